@@ -105,7 +105,7 @@ void benchSulmet()
                 1e3 * bestOf(5, [&] { ConvertBinToSsu10(prompt, bin, out); }));
     std::printf("  ssu -> Super SSU 2.0   %7.1f ms\n",
                 1e3 * bestOf(5, [&] { ConvertSsuToSuper(prompt, ssuFile, out); }));
-    std::printf("  ssu -> SSU1.0 (check and convert) %7.1f ms\n", 1e3 * bestOf(5, [&] {
+    std::printf("  ssu -> SSU1.0          %7.1f ms (with the check before it)\n", 1e3 * bestOf(5, [&] {
                     CheckSsuForSsu10(prompt, ssuFile);
                     ConvertSsuToSsu10(ssuFile, out, prompt);
                 }));
