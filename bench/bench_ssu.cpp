@@ -2,6 +2,7 @@
 // and the time Sulmet takes to convert an 8 MB flash image each way.
 // zlib computes the reflected CRC-32 of zip files, not ours: it is the yardstick
 // of a table-driven CRC that everyone has, not a check of our result.
+#include "container/ssufilecheck.h"
 #include "converter.h"
 #include "platform/consoleprompt.h"
 #include "ssu/crc32.h"
@@ -111,6 +112,34 @@ void benchSulmet()
                 }));
 }
 
+// The whole-file check of an 8 MB file beside a bare CRC pass over the same
+// bytes already in memory: the check should cost about one CRC pass.
+void benchFileCheck()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flash.ssu"));
+    QByteArray file(ssu::kHeaderSize, '\0');
+    file.replace(0, 8, "quillmar");
+    file[ssu::field::kFileType] = static_cast<char>(ssu::AllFlashBank);
+    file += filler(128 * ssu::kBankSize);
+    file += QByteArray(ssu::kCrcSize, '\0');
+    ssu::writeBigEndian32(reinterpret_cast<std::uint8_t *>(file.data()) + ssu::field::kFileLength,
+                          static_cast<std::uint32_t>(file.size()));
+    ssu::writeCrc(file);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size())
+        return;
+    f.close();
+
+    ConsolePrompt prompt;
+    bool valid = false;
+    const double check = bestOf(10, [&] { valid = CheckSSUFile(prompt, path); });
+    const double crcOnly = bestOf(10, [&] { g_sink = ssu::crc32(file.constData(), file.size() - 4); });
+    std::printf("CheckSSUFile on an 8 MB file (best of 10, file in the page cache)\n");
+    std::printf("  whole-file check       %7.2f ms (%s)\n", 1e3 * check, valid ? "valid" : "REFUSED");
+    std::printf("  CRC pass in memory     %7.2f ms\n", 1e3 * crcOnly);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,5 +147,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     benchCrc();
     benchSulmet();
+    benchFileCheck();
     return 0;
 }

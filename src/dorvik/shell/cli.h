@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class Prompt;
+
+namespace dorvikcli {
+
+// Dorvik without its window, for scripts:
+//   dorvik info FILE
+//   dorvik check FILE
+//   dorvik --help
+// Results and refusals go through the prompt (refusals to standard error on
+// the console); usage goes straight to the console. Exit codes: 0 done,
+// 1 refused or failed, 2 wrong usage.
+int run(const QStringList &arguments, Prompt &prompt);
+
+QString usageText();
+
+} // namespace dorvikcli
