@@ -1,11 +1,11 @@
 #include "converter.h"
 
 #include "platform/prompt.h"
+#include "platform/wholefile.h"
 #include "ssu/ssuheader.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -69,9 +69,7 @@ private:
 
 bool writeTarget(Prompt &prompt, const QString &target, const QByteArray &content)
 {
-    QSaveFile file(target);
-    if (QFileInfo(target).isDir() || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit()) {
+    if (!writeWholeFile(target, content)) {
         fail(prompt, u"Create new file failed!"_s);
         return false;
     }

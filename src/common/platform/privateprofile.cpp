@@ -1,9 +1,9 @@
 #include "privateprofile.h"
 
 #include "ssu/ansi.h"
+#include "wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -145,15 +145,7 @@ QByteArray ProfileDocument::toBytes() const
 
 bool ProfileDocument::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeWholeFile(path, toBytes());
 }
 
 qsizetype ProfileDocument::findSection(const QString &section) const

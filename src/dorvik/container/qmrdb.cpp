@@ -2,10 +2,10 @@
 
 #include "datablock.h"
 #include "platform/prompt.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,9 +54,7 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 maxSize)
 
 bool saveBytes(Prompt &prompt, const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    if (!writeWholeFile(path, bytes)) {
         prompt.warning(u"Can not write the file "_s + path + u"!"_s, kWriteTitle);
         return false;
     }

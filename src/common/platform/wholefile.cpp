@@ -1,0 +1,21 @@
+#include "wholefile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool writeWholeFile(const QString &path, QByteArrayView bytes)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The explicit flush matters: QSaveFile's commit overlooks a failure
+    // while its buffer is flushed (a full disk) and would rename the cut-off
+    // file into place.
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
