@@ -83,8 +83,10 @@ void TestCli::commands_data()
     const QByteArray usage = dorvikcli::usageText().toLocal8Bit();
     QTest::newRow("help") << QStringList{u"--help"_s} << 0 << usage << QByteArray();
     QTest::newRow("help wins") << QStringList{u"info"_s, u"-h"_s} << 0 << usage << QByteArray();
-    QTest::newRow("unknown command") << QStringList{u"dump"_s, dir + u"db.ssu"_s} << 2 << QByteArray()
-                                     << "dorvik: unknown command dump\nUsage: dorvik"_ba;
+    QTest::newRow("unknown command") << QStringList{u"list"_s, dir + u"db.ssu"_s} << 2 << QByteArray()
+                                     << "dorvik: unknown command list\nUsage: dorvik"_ba;
+    QTest::newRow("--csv without dump") << QStringList{u"info"_s, u"--csv"_s, dir + u"db.ssu"_s} << 2 << QByteArray()
+                                        << "dorvik: --csv goes with dump\n"_ba;
     QTest::newRow("unknown option") << QStringList{u"info"_s, u"-x"_s, dir + u"db.ssu"_s} << 2 << QByteArray()
                                     << "dorvik: unknown option -x\n"_ba;
     QTest::newRow("no FILE") << QStringList{u"check"_s} << 2 << QByteArray() << "dorvik: no FILE given\n"_ba;

@@ -62,6 +62,8 @@ void TestStore::refusesStoreThatCannotBeReplaced()
     const QString path = dir.folder() + u"dur32.db"_s;
     QVERIFY(QDir().mkpath(path + u"/inside"_s)); // a folder that cannot be deleted as a file
     QVERIFY(!CreateStore(prompt, path));
+    QCOMPARE(prompt.texts(), QStringList{u"Error 75:\nThe old working store "_s + path + u" can not be replaced."_s});
+    QCOMPARE(prompt.messages().first().title, u"Open Database"_s);
 }
 
 void TestStore::dropDeletesTheFile()

@@ -1,6 +1,7 @@
 #include "qmrdb.h"
 
 #include "datablock.h"
+#include "safessuwrite.h"
 #include "platform/prompt.h"
 #include "platform/wholefile.h"
 
@@ -61,6 +62,15 @@ bool saveBytes(Prompt &prompt, const QString &path, const QByteArray &bytes)
     return true;
 }
 
+bool saveSsu(Prompt &prompt, const QString &path, const QByteArray &file)
+{
+    if (!writeSsuFileSafely(path, file)) {
+        prompt.warning(u"Can not write the file "_s + path + u"!"_s, kWriteTitle);
+        return false;
+    }
+    return true;
+}
+
 bool validBanks(Prompt &prompt, int dataBanks, int backupBanks)
 {
     if (dataBanks < 1 || backupBanks < 0 || dataBanks + backupBanks > kMaxBanks) {
@@ -97,7 +107,7 @@ bool buildAndSave(Prompt &prompt, const ssu::Header &header, const QString &path
     ssu::writeBigEndian32(reinterpret_cast<std::uint8_t *>(file.data()) + ssu::field::kFileLength,
                           static_cast<std::uint32_t>(file.size()));
     ssu::writeCrc(file);
-    return saveBytes(prompt, path, file);
+    return saveSsu(prompt, path, file);
 }
 
 std::optional<QByteArray> readDataFile(Prompt &prompt, const QString &path)

@@ -1,5 +1,7 @@
 #include "layoutkeys.h"
 
+#include "ssu/ansi.h"
+
 #include <variant>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,36 +17,44 @@ struct Entry {
     const char16_t *section;
     const char16_t *key;
     Field field;
+    qint64 limit;
 };
 
+// Bank numbers and counts are single bytes on the receiver. The logos and the
+// default database start inside the share banks, of which there are at most
+// two (0x1FFFE is the last offset the receiver takes).
+constexpr qint64 kBank = 255;
+constexpr qint64 kOffset = 131070;
+
 const Entry kEntries[] = {
-    {u"STB Info", u"System Type", &STBInfo::systemType},
-    {u"STB Info", u"Vender Name", &STBInfo::vendorName},
-    {u"STB Info", u"Chip Type", &STBInfo::chipName},
-    {u"STB Info", u"Product Model", &STBInfo::productModel},
-    {u"STB Info", u"Software Version", &STBInfo::softwareVersion},
-    {u"STB Info", u"Flash Total Bank", &STBInfo::totalFlashBanks},
-    {u"Database Bank", u"Start Bank", &STBInfo::dbStart},
-    {u"Database Bank", u"Bank Number", &STBInfo::dbBanks},
-    {u"Database Bank", u"DB Version", &STBInfo::dbVersion},
-    {u"Database Bank", u"Backup Enable", &STBInfo::backupFlag},
-    {u"Share Bank", u"Start Bank", &STBInfo::shareStart},
-    {u"Share Bank", u"Bank Number", &STBInfo::shareBanks},
-    {u"Share Bank", u"Power On Logo Offset", &STBInfo::powerOnLogoOffset},
-    {u"Share Bank", u"TV Logo Offset", &STBInfo::tvLogoOffset},
-    {u"Share Bank", u"Radio Logo Offset", &STBInfo::radioLogoOffset},
-    {u"Share Bank", u"DF DB Offset", &STBInfo::defaultDbOffset},
-    {u"Other Flash Bank", u"Loader Start Bank", &STBInfo::loaderStart},
-    {u"Other Flash Bank", u"Loader Bank Number", &STBInfo::loaderBanks},
-    {u"Other Flash Bank", u"APP1 Start", &STBInfo::app1Start},
-    {u"Other Flash Bank", u"APP1 Bank Number", &STBInfo::app1Banks},
-    {u"Other Flash Bank", u"APP2 Start", &STBInfo::app2Start},
-    {u"Other Flash Bank", u"APP2 Bank Number", &STBInfo::app2Banks},
-    {u"Other Flash Bank", u"Wallpaper Start", &STBInfo::wallpaperStart},
-    {u"Other Flash Bank", u"Wallpaper Bank Number", &STBInfo::wallpaperBanks},
-    {u"Other Flash Bank", u"CA Bank Start", &STBInfo::caStart},
-    {u"Other Flash Bank", u"CA Bank Number", &STBInfo::caBanks},
+    {u"STB Info", u"System Type", &STBInfo::systemType, 2},
+    {u"STB Info", u"Vender Name", &STBInfo::vendorName, 16},
+    {u"STB Info", u"Chip Type", &STBInfo::chipName, 8},
+    {u"STB Info", u"Product Model", &STBInfo::productModel, 16},
+    {u"STB Info", u"Software Version", &STBInfo::softwareVersion, 8},
+    {u"STB Info", u"Flash Total Bank", &STBInfo::totalFlashBanks, kBank},
+    {u"Database Bank", u"Start Bank", &STBInfo::dbStart, kBank},
+    {u"Database Bank", u"Bank Number", &STBInfo::dbBanks, kBank},
+    {u"Database Bank", u"DB Version", &STBInfo::dbVersion, kBank},
+    {u"Database Bank", u"Backup Enable", &STBInfo::backupFlag, 1},
+    {u"Share Bank", u"Start Bank", &STBInfo::shareStart, kBank},
+    {u"Share Bank", u"Bank Number", &STBInfo::shareBanks, kBank},
+    {u"Share Bank", u"Power On Logo Offset", &STBInfo::powerOnLogoOffset, kOffset},
+    {u"Share Bank", u"TV Logo Offset", &STBInfo::tvLogoOffset, kOffset},
+    {u"Share Bank", u"Radio Logo Offset", &STBInfo::radioLogoOffset, kOffset},
+    {u"Share Bank", u"DF DB Offset", &STBInfo::defaultDbOffset, kOffset},
+    {u"Other Flash Bank", u"Loader Start Bank", &STBInfo::loaderStart, kBank},
+    {u"Other Flash Bank", u"Loader Bank Number", &STBInfo::loaderBanks, kBank},
+    {u"Other Flash Bank", u"APP1 Start", &STBInfo::app1Start, kBank},
+    {u"Other Flash Bank", u"APP1 Bank Number", &STBInfo::app1Banks, kBank},
+    {u"Other Flash Bank", u"APP2 Start", &STBInfo::app2Start, kBank},
+    {u"Other Flash Bank", u"APP2 Bank Number", &STBInfo::app2Banks, kBank},
+    {u"Other Flash Bank", u"Wallpaper Start", &STBInfo::wallpaperStart, kBank},
+    {u"Other Flash Bank", u"Wallpaper Bank Number", &STBInfo::wallpaperBanks, kBank},
+    {u"Other Flash Bank", u"CA Bank Start", &STBInfo::caStart, kBank},
+    {u"Other Flash Bank", u"CA Bank Number", &STBInfo::caBanks, kBank},
 };
+static_assert(std::size(kEntries) == layoutkey::Count);
 
 } // namespace
 
@@ -54,7 +64,7 @@ const QList<LayoutKey> &layoutKeys()
         QList<LayoutKey> out;
         for (const Entry &e : kEntries)
             out.append({QString::fromUtf16(e.section), QString::fromUtf16(e.key),
-                        std::holds_alternative<TextField>(e.field)});
+                        std::holds_alternative<TextField>(e.field), e.limit});
         return out;
     }();
     return keys;
@@ -81,16 +91,29 @@ QString layoutValue(const STBInfo &info, qsizetype index)
 bool setLayoutValue(STBInfo &info, qsizetype index, const QString &value)
 {
     Q_ASSERT(index >= 0 && index < qsizetype(std::size(kEntries)));
-    return std::visit(
-        [&info, &value](auto field) {
-            bool ok = true;
-            if constexpr (std::is_same_v<decltype(field), TextField>)
-                info.*field = value;
-            else if constexpr (std::is_same_v<decltype(field), IntField>)
-                info.*field = value.isEmpty() ? 0 : value.toInt(&ok);
-            else
-                info.*field = value.isEmpty() ? 0 : value.toLongLong(&ok);
-            return ok;
-        },
-        kEntries[index].field);
+    const Entry &entry = kEntries[index];
+    if (std::holds_alternative<TextField>(entry.field)) {
+        if (value.size() > entry.limit || ssu::fromAnsi(ssu::toAnsi(value)) != value)
+            return false;
+        info.*std::get<TextField>(entry.field) = value;
+        return true;
+    }
+    // Digits only: toLongLong would also take a sign and blanks, which the
+    // dialog refuses, and a file must not load what the dialog cannot show.
+    // The length check keeps the sum below from overflowing.
+    if (value.size() > 12)
+        return false;
+    qint64 number = 0;
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    if (number > entry.limit)
+        return false;
+    if (const auto *field = std::get_if<IntField>(&entry.field))
+        info.**field = static_cast<int>(number);
+    else
+        info.*std::get<OffsetField>(entry.field) = number;
+    return true;
 }

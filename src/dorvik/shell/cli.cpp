@@ -2,6 +2,7 @@
 
 #include "container/ssufilecheck.h"
 #include "container/ssuinfo.h"
+#include "dump.h"
 #include "platform/prompt.h"
 
 #include <cstdio>
@@ -72,6 +73,18 @@ int check(Prompt &prompt, const QString &path)
     return kDone;
 }
 
+int dumpFile(Prompt &prompt, const QString &path, bool csv)
+{
+    const std::optional<QStringList> rows = dump::databaseFile(prompt, path, csv);
+    if (!rows)
+        return kFailed;
+    for (const QString &row : *rows) {
+        std::fputs(row.toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
+    return kDone;
+}
+
 } // namespace
 
 QString usageText()
@@ -79,43 +92,53 @@ QString usageText()
     return u"Usage: dorvik                  open the main window\n"
            u"       dorvik info FILE        show the header of an SSU file\n"
            u"       dorvik check FILE       check an SSU file as Dorvik does before opening it\n"
+           u"       dorvik dump FILE [--csv]\n"
+           u"                               print every satellite, transponder, service and\n"
+           u"                               favourite of a database or default database file\n"
            u"       dorvik --help           show this text\n"
            u"\n"
            u"info prints one \"Label: value\" line for each field of the File Header Info\n"
            u"dialog. check tests the CRC, the header, the length and the file type, and\n"
-           u"says on standard error why a file is refused.\n"
+           u"says on standard error why a file is refused. dump prints one line per row\n"
+           u"(\"table<TAB>Column=value...\", or with --csv a header row per table and\n"
+           u"comma-separated rows), so that two files can be compared in a script.\n"
            u"Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n"_s;
 }
 
 int run(const QStringList &arguments, Prompt &prompt)
 {
     QStringList operands;
+    bool csv = false;
     for (const QString &arg : arguments) {
         if (arg == u"--help"_s || arg == u"-h"_s) {
             std::fputs(qPrintable(usageText()), stdout);
             return kDone;
         }
-        if (arg.startsWith(u'-'))
+        if (arg == u"--csv"_s)
+            csv = true;
+        else if (arg.startsWith(u'-'))
             return usageError(u"unknown option "_s + arg);
-        operands << arg;
+        else
+            operands << arg;
     }
     if (operands.isEmpty())
         return usageError(u"no command given"_s);
 
     const QString command = operands.takeFirst();
-    int (*action)(Prompt &, const QString &) = nullptr;
-    if (command == u"info"_s)
-        action = info;
-    else if (command == u"check"_s)
-        action = check;
-    else
+    if (command != u"info"_s && command != u"check"_s && command != u"dump"_s)
         return usageError(u"unknown command "_s + command);
-
+    if (csv && command != u"dump"_s)
+        return usageError(u"--csv goes with dump"_s);
     if (operands.isEmpty())
         return usageError(u"no FILE given"_s);
     if (operands.size() > 1)
         return usageError(u"one FILE at a time"_s);
-    return action(prompt, operands.first());
+    const QString &file = operands.first();
+    if (command == u"info"_s)
+        return info(prompt, file);
+    if (command == u"check"_s)
+        return check(prompt, file);
+    return dumpFile(prompt, file, csv);
 }
 
 } // namespace dorvikcli

@@ -1,17 +1,113 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 
-class QMdiArea;
+#include <functional>
 
-// Dorvik's main window: the document views live in its MDI area.
+class FileChooser;
+class Prompt;
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class frmDatabase;
+class frmLogo;
+class frmSTBInfoS;
+class frmWPaper;
+
+// Dorvik's main window: the tab strip brings up one document view at a time
+// (receiver information, wallpaper, logo, database); the toolbar and menus
+// act on the view shown, and their visibility and enabling follow it.
+// Commands of later parts plug in through the hooks below.
 class frmMDIMain final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMDIMain)
 
 public:
-    explicit frmMDIMain(QWidget *parent = nullptr);
+    enum Tab { StbInfoTab = 0, WallpaperTab = 1, LogoTab = 2, DatabaseTab = 3 };
+
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent = nullptr);
+    ~frmMDIMain() override;
+    static frmMDIMain *instance();
+
+    // The saves of each document kind and the disconnect of the link; the
+    // documents and link code set them.
+    std::function<bool()> Save_Wallpaper, Save_Logo, Save_Database;
+    std::function<void()> fileSave, disconnect;
+
+    // Document state operations.
+    void SetModified(int fileType);
+    bool ConfirmSaveChanges();
+    void ClearWallpaperDoc();
+    void ClearLogoDoc();
+    void ClearDatabaseDoc();
+    void PrepareWallpaperDoc();
+    void PrepareLogoDoc(int kind);
+    void PrepareDatabaseDoc();
+    void AbandonDatabaseDoc();
+    // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
+    QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension);
+
+    void DisplayProcessingMsg(bool bShow);
+    void HandleWallpaper();
+    void HandleLogo();
+    void HandleDB();
+    void STBInfo_Initialize();
+    void WP_Initialize();
+    void Logo_Initialize();
+    void DB_Initialize(bool bSaveEnable);
+
+    void setStatusText(const QString &text);
+    void selectTab(int tab);
+    int shownTab() const { return m_lastTab; }
+
+    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    frmSTBInfoS *stbInfoView() const { return m_stbInfo; }
+    frmWPaper *wallpaperView() const { return m_wallpaper; }
+    frmLogo *logoView() const { return m_logo; }
+    frmDatabase *databaseView() const { return m_database; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QMdiArea *m_mdiArea;
+    void createToolbar();
+    void createMenus();
+    void createTabStrip();
+    void createStatusBar();
+    QAction *addMenuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &keys = {});
+    void connectCommands();
+    void tabClicked(int index);
+    void showView(int tab);
+    void showCommon();
+    void setVisible(const QStringList &keys, bool visible);
+    void setSaveEnabled(bool enabled);
+    void setSaveAsEnabled(bool enabled);
+    void updateLogoSaveAs();
+    void showAbout();
+    void showConfiguration();
+
+    Prompt &m_prompt;
+    FileChooser &m_chooser;
+    QToolBar *m_toolbar;
+    QTabBar *m_tabDvbs;
+    QStackedWidget *m_views;
+    frmSTBInfoS *m_stbInfo;
+    frmWPaper *m_wallpaper;
+    frmLogo *m_logo;
+    frmDatabase *m_database;
+    QHash<QString, QAction *> m_buttons;
+    QHash<QString, QAction *> m_menuItems;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QLabel *> m_panels;
+    QWidget *m_processing = nullptr;
+    QString m_lastDialogFolder;
+    int m_lastTab = -1;
 };
+
+// The operations editors call without holding the window.
+void SetModified(int fileType);

@@ -1,11 +1,54 @@
 #include "cli.h"
 #include "frmmdimain.h"
+#include "frmsplash.h"
+#include "startup.h"
+
+#include "platform/apppaths.h"
 #include "platform/consoleprompt.h"
+#include "store/store.h"
+#include "store/storelock.h"
+#include "widgets/dialogfilechooser.h"
+#include "widgets/messageboxprompt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int runWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(u"Dorvik"_s);
+    app.setApplicationVersion(QStringLiteral(DORVIK_VERSION));
+    MessageBoxPrompt prompt(u"Quillmar DB Tool"_s);
+    DialogFileChooser chooser;
+
+    std::unique_ptr<StoreLock> storeLock;
+    {
+        frmSplash splash(u"Quillmar DB Tool"_s);
+        splash.show();
+        storeLock = StartUp(prompt, AppPaths::forExecutable(), [&splash](const QString &text) {
+            splash.setStatus(text);
+            QCoreApplication::processEvents();
+        });
+        if (!storeLock)
+            return 1;
+        QThread::msleep(100);
+    }
+
+    frmMDIMain window(prompt, chooser);
+    prompt.setParent(&window);
+    chooser.setParent(&window);
+    window.showMaximized();
+    const int result = app.exec();
+    DropStore();
+    return result;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,12 +61,5 @@ int main(int argc, char *argv[])
         ConsolePrompt prompt;
         return dorvikcli::run(app.arguments().mid(1), prompt);
     }
-
-    QApplication app(argc, argv);
-    app.setApplicationName(u"Dorvik"_s);
-    app.setApplicationVersion(QStringLiteral(DORVIK_VERSION));
-
-    frmMDIMain window;
-    window.show();
-    return app.exec();
+    return runWindow(argc, argv);
 }

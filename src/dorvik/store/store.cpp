@@ -148,8 +148,11 @@ std::unique_ptr<Store> CreateStore(Prompt &prompt, const QString &path)
     if (QFile::exists(path)) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
-        if (QFile::exists(path))
+        if (QFile::exists(path)) {
+            // Without this the program would end at start-up with no word.
+            show({u"75"_s, u"The old working store "_s + path + u" can not be replaced."_s});
             return nullptr;
+        }
     }
     SqlError error;
     std::unique_ptr<Store> store = Store::open(path, &error);

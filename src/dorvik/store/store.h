@@ -78,7 +78,8 @@ extern std::unique_ptr<Store> g_oStore;
 // Builds a new store at path: a leftover file is deleted first (never
 // reused), then every table is created. Each failing step shows "Error " +
 // number + ":" + line break + description titled "Open Database" and the next
-// step runs. Nothing when no store could be opened at path.
+// step runs. Nothing when no store could be made at path (a leftover that
+// cannot be deleted is reported too).
 std::unique_ptr<Store> CreateStore(Prompt &prompt, const QString &path);
 
 // Closes g_oStore and deletes its file.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+
+// "Configuration": the RS-232 settings of the link. It shows the current
+// globals; "&Apply" (and "&Ok" after a change) puts the lists' values into
+// the globals and the settings file.
+//
+// The port list holds "COM 1" to "COM 4", then the ports the system reports
+// by device path. A device path may also be typed, for ports the system does
+// not list (pseudo-terminals). A COM item sets g_nCommPort and clears the
+// device; anything else becomes g_strCommDevice, keeping g_nCommPort for the
+// Windows tools that share the file.
+class frmConfiguration final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmConfiguration)
+
+public:
+    explicit frmConfiguration(const QString &settingsFile, QWidget *parent = nullptr);
+
+private:
+    void load();
+    void apply();
+    void ok();
+    void changed();
+    QComboBox *addList(const QString &name, const QString &labelName, const QString &label);
+
+    QString m_settingsFile;
+    QTabWidget *m_tabs;
+    QWidget *m_rs232;
+    QComboBox *m_comPort = nullptr;
+    QComboBox *m_speed = nullptr;
+    QComboBox *m_dataBits = nullptr;
+    QComboBox *m_parity = nullptr;
+    QComboBox *m_stopBits = nullptr;
+    QComboBox *m_flow = nullptr;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QPushButton *m_apply;
+};

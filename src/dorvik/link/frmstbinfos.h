@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// "STB Information": what the connected receiver said about itself, and the
+// flash layout file in use. The receiver's details fill it once the link is
+// made.
+class frmSTBInfoS final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmSTBInfoS)
+
+public:
+    explicit frmSTBInfoS(QWidget *parent = nullptr);
+
+    // Redraws the view from the receiver information.
+    void Form_Refresh();
+
+private:
+    QLabel *m_txtConfigFile;
+    QList<QLabel *> m_values;
+};

@@ -1,0 +1,92 @@
+#include "dump.h"
+
+#include "container/qmrdb.h"
+#include "container/ssufilecheck.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+#include "store/recordsfile.h"
+#include "store/store.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace dump {
+
+namespace {
+
+const std::pair<const char16_t *, const char16_t *> kTables[] = {
+    {u"SatNetwork", u"SatNo, rowid"},
+    {u"SatTransponder", u"Longitude, TransportNo, rowid"},
+    {u"SatService", u"ServiceType, ChannelNo, rowid"},
+    {u"FavoriteListMember", u"ListNo, ServiceType, ChannelNo, rowid"},
+};
+
+QString csvField(const QString &value)
+{
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n'))
+        return value;
+    return u'"' + QString(value).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+} // namespace
+
+QStringList storeRows(Store &store, bool csv)
+{
+    QStringList lines;
+    for (const auto &[table, order] : kTables) {
+        const QString name = QString::fromUtf16(table);
+        QSqlQuery query(store.database());
+        query.setForwardOnly(true);
+        if (!query.exec(u"SELECT * FROM "_s + name + u" ORDER BY "_s + QString::fromUtf16(order)))
+            continue;
+        const QSqlRecord columns = query.record();
+        if (csv) {
+            QStringList header{u"table"_s};
+            for (int c = 0; c < columns.count(); ++c)
+                header << columns.fieldName(c);
+            lines << header.join(u',');
+        }
+        while (query.next()) {
+            QStringList fields{name};
+            for (int c = 0; c < columns.count(); ++c) {
+                const QString value = query.isNull(c) ? QString() : query.value(c).toString();
+                fields << (csv ? csvField(value) : columns.fieldName(c) + u'=' + value);
+            }
+            lines << fields.join(csv ? u',' : u'\t');
+        }
+    }
+    return lines;
+}
+
+std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv)
+{
+    if (!CheckSSUFile(prompt, path))
+        return std::nullopt;
+    ssu::Header header;
+    if (!ssu::ReadSSUHeader(path, header))
+        return std::nullopt;
+    const int type = ssu::fileType(header);
+    if (type != ssu::Database && type != ssu::DefaultDatabase) {
+        prompt.warning(u"The file type is not supported by this tool!"_s);
+        return std::nullopt;
+    }
+    if (ssu::dbSystemType(header) != 0) {
+        prompt.warning(u"The file is a database file! But it is not a DVB-S database file!"_s);
+        return std::nullopt;
+    }
+    QTemporaryDir work;
+    const QString records = work.filePath(u"db.bin"_s);
+    const bool parsed = type == ssu::Database ? QMRParseDbFile(prompt, path, records)
+                                              : QMRParseDefDbFile(prompt, path, records);
+    if (!parsed)
+        return std::nullopt;
+    std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"dump.db"_s));
+    if (!store || LoadRecordsFile(prompt, records, *store).isEmpty())
+        return std::nullopt;
+    return storeRows(*store, csv);
+}
+
+} // namespace dump

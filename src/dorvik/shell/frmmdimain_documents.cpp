@@ -1,0 +1,414 @@
+// The main window's document rules: the tab switch, the toolbar and menu
+// rules of each view, the questions about unsaved documents, and the
+// operations that discard and prepare documents.
+#include "frmmdimain.h"
+
+#include "documentstate.h"
+#include "frmprocessing.h"
+
+#include "editor/frmdatabase.h"
+#include "link/frmstbinfos.h"
+#include "pictures/frmlogo.h"
+#include "pictures/frmwpaper.h"
+#include "platform/filechooser.h"
+#include "platform/prompt.h"
+#include "store/maintenance.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList kEditingButtons = {u"SORT"_s, u"SEP3"_s, u"SEP4"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"SEP5"_s,
+                                     u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s, u"SEP6"_s, u"MOVETO"_s, u"SEP7"_s,
+                                     u"CHANNELMANAGER"_s};
+const QString kProgramTitle = u"Quillmar DB Tool"_s;
+
+} // namespace
+
+void frmMDIMain::setVisible(const QStringList &keys, bool visible)
+{
+    for (const QString &key : keys)
+        if (QAction *action = m_buttons.value(key))
+            action->setVisible(visible);
+}
+
+void frmMDIMain::setSaveEnabled(bool enabled)
+{
+    m_buttons.value(u"SAVE"_s)->setEnabled(enabled);
+    m_menuItems.value(u"mnuFile_Save"_s)->setEnabled(enabled);
+}
+
+void frmMDIMain::setSaveAsEnabled(bool enabled)
+{
+    m_buttons.value(u"SAVEAS"_s)->setEnabled(enabled);
+    m_menuItems.value(u"mnuFile_SaveAs"_s)->setEnabled(enabled);
+}
+
+void frmMDIMain::selectTab(int tab)
+{
+    if (m_tabDvbs->currentIndex() != tab)
+        m_tabDvbs->setCurrentIndex(tab);
+    else if (m_lastTab != tab)
+        tabClicked(tab);
+}
+
+void frmMDIMain::tabClicked(int index)
+{
+    if (index == m_lastTab)
+        return;
+    if (m_lastTab >= 0 && !ConfirmSaveChanges()) {
+        const QSignalBlocker blocker(m_tabDvbs);
+        m_tabDvbs->setCurrentIndex(m_lastTab);
+        return;
+    }
+    showView(index);
+    m_lastTab = index;
+}
+
+void frmMDIMain::showView(int tab)
+{
+    m_views->setCurrentIndex(tab);
+    QString file;
+    switch (tab) {
+    case StbInfoTab:
+        STBInfo_Initialize();
+        break;
+    case WallpaperTab:
+        WP_Initialize();
+        if (!g_docs.m_strWPActiveFile.isEmpty()) {
+            g_docs.m_ActiveType = g_CurFileType = 4;
+            file = g_docs.m_strWPActiveFile;
+        }
+        break;
+    case LogoTab:
+        Logo_Initialize();
+        if (!g_docs.m_strLGActiveFile.isEmpty()) {
+            g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType;
+            file = g_docs.m_strLGActiveFile;
+        }
+        break;
+    case DatabaseTab:
+        DB_Initialize(true);
+        m_database->selectPage(0);
+        m_database->RefreshNetworkData();
+        if (!g_docs.m_strDBActiveFile.isEmpty()) {
+            g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType;
+            file = g_docs.m_strDBActiveFile;
+        }
+        break;
+    default:
+        break;
+    }
+    setWindowTitle(file.isEmpty() ? g_strCaption : g_strCaption + u" - ["_s + file + u"]"_s);
+}
+
+void frmMDIMain::showCommon()
+{
+    setVisible({u"NEW"_s, u"OPEN"_s, u"SEP1"_s, u"CONNECT"_s, u"SEP2"_s, u"SEND"_s, u"RECV"_s, u"SEP8"_s,
+                u"CONFIG"_s, u"SEP9"_s, u"FLASHLAYOUT"_s, u"SEP10"_s, u"HELP"_s},
+               true);
+    for (const QString &name : {u"mnuFile_New"_s, u"mnuFile_Open"_s, u"mnuFile_cfg"_s, u"mnuFile_Exit"_s,
+                                u"mnuOpt_Connect"_s, u"mnuOpt_Send"_s, u"mnuOpt_Receive"_s, u"mnuHelp_About"_s})
+        m_menuItems.value(name)->setVisible(true);
+    m_buttons.value(u"DISCONNECT"_s)->setVisible(g_bLinked);
+    m_menuItems.value(u"mnuOpt_DisConnect"_s)->setVisible(g_bLinked);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
+}
+
+void frmMDIMain::STBInfo_Initialize()
+{
+    showCommon();
+    setVisible({u"SAVE"_s, u"SAVEAS"_s}, false);
+    setVisible(kEditingButtons, false);
+    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(false);
+    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(false);
+    m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(false);
+    m_menus.value(u"mnuView"_s)->menuAction()->setVisible(false);
+}
+
+void frmMDIMain::WP_Initialize()
+{
+    STBInfo_Initialize();
+    setVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
+    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
+    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
+    m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Wallpaper to a FLASH bank file..."_s);
+    if (!g_bWPModified)
+        setSaveEnabled(false);
+    setSaveAsEnabled(m_wallpaper->hasChosenPicture()
+                     || (m_wallpaper->previewVisible() && !g_docs.m_strWPActiveFile.isEmpty()));
+}
+
+void frmMDIMain::Logo_Initialize()
+{
+    STBInfo_Initialize();
+    setVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
+    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
+    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
+    m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Logo to a FLASH bank file..."_s);
+    if (!g_bLGModified)
+        setSaveEnabled(false);
+    updateLogoSaveAs();
+}
+
+void frmMDIMain::updateLogoSaveAs()
+{
+    setSaveAsEnabled(!g_docs.m_strLGActiveFile.isEmpty() && m_logo->shownTabHasPicture());
+}
+
+void frmMDIMain::DB_Initialize(bool bSaveEnable)
+{
+    showCommon();
+    setVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
+    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
+    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
+    m_buttons.value(u"SAVE"_s)->setToolTip(u"Save database to a FLASH bank file..."_s);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open file"_s);
+    setVisible(kEditingButtons, true);
+    setVisible({u"CHANNELMANAGER"_s}, false);
+    m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(true);
+    m_menus.value(u"mnuView"_s)->menuAction()->setVisible(true);
+    m_menuItems.value(u"mnuEdit_Add"_s)->setText(u"Add &New Network"_s);
+    m_menuItems.value(u"mnuEdit_Remove"_s)->setText(u"&Remove Network(s)"_s);
+    m_menuItems.value(u"mnuEdit_RemoveAll"_s)->setText(u"&Clear Networks"_s);
+    m_menuItems.value(u"mnuEdit_ChannelManager"_s)->setVisible(false);
+    if (!bSaveEnable) {
+        setSaveEnabled(false);
+        setSaveAsEnabled(false);
+    }
+}
+
+void frmMDIMain::SetModified(int fileType)
+{
+    switch (fileType) {
+    case 13:
+    case 8:
+        g_bDBModified = true;
+        setSaveEnabled(true);
+        break;
+    case 4:
+        g_bWPModified = true;
+        setSaveEnabled(true);
+        setSaveAsEnabled(true);
+        break;
+    case 5:
+    case 6:
+    case 7:
+        g_bLGModified = true;
+        setSaveEnabled(true);
+        setSaveAsEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmMDIMain::ConfirmSaveChanges()
+{
+    struct Question {
+        QString text;
+        bool *flag;
+        std::function<bool()> *save;
+        void (frmMDIMain::*discard)();
+    };
+    std::optional<Question> q;
+    switch (FirstUnsavedDocument()) {
+    case UnsavedDocument::Wallpaper:
+        q = Question{u"The wallpaper data has not been saved!\nDo you want to save it?"_s, &g_bWPModified,
+                     &Save_Wallpaper, &frmMDIMain::ClearWallpaperDoc};
+        break;
+    case UnsavedDocument::Logo:
+        q = Question{u"The logo data has not been saved!\n Do you want to save it?"_s, &g_bLGModified, &Save_Logo,
+                     &frmMDIMain::ClearLogoDoc};
+        break;
+    case UnsavedDocument::Database:
+        q = Question{u"The database data has not been saved!\n Do you want to save it?"_s, &g_bDBModified,
+                     &Save_Database, &frmMDIMain::ClearDatabaseDoc};
+        break;
+    case UnsavedDocument::None:
+        return true;
+    }
+    const prompt::Answer answer =
+        m_prompt.ask({q->text, QString(), prompt::Icon::Question, prompt::Buttons::YesNoCancel, {}});
+    if (answer == prompt::Answer::Cancel)
+        return false;
+    if (answer == prompt::Answer::Yes) {
+        if (*q->save)
+            (*q->save)();
+    } else {
+        (this->*q->discard)();
+    }
+    *q->flag = false;
+    return true;
+}
+
+void frmMDIMain::ClearWallpaperDoc()
+{
+    m_wallpaper->clearDocument();
+    g_docs.m_strWPActiveFile.clear();
+    setSaveEnabled(false);
+    setSaveAsEnabled(false);
+}
+
+void frmMDIMain::ClearLogoDoc()
+{
+    m_logo->clearDocument();
+    g_docs.m_strLGActiveFile.clear();
+    setSaveEnabled(false);
+    setSaveAsEnabled(false);
+}
+
+void frmMDIMain::ClearDatabaseDoc()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (g_oStore)
+        DeleteAll(*g_oStore);
+    m_database->RefreshNetworkData();
+    m_database->setAddEnabled(false);
+    DB_Initialize(false);
+    QApplication::restoreOverrideCursor();
+    m_database->selectPage(0);
+    setSaveEnabled(false);
+    setSaveAsEnabled(false);
+    g_docs.m_strDBActiveFile.clear();
+}
+
+void frmMDIMain::PrepareWallpaperDoc()
+{
+    m_wallpaper->prepareDocument();
+}
+
+void frmMDIMain::PrepareLogoDoc(int kind)
+{
+    m_logo->prepareDocument(kind);
+}
+
+void frmMDIMain::PrepareDatabaseDoc()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (g_oStore)
+        DeleteAll(*g_oStore);
+    QApplication::restoreOverrideCursor();
+    m_database->setAddEnabled(true);
+    setSaveAsEnabled(true);
+}
+
+void frmMDIMain::AbandonDatabaseDoc()
+{
+    m_database->setAddEnabled(false);
+    setSaveAsEnabled(false);
+    g_docs.m_strDBActiveFile.clear();
+}
+
+QString frmMDIMain::ShowFileDialog(const QString &mode, const QString &name, const QString &extension)
+{
+    FileDialogRequest request;
+    request.folder = m_lastDialogFolder;
+    request.fileName = name;
+    if (extension.toLower() == u"ssu"_s)
+        request.filter = u"Received Flash Data Files (*.ssu)|*.ssu"_s;
+    request.defaultExtension = extension;
+    // A new file is named in a dialog that does not ask for an existing one.
+    request.mode = mode == u"OPEN"_s ? FileDialogRequest::Mode::Open : FileDialogRequest::Mode::Save;
+    request.overwritePrompt = mode == u"SAVEAS"_s;
+    const QString chosen = m_chooser.choose(request);
+    if (!chosen.isEmpty())
+        m_lastDialogFolder = QFileInfo(chosen).absolutePath() + u'/';
+    return chosen;
+}
+
+void frmMDIMain::DisplayProcessingMsg(bool bShow)
+{
+    g_bIdle = !bShow;
+    switch (m_lastTab) {
+    case WallpaperTab:
+        m_wallpaper->setSelectEnabled(!bShow);
+        break;
+    case LogoTab:
+        m_logo->setTabsEnabled(!bShow);
+        break;
+    case DatabaseTab:
+        m_database->setPagesEnabled(!bShow);
+        break;
+    default:
+        break;
+    }
+    if (bShow && !m_processing) {
+        m_processing = new frmProcessing(this);
+        m_processing->show();
+    } else if (!bShow && m_processing) {
+        delete m_processing;
+        m_processing = nullptr;
+    }
+    for (QMenu *menu : std::as_const(m_menus))
+        menu->setEnabled(!bShow);
+    m_toolbar->setEnabled(!bShow);
+    m_tabDvbs->setEnabled(!bShow);
+    if (bShow)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMDIMain::HandleWallpaper()
+{
+    selectTab(WallpaperTab);
+}
+
+void frmMDIMain::HandleLogo()
+{
+    selectTab(LogoTab);
+}
+
+void frmMDIMain::HandleDB()
+{
+    selectTab(DatabaseTab);
+}
+
+void frmMDIMain::closeEvent(QCloseEvent *event)
+{
+    if (!g_bIdle) {
+        event->ignore();
+        return;
+    }
+    g_bExiting = true;
+    QString question;
+    switch (FirstUnsavedDocument()) {
+    case UnsavedDocument::Wallpaper:
+        question = u"Do you want to save wallpaper before exit?"_s;
+        break;
+    case UnsavedDocument::Logo:
+        question = u"Do you want to save logo before exit?"_s;
+        break;
+    case UnsavedDocument::Database:
+        question = u"Do you want to save database before exit?"_s;
+        break;
+    case UnsavedDocument::None:
+        break;
+    }
+    prompt::Answer answer = prompt::Answer::No;
+    if (!question.isEmpty())
+        answer = m_prompt.ask(
+            {question, u"Exit "_s + kProgramTitle, prompt::Icon::Question, prompt::Buttons::YesNoCancel, {}});
+    if (answer == prompt::Answer::Cancel) {
+        g_bExiting = false;
+        event->ignore();
+        return;
+    }
+    if (answer == prompt::Answer::Yes) {
+        if (fileSave)
+            fileSave();
+    } else if (g_bLinked && disconnect) {
+        disconnect();
+    }
+    event->accept();
+}

@@ -1,0 +1,60 @@
+#include "startup.h"
+
+#include "documentstate.h"
+
+#include "link/serialsettings.h"
+#include "link/stbinfo.h"
+#include "platform/prompt.h"
+#include "store/favoritelists.h"
+#include "store/storelock.h"
+#include "store/valuetables.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+void RemoveLeftoverTempFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u"*.tmp"_s}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths,
+                                   const std::function<void(const QString &)> &splash)
+{
+    g_STBInfo = STBInfo{};
+    g_strConfigFile.clear();
+    ResetDocumentState();
+    g_oStore.reset();
+
+    g_strAppPath = paths.programFolder();
+    for (const QString &folder : {paths.tempFolder(), paths.configFolder()}) {
+        if (QDir(folder).exists())
+            RemoveLeftoverTempFiles(folder);
+        else
+            QDir().mkpath(folder);
+    }
+    g_strTempPath = paths.tempFolder();
+    g_strIniPath = paths.settingsFile();
+
+    if (splash)
+        splash(u"Loading..."_s);
+    ReadCommSettings(g_strIniPath);
+    const QStringList favoriteNames = ReadFavoriteNames(g_strIniPath);
+    ReadCommSettings(g_strIniPath);
+
+    std::unique_ptr<StoreLock> lock = StoreLock::acquire(g_strTempPath);
+    if (!lock) {
+        prompt.warning(u"Error 75:\nThere is no free working store in "_s + g_strTempPath, u"Open Database"_s);
+        return nullptr;
+    }
+    g_strStorePath = lock->storePath();
+    g_oStore = CreateStore(prompt, g_strStorePath);
+    if (!g_oStore || !BuildValueTables() || !FillFavoriteLists(prompt, *g_oStore, favoriteNames)) {
+        DropStore();
+        return nullptr;
+    }
+    return lock;
+}

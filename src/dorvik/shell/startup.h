@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/apppaths.h"
+
+#include <functional>
+#include <memory>
+
+class Prompt;
+class StoreLock;
+
+// Dorvik's start-up before the main window shows: the receiver information
+// and document state cleared, the folders made (leftover "*.tmp" files in
+// them removed), the serial settings and favourite names read, and the store
+// created with its tables, favourite lists and value tables. splash shows
+// progress texts. Nothing (and the store dropped) when the store cannot be
+// made: the program then ends, the failing step having shown its message.
+// The lock keeps this instance's store file its own while the program runs.
+std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths,
+                                   const std::function<void(const QString &)> &splash = {});
+
+// Removes the "*.tmp" files inside folder.
+void RemoveLeftoverTempFiles(const QString &folder);

@@ -1,0 +1,74 @@
+#include "scriptedprompt.h"
+#include "shell/documentstate.h"
+#include "shell/startup.h"
+#include "store/store.h"
+#include "store/storelock.h"
+#include "store/valuetables.h"
+#include "testsupport.h"
+
+#include "link/serialsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { DropStore(); }
+    void preparesEverything();
+    void endsWhenNoStoreCanBeMade();
+};
+
+void TestStartUp::preparesEverything()
+{
+    TempAppPaths dir;
+    const AppPaths &paths = dir.paths();
+    QVERIFY(paths.createFolders());
+    testsupport::writeFile(paths.tempFolder() + u"dur32.db"_s, "left over"_ba);
+    testsupport::writeFile(paths.tempFolder() + u"old.tmp"_s, "x"_ba);
+    testsupport::writeFile(paths.tempFolder() + u"keep.bin"_s, "x"_ba);
+    testsupport::writeFile(paths.configFolder() + u"half.tmp"_s, "x"_ba);
+    testsupport::writeFile(paths.settingsFile(), "[RS232]\r\nCommPort=3\r\n[Favorite]\r\nFAV_1=News\r\n"_ba);
+    g_bWPModified = true;
+
+    ScriptedPrompt prompt;
+    QStringList splash;
+    const auto lock = StartUp(prompt, paths, [&splash](const QString &text) { splash << text; });
+    QVERIFY(lock);
+    QVERIFY(prompt.messages().isEmpty());
+    QCOMPARE(splash, QStringList{u"Loading..."_s});
+    QCOMPARE(g_strAppPath, dir.folder());
+    QCOMPARE(g_strIniPath, dir.folder() + u"dur32.ini"_s);
+    QCOMPARE(g_strStorePath, paths.tempFolder() + u"dur32.db"_s);
+    QVERIFY(!g_bWPModified && g_bIdle && !g_bLinked);
+    QCOMPARE(GetCommPort(), 3);
+    QCOMPARE(QDir(paths.tempFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
+    QCOMPARE(QDir(paths.configFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
+    QVERIFY(QFile::exists(paths.tempFolder() + u"keep.bin"_s));
+    // The leftover store was replaced by a working one with its favourite lists.
+    QVERIFY(g_oStore);
+    QCOMPARE(g_oStore->scalar(u"SELECT ListName FROM FavoriteList WHERE ListNo=1"_s).value_or(QVariant()).toString(),
+             u"News"_s);
+    QCOMPARE(g_oStore->scalar(u"SELECT COUNT(*) FROM FavoriteList"_s).value_or(QVariant()).toInt(), 8);
+    QCOMPARE(g_aLNBType.size(), 3);
+}
+
+void TestStartUp::endsWhenNoStoreCanBeMade()
+{
+    TempAppPaths dir;
+    // Temp is a file, not a folder: nothing can be created in it.
+    testsupport::writeFile(dir.folder() + u"Temp"_s, "not a folder"_ba);
+    ScriptedPrompt prompt;
+    QVERIFY(!StartUp(prompt, dir.paths()));
+    QVERIFY(!g_oStore);
+    QCOMPARE(prompt.messages().size(), 1);
+    QCOMPARE(prompt.messages().first().title, u"Open Database"_s);
+    QVERIFY2(prompt.texts().first().startsWith(u"Error "_s), qPrintable(prompt.texts().first()));
+}
+
+QTEST_GUILESS_MAIN(TestStartUp)
+#include "test_startup.moc"
