@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "documentcommands.h"
 #include "frmmdimain.h"
 #include "frmsplash.h"
 #include "startup.h"
@@ -40,6 +41,7 @@ int runWindow(int argc, char *argv[])
     }
 
     frmMDIMain window(prompt, chooser);
+    new DocumentCommands(window, prompt); // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showMaximized();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ssu/ssuheader.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Prompt;
+class frmMDIMain;
+
+// The File commands on documents: Open, New, Save and Save As, for the
+// wallpaper, the logos, the database and the default database. They read and
+// set the document state, drive the views of the main window and hand the
+// bytes to the format library.
+class DocumentCommands final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DocumentCommands)
+
+public:
+    DocumentCommands(frmMDIMain &main, Prompt &prompt);
+
+    void Open();
+    // Opens path as Open does after its file dialog.
+    void OpenFile(const QString &path);
+    void New();
+    // Creates file as New does after its wizard and file dialog, from
+    // g_NewFileInfo.
+    void CreateNewFile(const QString &file);
+    void Save();
+    void SaveAs();
+    bool Save_Wallpaper();
+    bool Save_Logo();
+    bool Save_Database();
+
+    // The picture support plugs in here: the preview of extracted picture
+    // data (kind 4 to 7), and the picture data file made from a chosen
+    // picture ("" when it cannot be made).
+    std::function<bool(const QString &data, int kind)> showPicturePreview;
+    std::function<QString(const QString &picture)> transformPicture;
+
+    // The Save functions.
+    bool UpdateWallpaperFile(const QString &picture, const QString &file);
+    bool UpdateLogoFile(const QString &picture, const QString &file, int banks);
+    bool UpdateDatabaseFile(const QString &records, const QString &file, int banks, int backupBanks);
+    bool UpdateDefDatabaseFile(const QString &records, const QString &file, int banks);
+
+private:
+    void openWallpaper(const QString &file);
+    void openLogo(const QString &file, int kind);
+    void openDatabase(const QString &file, int type);
+    bool saveDatabaseAs(const QString &file, const ssu::Header &header, int kind);
+    bool savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks);
+    bool keepBackupOf(const QString &file);
+    QString recordsFile() const;
+    void saved(const QString &file);
+
+    frmMDIMain &m_main;
+    Prompt &m_prompt;
+    // Files a backup was already kept of in this run: only the first save over
+    // an opened file keeps one.
+    QStringList m_backedUp;
+};

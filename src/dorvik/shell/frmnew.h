@@ -1,0 +1,57 @@
+#pragma once
+
+#include "wizardpages.h"
+
+#include <QDialog>
+
+class Prompt;
+class QGroupBox;
+class QRadioButton;
+class QStackedWidget;
+
+// "Create Wizard": asks for the kind of file to create, its header texts and
+// where its banks go. Finish fills g_NewFileInfo and clears m_bCancel;
+// Cancel, Escape or closing the window empty g_NewFileInfo and leave
+// m_bCancel true. The defaults come from g_STBInfo when the kind is chosen,
+// so a receiver or flash layout loaded before exec() is what prefills it.
+class frmNew final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmNew)
+
+public:
+    explicit frmNew(Prompt &prompt, QWidget *parent = nullptr);
+
+    void reject() override;
+
+    bool m_bCancel = true;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void next();
+    void previous();
+    void showHeaderPage();
+    void showBankPage();
+    void finish();
+    void setUpForKind();
+    int chosenFileType() const;
+    void showPage(QWidget *page, bool last);
+
+    Prompt &m_prompt;
+    QStackedWidget *m_pages;
+    QGroupBox *m_typePage;
+    QRadioButton *m_optDatabase;
+    QRadioButton *m_optDefDatabase;
+    QRadioButton *m_optLogo;
+    QGroupBox *m_logoType;
+    QRadioButton *m_optPowerOn;
+    QRadioButton *m_optTV;
+    QRadioButton *m_optRadio;
+    QRadioButton *m_optWallpaper;
+    wizardpages::HeaderPage m_header;
+    wizardpages::BankPage m_banks;
+    wizardpages::Buttons m_buttons;
+    // The kind chosen on the first page, fixed while the later pages show.
+    int m_fileType = 0;
+};

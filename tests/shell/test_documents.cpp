@@ -1,0 +1,312 @@
+#include "container/qmrdb.h"
+#include "lamedb.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompt.h"
+#include "shell/documentcommands.h"
+#include "shell/documentstate.h"
+#include "shell/dump.h"
+#include "shell/frmmdimain.h"
+#include "shell/frmsaveas.h"
+#include "shell/wizardrules.h"
+#include "link/stbinfo.h"
+#include "store/maintenance.h"
+#include "store/recordsfile.h"
+#include "store/store.h"
+#include "store/valuetables.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTest>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Open, Save and the round trips of databases through the main window, with
+// the modal header dialog answered as a user would.
+class TestDocuments : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void opensRealDatabase();
+    void refusesOtherFiles_data();
+    void refusesOtherFiles();
+    void saveKeepsBackupAndHeader();
+    void failedSaveLeavesFileIntact();
+    void newDatabaseSavedAndOpened();
+    void saveAsKeepsHeaderWithNo();
+    void saveAsDefaultDatabaseWithYes();
+
+private:
+    QString path(const QString &name) const { return m_dir->folder() + name; }
+    QString makeDatabase(const QString &name, int type = ssu::Database, int systemType = 0);
+
+    std::unique_ptr<TempAppPaths> m_dir;
+    ScriptedPrompt m_prompt;
+    ScriptedFileChooser m_chooser;
+    std::unique_ptr<frmMDIMain> m_main;
+    DocumentCommands *m_commands = nullptr;
+    QTimer m_closeDialogs;
+};
+
+namespace {
+
+ssu::Header header(int type, int systemType = 0)
+{
+    ssu::ClearPendingHeader();
+    auto &p = ssu::g_PendingHeader;
+    p.vendorName = u"quillmar"_s;
+    p.chipName = u"731"_s;
+    p.productModel = u"pelorine"_s;
+    p.softwareVersion = u"0.01a"_s;
+    p.fileType = type;
+    p.startBank = 43;
+    p.dbVersion = 1;
+    ssu::Header h;
+    ssu::BuildSSUHeader(h);
+    h[ssu::field::kDbSystemType] = static_cast<std::uint8_t>(systemType);
+    return h;
+}
+
+} // namespace
+
+void TestDocuments::init()
+{
+    ResetDocumentState();
+    BuildValueTables();
+    m_dir = std::make_unique<TempAppPaths>();
+    QVERIFY(m_dir->paths().createFolders());
+    g_strAppPath = m_dir->folder();
+    g_strTempPath = m_dir->paths().tempFolder();
+    g_oStore = CreateStore(m_prompt, g_strTempPath + u"dur32.db"_s);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    m_commands = new DocumentCommands(*m_main, m_prompt);
+    m_prompt.clear();
+    // The header dialog is modal: OK it as soon as it shows.
+    connect(&m_closeDialogs, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    m_closeDialogs.start(20);
+}
+
+void TestDocuments::cleanup()
+{
+    m_closeDialogs.stop();
+    m_main.reset();
+    DropStore();
+}
+
+QString TestDocuments::makeDatabase(const QString &name, int type, int systemType)
+{
+    const QByteArray records = testsupport::lamedbRecords(testsupport::lamedbPath());
+    testsupport::writeFile(path(u"records.bin"_s), records);
+    ScriptedPrompt quiet;
+    const bool made = type == ssu::Database
+        ? QMRWriteToDbFile(quiet, header(type, systemType), path(u"records.bin"_s), path(name), 4, 1)
+        : QMRWriteToDefDbFile(quiet, header(type, systemType), path(u"records.bin"_s), path(name), 4);
+    Q_ASSERT(made);
+    return path(name);
+}
+
+void TestDocuments::opensRealDatabase()
+{
+    const QString file = makeDatabase(u"real.ssu"_s);
+    m_chooser.chooseNext(file);
+    m_main->button(u"OPEN"_s)->trigger();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 3);
+    QCOMPARE(g_docs.m_strDBActiveFile, file);
+    QCOMPARE(g_docs.m_DBActiveType, 13);
+    QCOMPARE(g_docs.m_SaveDBBankNum, 4);
+    QCOMPARE(g_docs.m_SaveDBBackupNum, 1);
+    QCOMPARE(m_main->shownTab(), int(frmMDIMain::DatabaseTab));
+    QVERIFY(m_main->windowTitle().endsWith(u" - ["_s + file + u"]"_s));
+    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->button(u"SAVE"_s)->isEnabled());
+    QVERIFY(!QFile::exists(g_strTempPath + u"db.bin"_s)); // a database's records file is removed
+}
+
+void TestDocuments::refusesOtherFiles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("systemType");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("DVB-T database") << int(ssu::Database) << 1
+                                    << u"The file is a database file! But it is not a DVB-S database file!"_s;
+    QTest::newRow("remote control keys") << int(ssu::RemoteControlKey) << 0
+                                         << u"The file type is not supported by this tool!"_s;
+}
+
+void TestDocuments::refusesOtherFiles()
+{
+    QFETCH(int, type);
+    QFETCH(int, systemType);
+    QFETCH(QString, message);
+    QString file;
+    if (type == ssu::Database) {
+        file = makeDatabase(u"x.ssu"_s, type, systemType);
+    } else {
+        const ssu::Header h = header(type);
+        QByteArray bytes(reinterpret_cast<const char *>(h.data()), 60);
+        bytes += QByteArray(65536 + 4, '\0');
+        ssu::writeBigEndian32(reinterpret_cast<std::uint8_t *>(bytes.data()) + 49, static_cast<std::uint32_t>(bytes.size()));
+        ssu::writeCrc(bytes);
+        file = path(u"x.ssu"_s);
+        testsupport::writeFile(file, bytes);
+    }
+    const QByteArray before = testsupport::readFile(file);
+    m_commands->OpenFile(file);
+    QCOMPARE(m_prompt.texts(), QStringList{message});
+    QVERIFY(g_docs.m_strDBActiveFile.isEmpty());
+    QCOMPARE(testsupport::readFile(file), before);
+}
+
+void TestDocuments::saveKeepsBackupAndHeader()
+{
+    const QString file = makeDatabase(u"db.ssu"_s);
+    const QByteArray original = testsupport::readFile(file);
+    m_commands->OpenFile(file);
+    QVERIFY(!DeleteSatellite(*g_oStore, 130, true));
+    m_main->SetModified(13);
+    QVERIFY(m_commands->Save_Database());
+    QVERIFY(!g_bDBModified);
+    QCOMPARE(testsupport::readFile(file + u".bak"_s), original);
+    const QByteArray saved = testsupport::readFile(file);
+    QCOMPARE(saved.left(49), original.left(49)); // the header is kept
+    QCOMPARE(saved.size(), original.size());
+
+    // Opening it again gives the edited rows.
+    const QStringList rows = dump::storeRows(*g_oStore, false);
+    m_commands->OpenFile(file);
+    QCOMPARE(dump::storeRows(*g_oStore, false), rows);
+    // A second save does not touch the backup of the first.
+    m_main->SetModified(13);
+    QVERIFY(m_commands->Save_Database());
+    QCOMPARE(testsupport::readFile(file + u".bak"_s), original);
+}
+
+void TestDocuments::failedSaveLeavesFileIntact()
+{
+    const QString file = makeDatabase(u"db.ssu"_s);
+    const QByteArray original = testsupport::readFile(file);
+    m_commands->OpenFile(file);
+    // Far more services than four banks hold: the write must fail.
+    QVERIFY(!g_oStore->exec(u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName) "
+                            u"SELECT Longitude, TransportNo, ServiceType, ChannelNo + 5000, ServiceName FROM SatService"_s));
+    QVERIFY(!g_oStore->exec(u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName) "
+                            u"SELECT Longitude, TransportNo, ServiceType, ChannelNo + 20000, ServiceName FROM SatService"_s));
+    m_main->SetModified(13);
+    m_prompt.clear();
+    QVERIFY(!m_commands->Save_Database());
+    QVERIFY(g_bDBModified);
+    QCOMPARE(m_prompt.texts().mid(1), QStringList({u"Write to database failed!"_s, u"Save Database Failed!"_s}));
+    QCOMPARE(testsupport::readFile(file), original);
+    QStringList left = QDir(m_dir->folder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(u"records.bin"_s);
+    QCOMPARE(left, QStringList({u"db.ssu"_s, u"db.ssu.bak"_s}));
+}
+
+void TestDocuments::newDatabaseSavedAndOpened()
+{
+    g_NewFileInfo = NewFileInfo{};
+    g_NewFileInfo.fileType = ssu::Database;
+    g_NewFileInfo.vendorName = u"quillmar"_s;
+    g_NewFileInfo.chipName = u"731"_s;
+    g_NewFileInfo.productModel = u"pelorine"_s;
+    g_NewFileInfo.softwareVersion = u"0.01a"_s;
+    g_NewFileInfo.startBank = 43;
+    g_NewFileInfo.dbVersion = 1;
+    g_NewFileInfo.bankCount = 4;
+    g_NewFileInfo.backupFlag = 1;
+    const QString file = path(u"new.ssu"_s);
+    m_commands->CreateNewFile(file);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QCOMPARE(QFileInfo(file).size(), 64 + 5 * 65536);
+    QVERIFY(g_bDBModified); // a new database starts modified
+    QVERIFY(m_main->button(u"SAVE"_s)->isEnabled());
+    QCOMPARE(g_docs.m_strDBActiveFile, file);
+
+    // Fill it with the real service list, save, and open it again.
+    const QByteArray records = testsupport::lamedbRecords(testsupport::lamedbPath());
+    testsupport::writeFile(path(u"records.bin"_s), records);
+    QVERIFY(!LoadRecordsFile(m_prompt, path(u"records.bin"_s), *g_oStore).isEmpty());
+    const QStringList rows = dump::storeRows(*g_oStore, false);
+    QVERIFY(m_commands->Save_Database());
+    m_commands->OpenFile(file);
+    QCOMPARE(dump::storeRows(*g_oStore, false), rows);
+    QCOMPARE(g_docs.m_SaveDBBankNum, 4);
+    QCOMPARE(g_docs.m_SaveDBBackupNum, 1);
+}
+
+void TestDocuments::saveAsKeepsHeaderWithNo()
+{
+    const QString file = makeDatabase(u"db.ssu"_s);
+    m_commands->OpenFile(file);
+    m_main->selectTab(frmMDIMain::DatabaseTab);
+    m_prompt.answerNext(prompt::Answer::No);
+    m_chooser.chooseNext(path(u"copy.ssu"_s));
+    m_commands->SaveAs();
+    QCOMPARE(m_prompt.texts(), QStringList{u"Do you want to modify the SSU header of the new SaveAs file?"_s});
+    const QByteArray original = testsupport::readFile(file);
+    const QByteArray copy = testsupport::readFile(path(u"copy.ssu"_s));
+    QCOMPARE(copy.size(), original.size()); // the bank counts of the opened file
+    QCOMPARE(copy.left(49), original.left(49));
+    QCOMPARE(copy.mid(53, 7), original.mid(53, 7));
+    QCOMPARE(g_docs.m_strDBActiveFile, path(u"copy.ssu"_s));
+    QVERIFY(m_main->windowTitle().endsWith(u"copy.ssu]"_s));
+}
+
+void TestDocuments::saveAsDefaultDatabaseWithYes()
+{
+    g_STBInfo = defaultReceiver();
+    g_STBInfo.shareBanks = 4; // the real list takes 166 KB: more than two banks
+    const QString file = makeDatabase(u"db.ssu"_s);
+    m_commands->OpenFile(file);
+    const QStringList rows = dump::storeRows(*g_oStore, false);
+    m_main->selectTab(frmMDIMain::DatabaseTab);
+
+    // The wizard, answered as a user would: next past the header, "Save as
+    // Default Database", next, finish.
+    m_closeDialogs.stop();
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [] {
+        auto *wizard = qobject_cast<frmSaveAs *>(QApplication::activeModalWidget());
+        if (!wizard) {
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->accept();
+            return;
+        }
+        auto *defaultDb = wizard->findChild<QRadioButton *>(u"optSaveDefDb"_s);
+        if (defaultDb && defaultDb->isVisible() && !defaultDb->isChecked())
+            defaultDb->setChecked(true);
+        wizard->findChild<QPushButton *>(u"cmdOK"_s)->click();
+    });
+    driver.start(20);
+    m_prompt.answerNext(prompt::Answer::Yes);
+    m_chooser.chooseNext(path(u"default.ssu"_s));
+    m_commands->SaveAs();
+    driver.stop();
+    m_closeDialogs.start(20);
+    QVERIFY2(m_prompt.texts().size() == 1, qPrintable(m_prompt.texts().join(u'|')));
+
+    ssu::Header h;
+    QVERIFY(ssu::ReadSSUHeader(path(u"default.ssu"_s), h));
+    QCOMPARE(ssu::fileType(h), int(ssu::DefaultDatabase));
+    QCOMPARE(g_docs.m_DBActiveType, int(ssu::DefaultDatabase));
+    QCOMPARE(QFileInfo(path(u"default.ssu"_s)).size(), 64 + 4 * 65536); // the share banks of the receiver
+
+    m_commands->OpenFile(path(u"default.ssu"_s));
+    QCOMPARE(dump::storeRows(*g_oStore, false), rows);
+    QCOMPARE(g_docs.m_DBActiveType, int(ssu::DefaultDatabase));
+}
+
+QTEST_MAIN(TestDocuments)
+#include "test_documents.moc"
