@@ -135,6 +135,19 @@ ProfileDocument ProfileDocument::load(const QString &path)
     return fromBytes(readProfileFile(path).value_or(QByteArray()));
 }
 
+std::optional<ProfileDocument> ProfileDocument::loadForWriting(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readProfileFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return fromBytes(*bytes);
+}
+
+bool ProfileDocument::differsFrom(const QString &path) const
+{
+    return !QFile::exists(path) || readProfileFile(path) != std::optional<QByteArray>(toBytes());
+}
+
 QByteArray ProfileDocument::toBytes() const
 {
     QByteArray out;
@@ -286,16 +299,11 @@ int readInt(const QString &path, const QString &section, const QString &key, int
 
 bool writeString(const QString &path, const QString &section, const QString &key, const QString &value)
 {
-    const std::optional<QByteArray> old = readProfileFile(path);
-    if (!old)
-        return false;
-    ProfileDocument doc = ProfileDocument::fromBytes(*old);
-    if (!doc.writeString(section, key, value))
+    std::optional<ProfileDocument> doc = ProfileDocument::loadForWriting(path);
+    if (!doc || !doc->writeString(section, key, value))
         return false;
     // Nothing to change: leave the file, and its time stamp, alone.
-    if (QFile::exists(path) && doc.toBytes() == *old)
-        return true;
-    return doc.save(path);
+    return !doc->differsFrom(path) || doc->save(path);
 }
 
 } // namespace profile

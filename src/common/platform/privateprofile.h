@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Profile (INI) files as Windows reads and writes them, so that settings and
 // flash layout files move between our program and the Windows tools:
 // - section and key names are matched without regard to case and may hold
@@ -26,6 +28,12 @@ public:
     // Loads a file; a file that is missing or cannot be read gives an empty
     // document (reads then give their defaults).
     static ProfileDocument load(const QString &path);
+    // The document to change and save back: empty for a missing file, nothing
+    // for a file that exists but cannot be read (saving into it would drop
+    // every setting it holds).
+    static std::optional<ProfileDocument> loadForWriting(const QString &path);
+    // Whether saving would change the file at path (its bytes as they are).
+    bool differsFrom(const QString &path) const;
 
     QByteArray toBytes() const;
     // Writes the document through a temporary file renamed into place, so a

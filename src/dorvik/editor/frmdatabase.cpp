@@ -1,34 +1,13 @@
 #include "frmdatabase.h"
 
-#include <QEvent>
-#include <QKeyEvent>
+#include "widgets/arrowkeyfilter.h"
+
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// Arrow keys never change the page: only a click or a command does.
-class SwallowArrows final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Left || key == Qt::Key_Right)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 frmDatabase::frmDatabase(QWidget *parent)
     : QWidget(parent)
@@ -46,7 +25,7 @@ frmDatabase::frmDatabase(QWidget *parent)
     m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"Transponder    "_s);
     m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"TV Channel"_s);
     m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"Radio Channel"_s);
-    m_SSTabDB->tabBar()->installEventFilter(new SwallowArrows(this));
+    m_SSTabDB->tabBar()->installEventFilter(new ArrowKeyFilter(this));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_SSTabDB);

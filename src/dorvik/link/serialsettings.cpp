@@ -1,7 +1,6 @@
 #include "serialsettings.h"
 
 #include "platform/privateprofile.h"
-#include "platform/wholefile.h"
 
 #include <QFile>
 
@@ -21,22 +20,6 @@ const QString kPortKey = u"CommPort"_s;
 const QString kSettingsKey = u"Settings"_s;
 const QString kHandshakingKey = u"Handshaking"_s;
 const QString kDeviceKey = u"Device"_s;
-
-// A missing file reads as empty. One that exists but cannot be read gives
-// nothing: writing our keys into an empty document would drop every other
-// setting it holds.
-std::optional<QByteArray> readExisting(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
 
 } // namespace
 
@@ -59,12 +42,12 @@ void ReadCommSettings(const QString &settingsFile)
 
 bool WriteCommSettings(const QString &settingsFile)
 {
-    const std::optional<QByteArray> old = readExisting(settingsFile);
-    if (!old)
+    std::optional<ProfileDocument> loaded = ProfileDocument::loadForWriting(settingsFile);
+    if (!loaded)
         return false;
     // All keys go in one document and one write, so a failure cannot leave a
     // port number from this call beside a device from the last one.
-    ProfileDocument settings = ProfileDocument::fromBytes(*old);
+    ProfileDocument &settings = *loaded;
     bool ok = settings.writeString(kSection, kPortKey, QString::number(g_nCommPort))
         && settings.writeString(kSection, kSettingsKey, g_strCommSettings)
         && settings.writeString(kSection, kHandshakingKey, QString::number(g_nHandshaking));
@@ -73,11 +56,8 @@ bool WriteCommSettings(const QString &settingsFile)
         ok = settings.writeString(kSection, kDeviceKey, g_strCommDevice);
     if (!ok)
         return false;
-    const QByteArray bytes = settings.toBytes();
     // Nothing changed: leave the file and its time stamp alone.
-    if (QFile::exists(settingsFile) && bytes == *old)
-        return true;
-    return writeWholeFile(settingsFile, bytes);
+    return !settings.differsFrom(settingsFile) || settings.save(settingsFile);
 }
 
 int GetCommPort()

@@ -225,92 +225,88 @@ bool DocumentCommands::keepBackupOf(const QString &file)
     return true;
 }
 
-bool DocumentCommands::UpdateWallpaperFile(const QString &picture, const QString &file)
+bool DocumentCommands::updateFile(const QString &file, const std::function<QString()> &makeData,
+                                  const QString &dataFailure, const WriteStep &write, const QString &writeFailure)
 {
     ssu::Header header;
     if (!ssu::ReadSSUHeader(file, header)) {
         m_prompt.warning(u"Get SSU Header Failed!"_s);
         return false;
     }
-    const QString data = transformPicture ? transformPicture(picture) : QString();
+    const QString data = makeData();
     if (data.isEmpty()) {
-        m_prompt.warning(u"Transform Wallpaper Failed!"_s);
+        m_prompt.warning(dataFailure);
         return false;
     }
     keepBackupOf(file);
-    const bool written = QMRWriteToWallpaperFile(m_prompt, header, data, file);
-    QFile::remove(data);
-    if (!written) {
-        m_prompt.warning(u"Write to wallpaper failed!"_s);
+    if (!write(header, data)) {
+        m_prompt.warning(writeFailure);
         return false;
     }
-    g_bWPModified = false;
     return true;
+}
+
+QString DocumentCommands::pictureData(const QString &picture) const
+{
+    return transformPicture ? transformPicture(picture) : QString();
+}
+
+QString DocumentCommands::savedRecords(const QString &records)
+{
+    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
+    return g_oStore && SaveRecordsFile(m_prompt, records, *g_oStore, status) ? records : QString();
+}
+
+bool DocumentCommands::UpdateWallpaperFile(const QString &picture, const QString &file)
+{
+    QString data;
+    const bool ok = updateFile(
+        file, [&] { return data = pictureData(picture); }, u"Transform Wallpaper Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) { return QMRWriteToWallpaperFile(m_prompt, header, d, file); },
+        u"Write to wallpaper failed!"_s);
+    if (!data.isEmpty())
+        QFile::remove(data); // made from the picture for this save only
+    g_bWPModified = g_bWPModified && !ok;
+    return ok;
 }
 
 bool DocumentCommands::UpdateLogoFile(const QString &picture, const QString &file, int banks)
 {
-    ssu::Header header;
-    if (!ssu::ReadSSUHeader(file, header)) {
-        m_prompt.warning(u"Get SSU Header Failed!"_s);
-        return false;
-    }
-    const QString data = transformPicture ? transformPicture(picture) : QString();
-    if (data.isEmpty()) {
-        m_prompt.warning(u"Transform Logo Failed!"_s);
-        return false;
-    }
-    keepBackupOf(file);
-    const bool written = QMRWriteToLogoFile(m_prompt, header, data, file, banks);
-    QFile::remove(data);
-    if (!written) {
-        m_prompt.warning(u"Write to logo failed!"_s);
-        return false;
-    }
-    g_bLGModified = false;
-    return true;
+    QString data;
+    const bool ok = updateFile(
+        file, [&] { return data = pictureData(picture); }, u"Transform Logo Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) {
+            return QMRWriteToLogoFile(m_prompt, header, d, file, banks);
+        },
+        u"Write to logo failed!"_s);
+    if (!data.isEmpty())
+        QFile::remove(data);
+    g_bLGModified = g_bLGModified && !ok;
+    return ok;
 }
 
 bool DocumentCommands::UpdateDatabaseFile(const QString &records, const QString &file, int banks, int backupBanks)
 {
-    ssu::Header header;
-    if (!ssu::ReadSSUHeader(file, header)) {
-        m_prompt.warning(u"Get SSU Header Failed!"_s);
-        return false;
-    }
-    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    if (!g_oStore || !SaveRecordsFile(m_prompt, records, *g_oStore, status)) {
-        m_prompt.warning(u"Save Database To File Failed!"_s);
-        return false;
-    }
-    keepBackupOf(file);
-    if (!QMRWriteToDbFile(m_prompt, header, records, file, banks, backupBanks)) {
-        m_prompt.warning(u"Write to database failed!"_s);
-        return false;
-    }
-    g_bDBModified = false;
-    return true;
+    const bool ok = updateFile(
+        file, [&] { return savedRecords(records); }, u"Save Database To File Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) {
+            return QMRWriteToDbFile(m_prompt, header, d, file, banks, backupBanks);
+        },
+        u"Write to database failed!"_s);
+    g_bDBModified = g_bDBModified && !ok;
+    return ok;
 }
 
 bool DocumentCommands::UpdateDefDatabaseFile(const QString &records, const QString &file, int banks)
 {
-    ssu::Header header;
-    if (!ssu::ReadSSUHeader(file, header)) {
-        m_prompt.warning(u"Get SSU Header Failed!"_s);
-        return false;
-    }
-    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    if (!g_oStore || !SaveRecordsFile(m_prompt, records, *g_oStore, status)) {
-        m_prompt.warning(u"Save Default Database To File Failed!"_s);
-        return false;
-    }
-    keepBackupOf(file);
-    if (!QMRWriteToDefDbFile(m_prompt, header, records, file, banks)) {
-        m_prompt.warning(u"Write to default database failed!"_s);
-        return false;
-    }
-    g_bDBModified = false;
-    return true;
+    const bool ok = updateFile(
+        file, [&] { return savedRecords(records); }, u"Save Default Database To File Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) {
+            return QMRWriteToDefDbFile(m_prompt, header, d, file, banks);
+        },
+        u"Write to default database failed!"_s);
+    g_bDBModified = g_bDBModified && !ok;
+    return ok;
 }
 
 void DocumentCommands::saved(const QString &file)
@@ -400,319 +396,4 @@ void DocumentCommands::Save()
     default:
         break;
     }
-}
-
-// ---------------------------------------------------------------- New
-
-namespace {
-
-// A file the new one will take the place of must be one we may replace. It
-// is not deleted here: the new file is renamed over it once complete, so a
-// failure on the way leaves it as it was.
-bool makeRoomFor(Prompt &prompt, const QString &file, const QString &title)
-{
-    QFileInfo existing(file);
-    if (existing.exists() && !existing.isWritable() && !existing.isDir())
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner | QFile::WriteUser);
-    existing.refresh();
-    if (existing.isDir() || (existing.exists() && !existing.isWritable())) {
-        prompt.warning(u"Access denided!!\nThe file is read only, please change its attribute."_s, title);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-void DocumentCommands::New()
-{
-    if (!m_main.ConfirmSaveChanges())
-        return;
-    {
-        frmNew wizard(m_prompt, &m_main);
-        wizard.exec();
-        if (wizard.m_bCancel)
-            return;
-    }
-    const QString file = m_main.ShowFileDialog(u"NEW"_s, QString(), u"SSU"_s);
-    if (!file.isEmpty())
-        CreateNewFile(file);
-}
-
-void DocumentCommands::CreateNewFile(const QString &file)
-{
-    if (!makeRoomFor(m_prompt, file, u"New File"_s))
-        return;
-    const NewFileInfo &info = g_NewFileInfo;
-    const int kind = info.fileType;
-    const bool isPicture = kind >= ssu::Wallpaper && kind <= ssu::RadioLogo;
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
-    p.vendorName = info.vendorName;
-    p.chipName = info.chipName;
-    p.productModel = info.productModel;
-    p.softwareVersion = info.softwareVersion;
-    p.fileType = kind;
-    p.startBank = info.startBank;
-    p.fileDataOffset = 0;
-    p.fileLength = kind == ssu::Wallpaper ? 0x12345678 : 0x7FFFFFFF;
-    p.dbSystemType = isPicture ? info.systemType : 0;
-    p.dbVersion = isPicture ? 255 : info.dbVersion;
-    ssu::Header header;
-    if (!ssu::BuildSSUHeader(header))
-        return;
-
-    switch (kind) {
-    case ssu::Wallpaper:
-        m_main.HandleWallpaper();
-        if (!QMRCreateWallpaperFile(m_prompt, header, file))
-            return;
-        g_CurFileType = g_docs.m_ActiveType = ssu::Wallpaper;
-        g_docs.m_strWPActiveFile = file;
-        m_main.PrepareWallpaperDoc();
-        break;
-    case ssu::PowerOnLogo:
-    case ssu::TvLogo:
-    case ssu::RadioLogo:
-        m_main.HandleLogo();
-        if (!QMRCreateLogoFile(m_prompt, header, file, info.bankCount))
-            return;
-        g_docs.m_SaveLogoBankNum = info.bankCount;
-        g_docs.m_strLGActiveFile = file;
-        g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType = kind;
-        m_main.PrepareLogoDoc(kind);
-        break;
-    case ssu::DefaultDatabase:
-    case ssu::Database: {
-        if (kind == ssu::Database && g_oStore)
-            DeleteAll(*g_oStore);
-        m_main.HandleDB();
-        const bool created = kind == ssu::Database
-            ? QMRCreateDbFile(m_prompt, header, file, info.bankCount, info.backupFlag)
-            : QMRCreateDefDbFile(m_prompt, header, file, info.bankCount);
-        if (!created)
-            return;
-        if (kind == ssu::Database) {
-            g_docs.m_SaveDBBankNum = info.bankCount;
-            g_docs.m_SaveDBBackupNum = info.backupFlag;
-        } else {
-            g_docs.m_SaveDfDBBankNum = info.bankCount;
-        }
-        g_docs.m_strDBActiveFile = file;
-        g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType = kind;
-        g_bDBModified = true;
-        m_main.PrepareDatabaseDoc();
-        break;
-    }
-    default:
-        return;
-    }
-    const bool database = kind == ssu::Database || kind == ssu::DefaultDatabase;
-    m_main.button(u"SAVE"_s)->setEnabled(database);
-    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(database);
-    if (!database) {
-        m_main.button(u"SAVEAS"_s)->setEnabled(false);
-        m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(false);
-    }
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
-    m_main.setStatusText(file + u" Created"_s);
-}
-
-// ---------------------------------------------------------------- Save As
-
-namespace {
-
-struct SaveAsPlan {
-    ssu::Header header{};
-    int kind = 0;
-    int banks = 0;
-    int backupBanks = 0;
-};
-
-QString saveAsTitle(int kind)
-{
-    if (kind == ssu::Wallpaper)
-        return u"Save as Wallpaper File"_s;
-    if (kind >= ssu::PowerOnLogo && kind <= ssu::RadioLogo)
-        return u"Save as Logo File"_s;
-    return u"Save as Database File"_s;
-}
-
-} // namespace
-
-void DocumentCommands::SaveAs()
-{
-    const int tab = m_main.shownTab();
-    int kind = 0;
-    QString activeFile;
-    switch (tab) {
-    case frmMDIMain::WallpaperTab:
-        kind = ssu::Wallpaper;
-        activeFile = g_docs.m_strWPActiveFile;
-        break;
-    case frmMDIMain::LogoTab:
-        kind = g_docs.m_LGActiveType;
-        activeFile = g_docs.m_strLGActiveFile;
-        break;
-    case frmMDIMain::DatabaseTab:
-        kind = g_docs.m_ActiveType;
-        activeFile = g_docs.m_strDBActiveFile;
-        break;
-    default:
-        return;
-    }
-    const bool database = tab == frmMDIMain::DatabaseTab;
-    const prompt::Answer modify = m_prompt.ask({u"Do you want to modify the SSU header of the new SaveAs file?"_s,
-                                                QString(), prompt::Icon::Question, prompt::Buttons::YesNo, {}});
-    SaveAsPlan plan;
-    plan.kind = kind;
-    if (modify == prompt::Answer::Yes) {
-        if (database && kind != ssu::Database && kind != ssu::DefaultDatabase) {
-            m_prompt.warning(u"Fatal Error: Filetype Error!"_s, u"SaveAs Error"_s);
-            return;
-        }
-        frmSaveAs wizard(m_prompt, &m_main);
-        if (!wizard.setUpFor(kind))
-            return;
-        wizard.exec();
-        if (wizard.m_Cancel)
-            return;
-        ssu::ClearPendingHeader();
-        auto &p = ssu::g_PendingHeader;
-        p.vendorName = wizard.m_vender;
-        p.chipName = wizard.m_chip;
-        p.productModel = wizard.m_productmodel;
-        p.softwareVersion = wizard.m_version;
-        p.fileType = wizard.m_filetype;
-        p.startBank = wizard.m_startbank;
-        p.dbSystemType = wizard.m_dbtype;
-        p.dbVersion = database ? wizard.m_dbversion : 0;
-        plan.kind = wizard.m_filetype;
-        plan.banks = kind == ssu::Wallpaper ? 1 : wizard.m_BankNum;
-        plan.backupBanks = database ? wizard.m_DBBackup : 0;
-        if (database)
-            g_CurFileType = g_docs.m_ActiveType = g_docs.m_DBActiveType = wizard.m_filetype;
-        if (!ssu::BuildSSUHeader(plan.header))
-            return;
-    } else {
-        if (!ssu::ReadSSUHeader(activeFile, plan.header)) {
-            m_prompt.warning(u"Open file "_s + activeFile + u" failed!"_s, u"SaveAsFileError"_s);
-            return;
-        }
-        plan.banks = kind == ssu::Database          ? g_docs.m_SaveDBBankNum
-            : kind == ssu::DefaultDatabase          ? g_docs.m_SaveDfDBBankNum
-            : kind == ssu::Wallpaper                ? kWallpaperBanks
-                                                    : g_docs.m_SaveLogoBankNum;
-        plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
-    }
-    g_docs.m_BankNum = plan.banks;
-    g_docs.m_backupnum = plan.backupBanks;
-
-    const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
-    if (file.isEmpty() || !makeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
-        ssu::ClearPendingHeader();
-        return;
-    }
-    const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind)
-                               : savePictureAs(file, plan.header, plan.kind, plan.banks);
-    if (done)
-        m_main.setStatusText(file + u" Saved"_s);
-}
-
-bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &header, int kind)
-{
-    const QString records = recordsFile();
-    m_main.DisplayProcessingMsg(true);
-    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    if (!g_oStore || !SaveRecordsFile(m_prompt, records, *g_oStore, status)) {
-        m_main.DisplayProcessingMsg(false);
-        m_prompt.warning(u"Save database data to temp file failed!"_s, u"SaveAs Error"_s);
-        return false;
-    }
-    // Our write makes the whole file from the header and the records, so no
-    // empty file is created first: the target is replaced only once the new
-    // file is complete.
-    bool made = false;
-    if (kind == ssu::Database) {
-        g_docs.m_DBActiveType = ssu::Database;
-        made = QMRWriteToDbFile(m_prompt, header, records, file, g_docs.m_BankNum, g_docs.m_backupnum);
-        if (!made)
-            m_prompt.warning(u"Write to database failed!"_s);
-    } else {
-        g_docs.m_DBActiveType = ssu::DefaultDatabase;
-        made = QMRWriteToDefDbFile(m_prompt, header, records, file, g_docs.m_BankNum);
-    }
-    m_main.DisplayProcessingMsg(false);
-    if (!made) {
-        m_prompt.warning(kind == ssu::Database ? u"Transform temp file to DB bank file failed!"_s
-                                               : u"Transform temp file to bank file failed!"_s,
-                         u"SaveAs Error"_s);
-        return false;
-    }
-    if (kind == ssu::Database) {
-        g_docs.m_SaveDBBankNum = g_docs.m_BankNum;
-        g_docs.m_SaveDBBackupNum = g_docs.m_backupnum;
-    } else {
-        g_docs.m_SaveDfDBBankNum = g_docs.m_BankNum;
-    }
-    g_docs.m_strDBActiveFile = file;
-    m_backedUp.append(file); // a file made here has nothing older to keep
-    g_bDBModified = false;
-    saved(file);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
-    return true;
-}
-
-bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks)
-{
-    const bool wallpaper = kind == ssu::Wallpaper;
-    const frmLogo *logo = m_main.logoView();
-    const QString picture = wallpaper                ? m_main.wallpaperView()->strSrcName
-        : kind == ssu::PowerOnLogo                   ? logo->m_strNamePO
-        : kind == ssu::TvLogo                        ? logo->m_strNameTV
-                                                     : logo->m_strNameRD;
-    const QString name = kind == ssu::PowerOnLogo ? u"poweron"_s : kind == ssu::TvLogo ? u"TV"_s : u"Radio"_s;
-    const auto fatal = [this](const QString &text) {
-        ssu::ClearPendingHeader();
-        m_prompt.warning(text, u"SaveAs Error"_s);
-        return false;
-    };
-    if (wallpaper && (g_docs.m_ActiveType != ssu::Wallpaper || g_docs.m_strWPActiveFile.isEmpty()))
-        return fatal(u"Fatal Error!ActiveType or WPActiveFile error!"_s);
-    if (!wallpaper && g_docs.m_strLGActiveFile.isEmpty())
-        return fatal(kind == ssu::TvLogo ? u"Fatal Error!LGActiveFile error!"_s : u"Fatal Error! LGActiveFile error!"_s);
-
-    m_main.DisplayProcessingMsg(true);
-    const bool fromPicture = !picture.isEmpty();
-    const QString data = fromPicture && transformPicture ? transformPicture(picture)
-        : fromPicture                                     ? QString()
-                                                          : g_strTempPath + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
-    if (data.isEmpty() || !QFile::exists(data)) {
-        m_main.DisplayProcessingMsg(false);
-        ssu::ClearPendingHeader();
-        m_prompt.warning(wallpaper ? u"Save As wallpaper failed!!"_s : u"Save As "_s + name + u" logo failed!!"_s);
-        return false;
-    }
-    const bool made = wallpaper ? QMRWriteToWallpaperFile(m_prompt, header, data, file)
-                                : QMRWriteToLogoFile(m_prompt, header, data, file, banks);
-    if (fromPicture)
-        QFile::remove(data); // made from the picture for this save only
-    m_main.DisplayProcessingMsg(false);
-    if (!made) {
-        ssu::ClearPendingHeader();
-        m_prompt.warning(wallpaper ? u"SaveAs Wallpaper Failed!!"_s : u"Save as "_s + name + u" logo failed!"_s);
-        return false;
-    }
-    if (wallpaper) {
-        g_docs.m_strWPActiveFile = file;
-        g_bWPModified = false;
-    } else {
-        g_docs.m_strLGActiveFile = file;
-        g_docs.m_SaveLogoBankNum = banks;
-        g_bLGModified = false;
-    }
-    m_backedUp.append(file);
-    saved(file);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
-    return true;
 }

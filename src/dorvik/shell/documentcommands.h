@@ -53,6 +53,14 @@ private:
     bool saveDatabaseAs(const QString &file, const ssu::Header &header, int kind);
     bool savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks);
     bool keepBackupOf(const QString &file);
+    // The Save steps every kind shares: the file's own header, the data to
+    // put in, a backup of the old file, the write; each failure has its text.
+    using WriteStep = std::function<bool(const ssu::Header &, const QString &data)>;
+    bool updateFile(const QString &file, const std::function<QString()> &makeData, const QString &dataFailure,
+                    const WriteStep &write, const QString &writeFailure);
+    QString pictureData(const QString &picture) const;
+    // The store written as the records file; "" when that failed.
+    QString savedRecords(const QString &records);
     QString recordsFile() const;
     void saved(const QString &file);
 

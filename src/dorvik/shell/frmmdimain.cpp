@@ -11,12 +11,11 @@
 #include "link/frmstbinfos.h"
 #include "pictures/frmlogo.h"
 #include "pictures/frmwpaper.h"
+#include "widgets/arrowkeyfilter.h"
 #include "widgets/programicon.h"
 
 #include <QAction>
 #include <QDir>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -66,22 +65,6 @@ const ButtonSpec kButtons[] = {
     {u"HELP", u"HELP", u"About..."},
 };
 
-// Tabs change by mouse or by the commands that select them, never by arrows.
-class SwallowArrowKeys final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Left || key == Qt::Key_Right)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -239,7 +222,7 @@ void frmMDIMain::createTabStrip()
                                                 {u"Database"_s, u"Database"_s}};
     for (const auto &[caption, key] : tabs)
         m_tabDvbs->setTabData(m_tabDvbs->addTab(caption), key);
-    m_tabDvbs->installEventFilter(new SwallowArrowKeys(this));
+    m_tabDvbs->installEventFilter(new ArrowKeyFilter(this));
     connect(m_tabDvbs, &QTabBar::currentChanged, this, &frmMDIMain::tabClicked);
 
     // The second band under the toolbar.

@@ -1,0 +1,339 @@
+// New and Save As: the commands that make a file from a wizard's answers.
+#include "documentcommands.h"
+
+#include "documentstate.h"
+#include "frmmdimain.h"
+#include "frmnew.h"
+#include "frmsaveas.h"
+#include "wizardrules.h"
+
+#include "container/frmssuinfo.h"
+#include "container/qmrdb.h"
+#include "container/ssufilecheck.h"
+#include "editor/frmdatabase.h"
+#include "pictures/frmlogo.h"
+#include "pictures/frmwpaper.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+#include "store/maintenance.h"
+#include "store/recordsfile.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+// ---------------------------------------------------------------- New
+
+namespace {
+
+// A file the new one will take the place of must be one we may replace. It
+// is not deleted here: the new file is renamed over it once complete, so a
+// failure on the way leaves it as it was.
+bool makeRoomFor(Prompt &prompt, const QString &file, const QString &title)
+{
+    QFileInfo existing(file);
+    if (existing.exists() && !existing.isWritable() && !existing.isDir())
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner | QFile::WriteUser);
+    existing.refresh();
+    if (existing.isDir() || (existing.exists() && !existing.isWritable())) {
+        prompt.warning(u"Access denided!!\nThe file is read only, please change its attribute."_s, title);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DocumentCommands::New()
+{
+    if (!m_main.ConfirmSaveChanges())
+        return;
+    {
+        frmNew wizard(m_prompt, &m_main);
+        wizard.exec();
+        if (wizard.m_bCancel)
+            return;
+    }
+    const QString file = m_main.ShowFileDialog(u"NEW"_s, QString(), u"SSU"_s);
+    if (!file.isEmpty())
+        CreateNewFile(file);
+}
+
+void DocumentCommands::CreateNewFile(const QString &file)
+{
+    if (!makeRoomFor(m_prompt, file, u"New File"_s))
+        return;
+    const NewFileInfo &info = g_NewFileInfo;
+    const int kind = info.fileType;
+    const bool isPicture = kind >= ssu::Wallpaper && kind <= ssu::RadioLogo;
+    ssu::ClearPendingHeader();
+    auto &p = ssu::g_PendingHeader;
+    p.vendorName = info.vendorName;
+    p.chipName = info.chipName;
+    p.productModel = info.productModel;
+    p.softwareVersion = info.softwareVersion;
+    p.fileType = kind;
+    p.startBank = info.startBank;
+    p.fileDataOffset = 0;
+    p.fileLength = kind == ssu::Wallpaper ? 0x12345678 : 0x7FFFFFFF;
+    p.dbSystemType = isPicture ? info.systemType : 0;
+    p.dbVersion = isPicture ? 255 : info.dbVersion;
+    ssu::Header header;
+    if (!ssu::BuildSSUHeader(header))
+        return;
+
+    switch (kind) {
+    case ssu::Wallpaper:
+        m_main.HandleWallpaper();
+        if (!QMRCreateWallpaperFile(m_prompt, header, file))
+            return;
+        g_CurFileType = g_docs.m_ActiveType = ssu::Wallpaper;
+        g_docs.m_strWPActiveFile = file;
+        m_main.PrepareWallpaperDoc();
+        break;
+    case ssu::PowerOnLogo:
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+        m_main.HandleLogo();
+        if (!QMRCreateLogoFile(m_prompt, header, file, info.bankCount))
+            return;
+        g_docs.m_SaveLogoBankNum = info.bankCount;
+        g_docs.m_strLGActiveFile = file;
+        g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType = kind;
+        m_main.PrepareLogoDoc(kind);
+        break;
+    case ssu::DefaultDatabase:
+    case ssu::Database: {
+        if (kind == ssu::Database && g_oStore)
+            DeleteAll(*g_oStore);
+        m_main.HandleDB();
+        const bool created = kind == ssu::Database
+            ? QMRCreateDbFile(m_prompt, header, file, info.bankCount, info.backupFlag)
+            : QMRCreateDefDbFile(m_prompt, header, file, info.bankCount);
+        if (!created)
+            return;
+        if (kind == ssu::Database) {
+            g_docs.m_SaveDBBankNum = info.bankCount;
+            g_docs.m_SaveDBBackupNum = info.backupFlag;
+        } else {
+            g_docs.m_SaveDfDBBankNum = info.bankCount;
+        }
+        g_docs.m_strDBActiveFile = file;
+        g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType = kind;
+        g_bDBModified = true;
+        m_main.PrepareDatabaseDoc();
+        break;
+    }
+    default:
+        return;
+    }
+    const bool database = kind == ssu::Database || kind == ssu::DefaultDatabase;
+    m_main.button(u"SAVE"_s)->setEnabled(database);
+    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(database);
+    if (!database) {
+        m_main.button(u"SAVEAS"_s)->setEnabled(false);
+        m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(false);
+    }
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setStatusText(file + u" Created"_s);
+}
+
+// ---------------------------------------------------------------- Save As
+
+namespace {
+
+struct SaveAsPlan {
+    ssu::Header header{};
+    int kind = 0;
+    int banks = 0;
+    int backupBanks = 0;
+};
+
+QString saveAsTitle(int kind)
+{
+    if (kind == ssu::Wallpaper)
+        return u"Save as Wallpaper File"_s;
+    if (kind >= ssu::PowerOnLogo && kind <= ssu::RadioLogo)
+        return u"Save as Logo File"_s;
+    return u"Save as Database File"_s;
+}
+
+} // namespace
+
+void DocumentCommands::SaveAs()
+{
+    const int tab = m_main.shownTab();
+    int kind = 0;
+    QString activeFile;
+    switch (tab) {
+    case frmMDIMain::WallpaperTab:
+        kind = ssu::Wallpaper;
+        activeFile = g_docs.m_strWPActiveFile;
+        break;
+    case frmMDIMain::LogoTab:
+        kind = g_docs.m_LGActiveType;
+        activeFile = g_docs.m_strLGActiveFile;
+        break;
+    case frmMDIMain::DatabaseTab:
+        kind = g_docs.m_ActiveType;
+        activeFile = g_docs.m_strDBActiveFile;
+        break;
+    default:
+        return;
+    }
+    const bool database = tab == frmMDIMain::DatabaseTab;
+    const prompt::Answer modify = m_prompt.ask({u"Do you want to modify the SSU header of the new SaveAs file?"_s,
+                                                QString(), prompt::Icon::Question, prompt::Buttons::YesNo, {}});
+    SaveAsPlan plan;
+    plan.kind = kind;
+    if (modify == prompt::Answer::Yes) {
+        if (database && kind != ssu::Database && kind != ssu::DefaultDatabase) {
+            m_prompt.warning(u"Fatal Error: Filetype Error!"_s, u"SaveAs Error"_s);
+            return;
+        }
+        frmSaveAs wizard(m_prompt, &m_main);
+        if (!wizard.setUpFor(kind))
+            return;
+        wizard.exec();
+        if (wizard.m_Cancel)
+            return;
+        ssu::ClearPendingHeader();
+        auto &p = ssu::g_PendingHeader;
+        p.vendorName = wizard.m_vender;
+        p.chipName = wizard.m_chip;
+        p.productModel = wizard.m_productmodel;
+        p.softwareVersion = wizard.m_version;
+        p.fileType = wizard.m_filetype;
+        p.startBank = wizard.m_startbank;
+        p.dbSystemType = wizard.m_dbtype;
+        p.dbVersion = database ? wizard.m_dbversion : 0;
+        plan.kind = wizard.m_filetype;
+        plan.banks = kind == ssu::Wallpaper ? 1 : wizard.m_BankNum;
+        plan.backupBanks = database ? wizard.m_DBBackup : 0;
+        if (database)
+            g_CurFileType = g_docs.m_ActiveType = g_docs.m_DBActiveType = wizard.m_filetype;
+        if (!ssu::BuildSSUHeader(plan.header))
+            return;
+    } else {
+        if (!ssu::ReadSSUHeader(activeFile, plan.header)) {
+            m_prompt.warning(u"Open file "_s + activeFile + u" failed!"_s, u"SaveAsFileError"_s);
+            return;
+        }
+        plan.banks = kind == ssu::Database          ? g_docs.m_SaveDBBankNum
+            : kind == ssu::DefaultDatabase          ? g_docs.m_SaveDfDBBankNum
+            : kind == ssu::Wallpaper                ? kWallpaperBanks
+                                                    : g_docs.m_SaveLogoBankNum;
+        plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
+    }
+    g_docs.m_BankNum = plan.banks;
+    g_docs.m_backupnum = plan.backupBanks;
+
+    const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
+    if (file.isEmpty() || !makeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
+        ssu::ClearPendingHeader();
+        return;
+    }
+    const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind)
+                               : savePictureAs(file, plan.header, plan.kind, plan.banks);
+    if (done)
+        m_main.setStatusText(file + u" Saved"_s);
+}
+
+bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &header, int kind)
+{
+    m_main.DisplayProcessingMsg(true);
+    const QString records = savedRecords(recordsFile());
+    if (records.isEmpty()) {
+        m_main.DisplayProcessingMsg(false);
+        m_prompt.warning(u"Save database data to temp file failed!"_s, u"SaveAs Error"_s);
+        return false;
+    }
+    // Our write makes the whole file from the header and the records, so no
+    // empty file is created first: the target is replaced only once the new
+    // file is complete.
+    bool made = false;
+    if (kind == ssu::Database) {
+        g_docs.m_DBActiveType = ssu::Database;
+        made = QMRWriteToDbFile(m_prompt, header, records, file, g_docs.m_BankNum, g_docs.m_backupnum);
+        if (!made)
+            m_prompt.warning(u"Write to database failed!"_s);
+    } else {
+        g_docs.m_DBActiveType = ssu::DefaultDatabase;
+        made = QMRWriteToDefDbFile(m_prompt, header, records, file, g_docs.m_BankNum);
+    }
+    m_main.DisplayProcessingMsg(false);
+    if (!made) {
+        m_prompt.warning(kind == ssu::Database ? u"Transform temp file to DB bank file failed!"_s
+                                               : u"Transform temp file to bank file failed!"_s,
+                         u"SaveAs Error"_s);
+        return false;
+    }
+    if (kind == ssu::Database) {
+        g_docs.m_SaveDBBankNum = g_docs.m_BankNum;
+        g_docs.m_SaveDBBackupNum = g_docs.m_backupnum;
+    } else {
+        g_docs.m_SaveDfDBBankNum = g_docs.m_BankNum;
+    }
+    g_docs.m_strDBActiveFile = file;
+    m_backedUp.append(file); // a file made here has nothing older to keep
+    g_bDBModified = false;
+    saved(file);
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    return true;
+}
+
+bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks)
+{
+    const bool wallpaper = kind == ssu::Wallpaper;
+    const frmLogo *logo = m_main.logoView();
+    const QString picture = wallpaper                ? m_main.wallpaperView()->strSrcName
+        : kind == ssu::PowerOnLogo                   ? logo->m_strNamePO
+        : kind == ssu::TvLogo                        ? logo->m_strNameTV
+                                                     : logo->m_strNameRD;
+    const QString name = kind == ssu::PowerOnLogo ? u"poweron"_s : kind == ssu::TvLogo ? u"TV"_s : u"Radio"_s;
+    const auto fatal = [this](const QString &text) {
+        ssu::ClearPendingHeader();
+        m_prompt.warning(text, u"SaveAs Error"_s);
+        return false;
+    };
+    if (wallpaper && (g_docs.m_ActiveType != ssu::Wallpaper || g_docs.m_strWPActiveFile.isEmpty()))
+        return fatal(u"Fatal Error!ActiveType or WPActiveFile error!"_s);
+    if (!wallpaper && g_docs.m_strLGActiveFile.isEmpty())
+        return fatal(kind == ssu::TvLogo ? u"Fatal Error!LGActiveFile error!"_s : u"Fatal Error! LGActiveFile error!"_s);
+
+    m_main.DisplayProcessingMsg(true);
+    const bool fromPicture = !picture.isEmpty();
+    const QString data = fromPicture && transformPicture ? transformPicture(picture)
+        : fromPicture                                     ? QString()
+                                                          : g_strTempPath + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
+    if (data.isEmpty() || !QFile::exists(data)) {
+        m_main.DisplayProcessingMsg(false);
+        ssu::ClearPendingHeader();
+        m_prompt.warning(wallpaper ? u"Save As wallpaper failed!!"_s : u"Save As "_s + name + u" logo failed!!"_s);
+        return false;
+    }
+    const bool made = wallpaper ? QMRWriteToWallpaperFile(m_prompt, header, data, file)
+                                : QMRWriteToLogoFile(m_prompt, header, data, file, banks);
+    if (fromPicture)
+        QFile::remove(data); // made from the picture for this save only
+    m_main.DisplayProcessingMsg(false);
+    if (!made) {
+        ssu::ClearPendingHeader();
+        m_prompt.warning(wallpaper ? u"SaveAs Wallpaper Failed!!"_s : u"Save as "_s + name + u" logo failed!"_s);
+        return false;
+    }
+    if (wallpaper) {
+        g_docs.m_strWPActiveFile = file;
+        g_bWPModified = false;
+    } else {
+        g_docs.m_strLGActiveFile = file;
+        g_docs.m_SaveLogoBankNum = banks;
+        g_bLGModified = false;
+    }
+    m_backedUp.append(file);
+    saved(file);
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    return true;
+}
