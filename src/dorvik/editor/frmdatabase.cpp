@@ -1,7 +1,13 @@
 #include "frmdatabase.h"
 
+#include "networkpage.h"
+#include "pagecommands.h"
+#include "shell/documentstate.h"
+#include "transponderpage.h"
 #include "widgets/arrowkeyfilter.h"
+#include "widgets/messageboxprompt.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -11,25 +17,35 @@ using namespace Qt::Literals::StringLiterals;
 
 frmDatabase::frmDatabase(QWidget *parent)
     : QWidget(parent)
+    , m_ownPrompt(std::make_unique<MessageBoxPrompt>(g_strAppTitle, this))
+    , m_prompt(m_ownPrompt.get())
     , m_SSTabDB(new QTabWidget(this))
-    , m_cmdAddNew(new QPushButton(u"Add &New"_s))
+    , m_network(new NetworkPage(*m_prompt))
+    , m_transponder(new TransponderPage(*m_prompt))
 {
     setObjectName(u"frmDatabase"_s);
     m_SSTabDB->setObjectName(u"SSTabDB"_s);
-    auto *network = new QWidget(m_SSTabDB);
-    auto *networkLayout = new QVBoxLayout(network);
-    m_cmdAddNew->setObjectName(u"cmdAddNew"_s);
-    networkLayout->addWidget(m_cmdAddNew, 0, Qt::AlignLeft);
-    networkLayout->addStretch(1);
-    m_SSTabDB->addTab(network, u"Network      "_s);
-    m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"Transponder    "_s);
+    m_SSTabDB->addTab(m_network, u"Network      "_s);
+    m_SSTabDB->addTab(m_transponder, u"Transponder    "_s);
+    // The channel pages come with the channel lists.
     m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"TV Channel"_s);
     m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"Radio Channel"_s);
     m_SSTabDB->tabBar()->installEventFilter(new ArrowKeyFilter(this));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_SSTabDB);
+    connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageSelected);
     connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageChanged);
+    connect(m_network, &NetworkPage::clearedAll, this, &frmDatabase::activate);
+}
+
+frmDatabase::~frmDatabase() = default;
+
+void frmDatabase::setPrompt(Prompt &prompt)
+{
+    m_prompt = &prompt;
+    m_network->setPrompt(prompt);
+    m_transponder->setPrompt(prompt);
 }
 
 int frmDatabase::currentPage() const
@@ -49,9 +65,103 @@ void frmDatabase::setPagesEnabled(bool enabled)
 
 void frmDatabase::setAddEnabled(bool enabled)
 {
-    m_cmdAddNew->setEnabled(enabled);
+    m_network->addButton()->setEnabled(enabled);
 }
 
 void frmDatabase::RefreshNetworkData()
 {
+    m_network->RefreshNetworkData();
+}
+
+void frmDatabase::activate()
+{
+    m_network->RefreshNetworkData();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_transponder->BuildNetworkTree();
+    QApplication::restoreOverrideCursor();
+    m_transponder->selectFirstNode();
+}
+
+void frmDatabase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    activate();
+}
+
+void frmDatabase::pageSelected(int page)
+{
+    switch (page) {
+    case 0:
+        m_network->RefreshNetworkData();
+        pagecommands::setEditTexts(u"Add New Network"_s, u"Remove Network(s)"_s, u"Clear Network(s)"_s);
+        break;
+    case 1:
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_transponder->BuildNetworkTree();
+        QApplication::restoreOverrideCursor();
+        m_transponder->selectFirstNode();
+        pagecommands::setEditTexts(u"Add New Transponder"_s, u"Remove Transponder(s)"_s, u"Clear Transponder(s)"_s);
+        break;
+    default:
+        pagecommands::setEditTexts(u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
+        break;
+    }
+}
+
+void frmDatabase::addNew()
+{
+    if (currentPage() == 0)
+        m_network->addNew();
+    else if (currentPage() == 1)
+        m_transponder->addNew();
+}
+
+void frmDatabase::remove()
+{
+    if (currentPage() == 0)
+        m_network->remove();
+    else if (currentPage() == 1)
+        m_transponder->remove();
+}
+
+void frmDatabase::removeAll()
+{
+    if (currentPage() == 0)
+        m_network->clear();
+    else if (currentPage() == 1)
+        m_transponder->clear();
+}
+
+void frmDatabase::moveUp()
+{
+    if (currentPage() == 0)
+        m_network->moveUp();
+}
+
+void frmDatabase::moveDown()
+{
+    if (currentPage() == 0)
+        m_network->moveDown();
+}
+
+void frmDatabase::moveTo()
+{
+    if (currentPage() == 0)
+        m_network->moveTo();
+}
+
+void frmDatabase::fieldOrder()
+{
+    if (currentPage() == 0)
+        m_network->fieldOrder();
+    else if (currentPage() == 1)
+        m_transponder->fieldOrder();
+}
+
+void frmDatabase::refresh()
+{
+    if (currentPage() == 0)
+        m_network->RefreshNetworkData();
+    else if (currentPage() == 1)
+        m_transponder->refresh();
 }

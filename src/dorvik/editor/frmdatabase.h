@@ -2,29 +2,62 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class NetworkPage;
+class Prompt;
 class QPushButton;
 class QTabWidget;
+class TransponderPage;
 
 // The database window: satellites, transponders, TV and radio channels of
-// the open database, on the pages of SSTabDB. The grids come with the
-// editor; the shell uses what is here.
+// the open database, on the pages of SSTabDB. Each page shows a display
+// table of the store, rebuilt whenever the page comes up.
 class frmDatabase final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmDatabase)
 
 public:
     explicit frmDatabase(QWidget *parent = nullptr);
+    ~frmDatabase() override;
+
+    // Where the pages' messages and questions go; a message box until set.
+    void setPrompt(Prompt &prompt);
 
     int currentPage() const;
     void selectPage(int page);
     void setPagesEnabled(bool enabled);
     void setAddEnabled(bool enabled);
     void RefreshNetworkData();
+    // Rebuilds what every page shows from the store.
+    void activate();
+
+    NetworkPage *networkPage() const { return m_network; }
+    TransponderPage *transponderPage() const { return m_transponder; }
+
+public Q_SLOTS:
+    // The main window's Edit and View commands, for the page shown.
+    void addNew();
+    void remove();
+    void removeAll();
+    void moveUp();
+    void moveDown();
+    void moveTo();
+    void fieldOrder();
+    void refresh();
 
 Q_SIGNALS:
     void pageChanged(int page);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void pageSelected(int page);
+
+    std::unique_ptr<Prompt> m_ownPrompt;
+    Prompt *m_prompt;
     QTabWidget *m_SSTabDB;
-    QPushButton *m_cmdAddNew;
+    NetworkPage *m_network;
+    TransponderPage *m_transponder;
 };

@@ -1,10 +1,17 @@
 #include "frmlogo.h"
 
+#include "mpegstill.h"
+#include "picturepreview.h"
+#include "shell/frmmdimain.h"
+
 #include <algorithm>
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -13,14 +20,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 struct PageNames {
-    const char16_t *caption, *path, *select, *image, *preview;
+    const char16_t *caption, *path, *select, *image, *preview, *progress;
 };
 
 const PageNames kNames[] = {
-    {u"Power On Logo", u"txtPO", u"cmdPoweron", u"imgPowerOn", u"picPOPreview"},
-    {u"TV Logo", u"txtTV", u"cmdTV", u"imgTV", u"picTVPreview"},
-    {u"Radio Logo", u"txtRD", u"cmdRD", u"imgRD", u"picRDPreview"},
+    {u"Power On Logo", u"txtPO", u"cmdPoweron", u"imgPowerOn", u"picPOPreview", u"ProgressBarPO"},
+    {u"TV Logo", u"txtTV", u"cmdTV", u"imgTV", u"picTVPreview", u"ProgressBarTV"},
+    {u"Radio Logo", u"txtRD", u"cmdRD", u"imgRD", u"picRDPreview", u"ProgressBarRD"},
 };
+
+// The first logo kind: sub-tab i shows kind kFirstKind + i.
+constexpr int kFirstKind = 5;
 
 } // namespace
 
@@ -44,8 +54,12 @@ frmLogo::frmLogo(QWidget *parent)
         p.image->setObjectName(QString::fromUtf16(kNames[i].image));
         p.preview = new QLabel(page);
         p.preview->setObjectName(QString::fromUtf16(kNames[i].preview));
+        p.progress = new QProgressBar(page);
+        p.progress->setObjectName(QString::fromUtf16(kNames[i].progress));
+        p.progress->setRange(0, 100);
+        p.progress->hide();
         for (QLabel *picture : {p.image, p.preview}) {
-            picture->setFixedSize(704, 576);
+            picture->setFixedSize(mpegstill::kWidth, mpegstill::kHeight);
             picture->setScaledContents(true);
             picture->hide();
         }
@@ -55,9 +69,11 @@ frmLogo::frmLogo(QWidget *parent)
         layout->addWidget(p.select, 0, 2);
         layout->addWidget(p.image, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
         layout->addWidget(p.preview, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
-        layout->setRowStretch(2, 1);
+        layout->addWidget(p.progress, 2, 0, 1, 3);
+        layout->setRowStretch(3, 1);
         layout->setColumnStretch(3, 1);
         m_tabs->addTab(page, QString::fromUtf16(kNames[i].caption));
+        connect(p.select, &QPushButton::clicked, this, [this, i] { selectFile(static_cast<int>(i)); });
     }
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_tabs, 0, 0);
@@ -78,6 +94,59 @@ bool frmLogo::shownTabHasPicture() const
 void frmLogo::setTabsEnabled(bool enabled)
 {
     m_tabs->setEnabled(enabled);
+}
+
+void frmLogo::setDialogs(Prompt &prompt, FileChooser &chooser)
+{
+    m_prompt = &prompt;
+    m_chooser = &chooser;
+}
+
+QString &frmLogo::chosenName(int tab)
+{
+    return tab == 0 ? m_strNamePO : tab == 1 ? m_strNameTV : m_strNameRD;
+}
+
+void frmLogo::selectFile(int tab)
+{
+    if (!m_prompt || !m_chooser || tab < 0 || tab >= int(m_pages.size()))
+        return;
+    Page &p = m_pages[static_cast<std::size_t>(tab)];
+    QString &name = chosenName(tab);
+    // The power-on logo's dialog offers no "All files", as it always had.
+    const QString filter = QString::fromUtf16(tab == 0 ? kPictureFilter : kPictureOrAnyFilter);
+    const QString folder = name.isEmpty() ? QString() : QFileInfo(name).absolutePath();
+    const auto chosen = ChoosePicture(*m_chooser, *m_prompt, filter, folder);
+    if (!chosen)
+        return;
+    p.preview->hide();
+    p.image->setPixmap(QPixmap::fromImage(chosen->image));
+    p.image->show();
+    p.path->setText(chosen->path);
+    name = chosen->path;
+    SetModified(kFirstKind + tab);
+}
+
+bool frmLogo::showPreview(const QString &stillFile, int kind, Prompt &prompt)
+{
+    const int tab = kind - kFirstKind;
+    if (tab < 0 || tab >= int(m_pages.size()))
+        return false;
+    Page &p = m_pages[static_cast<std::size_t>(tab)];
+    if (!ShowPicturePreview(stillFile, *p.preview, prompt, p.progress))
+        return false;
+    p.image->hide();
+    return true;
+}
+
+QString frmLogo::transformPicture(const QString &picture, qint64 maxBytes)
+{
+    QProgressBar *progress = m_pages[static_cast<std::size_t>(std::max(0, currentSubTab()))].progress;
+    progress->setValue(0);
+    progress->show();
+    const QString still = TransformPicture(picture, maxBytes, [progress](int percent) { progress->setValue(percent); });
+    progress->hide();
+    return still;
 }
 
 void frmLogo::emptyPage(Page &page)
@@ -104,7 +173,7 @@ void frmLogo::clearDocument()
 void frmLogo::prepareDocument(int kind)
 {
     clearDocument();
-    const int shown = kind - 5;
+    const int shown = kind - kFirstKind;
     for (int i = 0; i < int(m_pages.size()); ++i) {
         m_tabs->setTabEnabled(i, i == shown);
         m_pages[static_cast<std::size_t>(i)].select->setEnabled(i == shown);

@@ -1,8 +1,16 @@
 #include "frmwpaper.h"
 
+#include "picturepreview.h"
+#include "mpegstill.h"
+#include "shell/frmmdimain.h"
+#include "ssu/ssuheader.h"
+
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,6 +22,7 @@ frmWPaper::frmWPaper(QWidget *parent)
     , m_imgPic(new QLabel(this))
     , m_picPreview(new QLabel(this))
     , m_lblPic(new QLabel(u"Picture Preview"_s, this))
+    , m_progress(new QProgressBar(this))
 {
     setObjectName(u"frmWPaper"_s);
     setWindowTitle(u"Wallpaper Edit"_s);
@@ -25,12 +34,15 @@ frmWPaper::frmWPaper(QWidget *parent)
     m_picPreview->setObjectName(u"picPreview"_s);
     m_lblPic->setObjectName(u"lblPic"_s);
     m_lblPic->setAlignment(Qt::AlignCenter);
+    m_progress->setObjectName(u"ProgressBar"_s);
+    m_progress->setRange(0, 100);
+    m_progress->hide();
     for (QLabel *picture : {m_imgPic, m_picPreview}) {
-        picture->setFixedSize(704, 576);
+        picture->setFixedSize(mpegstill::kWidth, mpegstill::kHeight);
         picture->setScaledContents(true);
         picture->hide();
     }
-    m_lblPic->setFixedSize(704, 576);
+    m_lblPic->setFixedSize(mpegstill::kWidth, mpegstill::kHeight);
     m_lblPic->setFrameShape(QFrame::StyledPanel);
 
     auto *layout = new QGridLayout(this);
@@ -40,8 +52,10 @@ frmWPaper::frmWPaper(QWidget *parent)
     layout->addWidget(m_lblPic, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_imgPic, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_picPreview, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
-    layout->setRowStretch(2, 1);
+    layout->addWidget(m_progress, 2, 0, 1, 3);
+    layout->setRowStretch(3, 1);
     layout->setColumnStretch(3, 1);
+    connect(m_cmdOpen, &QPushButton::clicked, this, &frmWPaper::selectFile);
 }
 
 bool frmWPaper::hasChosenPicture() const
@@ -57,6 +71,47 @@ bool frmWPaper::previewVisible() const
 void frmWPaper::setSelectEnabled(bool enabled)
 {
     m_cmdOpen->setEnabled(enabled);
+}
+
+void frmWPaper::setDialogs(Prompt &prompt, FileChooser &chooser)
+{
+    m_prompt = &prompt;
+    m_chooser = &chooser;
+}
+
+void frmWPaper::selectFile()
+{
+    if (!m_prompt || !m_chooser)
+        return;
+    const QString folder = strSrcName.isEmpty() ? QString() : QFileInfo(strSrcName).absolutePath();
+    const auto chosen = ChoosePicture(*m_chooser, *m_prompt, QString::fromUtf16(kPictureFilter), folder);
+    if (!chosen)
+        return;
+    m_picPreview->hide();
+    m_lblPic->hide();
+    m_imgPic->setPixmap(QPixmap::fromImage(chosen->image));
+    m_imgPic->show();
+    m_txtPic->setText(chosen->path);
+    strSrcName = chosen->path;
+    SetModified(ssu::Wallpaper);
+}
+
+bool frmWPaper::showPreview(const QString &stillFile, Prompt &prompt)
+{
+    if (!ShowPicturePreview(stillFile, *m_picPreview, prompt, m_progress))
+        return false;
+    m_imgPic->hide();
+    m_lblPic->hide();
+    return true;
+}
+
+QString frmWPaper::transformPicture(const QString &picture, qint64 maxBytes)
+{
+    m_progress->setValue(0);
+    m_progress->show();
+    const QString still = TransformPicture(picture, maxBytes, [this](int percent) { m_progress->setValue(percent); });
+    m_progress->hide();
+    return still;
 }
 
 void frmWPaper::emptyPictures()

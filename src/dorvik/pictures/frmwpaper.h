@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
+class FileChooser;
+class Prompt;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
-// "Wallpaper Edit": the wallpaper document's view. Choosing and previewing
-// pictures comes with the picture support; the shell uses what is here.
+// "Wallpaper Edit": the wallpaper document's view, where the user chooses
+// the picture a save turns into the wallpaper, and where an opened
+// wallpaper is previewed.
 class frmWPaper final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmWPaper)
@@ -22,6 +26,18 @@ public:
     bool previewVisible() const;
     void setSelectEnabled(bool enabled);
 
+    // The file dialog and the messages of "Select File"; until they are set
+    // the button does nothing.
+    void setDialogs(Prompt &prompt, FileChooser &chooser);
+    // "Select File": choose a 704 x 576 BMP or JPEG.
+    void selectFile();
+    // Shows the still in the file stillFile in the preview box. False, after a
+    // warning through prompt, when it does not decode.
+    bool showPreview(const QString &stillFile, Prompt &prompt);
+    // The still of picture in at most maxBytes, with the progress shown; the
+    // path of its file, "" when it cannot be made.
+    QString transformPicture(const QString &picture, qint64 maxBytes);
+
     // A document discarded, or prepared for a new file.
     void clearDocument();
     void prepareDocument();
@@ -34,4 +50,7 @@ private:
     QLabel *m_imgPic;
     QLabel *m_picPreview;
     QLabel *m_lblPic;
+    QProgressBar *m_progress;
+    Prompt *m_prompt = nullptr;
+    FileChooser *m_chooser = nullptr;
 };

@@ -91,6 +91,7 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent)
     , m_logo(new frmLogo(m_views))
     , m_database(new frmDatabase(m_views))
 {
+    m_database->setPrompt(prompt);
     g_mainWindow = this;
     setObjectName(u"frmMDIMain"_s);
     setWindowIcon(programIcon(ProgramIconKind::Dorvik));
@@ -277,6 +278,21 @@ void frmMDIMain::connectCommands()
             disconnect();
     });
     connect(m_menuItems.value(u"mnuFile_Exit"_s), &QAction::triggered, this, &QWidget::close);
+
+    // The Edit and View commands act on the database view's current page.
+    frmDatabase *db = m_database;
+    both(u"ADD"_s, u"mnuEdit_Add"_s, [db] { db->addNew(); });
+    both(u"REMOVE"_s, u"mnuEdit_Remove"_s, [db] { db->remove(); });
+    both(u"CLEAR"_s, u"mnuEdit_RemoveAll"_s, [db] { db->removeAll(); });
+    both(u"SORT"_s, u"mnuView_FieldOrder"_s, [db] { db->fieldOrder(); });
+    both(QString(), u"mnuView_Refresh"_s, [db] { db->refresh(); });
+    const auto moved = [] {
+        if (!g_docs.m_strDBActiveFile.isEmpty())
+            ::SetModified(g_CurFileType);
+    };
+    both(u"MOVEUP"_s, u"mnuEdit_MoveUp"_s, [db, moved] { db->moveUp(); moved(); });
+    both(u"MOVEDOWN"_s, u"mnuEdit_MoveDown"_s, [db, moved] { db->moveDown(); moved(); });
+    both(u"MOVETO"_s, u"mnuEdit_MoveTo"_s, [db, moved] { db->moveTo(); moved(); });
 }
 
 void frmMDIMain::showAbout()

@@ -4,6 +4,7 @@
 #include "frmsplash.h"
 #include "startup.h"
 
+#include "pictures/picturepreview.h"
 #include "platform/apppaths.h"
 #include "platform/consoleprompt.h"
 #include "store/store.h"
@@ -41,7 +42,7 @@ int runWindow(int argc, char *argv[])
     }
 
     frmMDIMain window(prompt, chooser);
-    new DocumentCommands(window, prompt); // owned by the window
+    ConnectPictures(*new DocumentCommands(window, prompt), window, prompt, chooser); // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showMaximized();

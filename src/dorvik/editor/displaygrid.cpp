@@ -1,0 +1,360 @@
+#include "displaygrid.h"
+
+#include "store/store.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+DisplayTableModel::DisplayTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+bool DisplayTableModel::load(Store &store, const QString &table, const QString &orderBy)
+{
+    beginResetModel();
+    m_store = &store;
+    m_table = table;
+    m_rowids.clear();
+    m_rows.clear();
+    // The rowid names the display row, which has no key of its own, when a
+    // shown edit is written back to it.
+    QSqlQuery query(store.database());
+    const bool ok = query.exec(u"SELECT rowid AS DisplayRow, * FROM "_s + table + orderBy);
+    if (ok) {
+        const QSqlRecord record = query.record();
+        m_fields.clear();
+        for (int i = 1; i < record.count(); ++i)
+            m_fields.append(record.fieldName(i));
+        while (query.next()) {
+            m_rowids.append(query.value(0).toLongLong());
+            QStringList row;
+            for (int i = 1; i < record.count(); ++i)
+                row.append(query.value(i).toString());
+            m_rows.append(row);
+        }
+    }
+    endResetModel();
+    return ok;
+}
+
+void DisplayTableModel::setCaption(int column, const QString &caption)
+{
+    m_captions.insert(column, caption);
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DisplayTableModel::setLocked(int column, bool locked)
+{
+    if (locked)
+        m_locked.insert(column);
+    else
+        m_locked.remove(column);
+}
+
+void DisplayTableModel::setAlignment(int column, Qt::Alignment alignment)
+{
+    m_alignments.insert(column, alignment);
+}
+
+QString DisplayTableModel::text(int row, int column) const
+{
+    return m_rows.value(row).value(column);
+}
+
+QStringList DisplayTableModel::rowTexts(int row) const
+{
+    return m_rows.value(row);
+}
+
+void DisplayTableModel::setRowTexts(int row, const QStringList &texts)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    QStringList &shown = m_rows[row];
+    for (int column = 0; column < shown.size() && column < texts.size(); ++column) {
+        if (shown[column] == texts[column])
+            continue;
+        shown[column] = texts[column];
+        if (m_store)
+            m_store->exec(u"UPDATE "_s + m_table + u" SET \""_s + m_fields.value(column) + u"\"=? WHERE rowid=?"_s,
+                          {texts[column], m_rowids[row]});
+    }
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int DisplayTableModel::find(int column, const QString &value) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].value(column) == value)
+            return row;
+    return -1;
+}
+
+int DisplayTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int DisplayTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
+}
+
+QVariant DisplayTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return int(m_alignments.value(index.column(), Qt::AlignCenter));
+    return {};
+}
+
+bool DisplayTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || (role != Qt::EditRole && role != ChoiceRole) || !m_handler)
+        return false;
+    const QString newText = value.toString();
+    if (role == Qt::EditRole && newText == text(index.row(), index.column()))
+        return false;
+    return m_handler(index.row(), index.column(), newText, role == ChoiceRole);
+}
+
+QVariant DisplayTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_captions.value(section, m_fields.value(section));
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DisplayTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && !m_locked.contains(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+DropDownEditor::DropDownEditor(QWidget *parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        m_taken = true;
+        Q_EMIT done();
+    });
+}
+
+void DropDownEditor::hidePopup()
+{
+    QComboBox::hidePopup();
+    // A click or Enter hides the list before it reports the choice: wait
+    // for that, then an Escape is what is left.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_taken)
+            Q_EMIT done();
+    });
+}
+
+GridDelegate::GridDelegate(const GridRules &rules, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_rules(rules)
+{
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    const int column = index.column();
+    const bool dropDown = m_dropDown || m_rules.dropDownOnly(column);
+    m_dropDown = false;
+    if (dropDown) {
+        const QStringList choices = m_rules.choices(column);
+        if (choices.isEmpty())
+            return nullptr;
+        auto *list = new DropDownEditor(parent);
+        list->addItems(choices);
+        // The list hides itself and stays hidden when nothing is taken.
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(list, &DropDownEditor::done, self, [self, list] {
+            if (list->taken())
+                Q_EMIT self->commitData(list);
+            Q_EMIT self->closeEditor(list, list->taken() ? NoHint : RevertModelCache);
+        });
+        QTimer::singleShot(0, list, [list] { list->showPopup(); });
+        return list;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(QStyledItemDelegate::createEditor(parent, option, index));
+    if (!edit)
+        return nullptr;
+    const auto check = m_rules.acceptsText;
+    edit->setValidator(new LiveCheckValidator([check, column](const QString &text) { return check(column, text); },
+                                              edit));
+    return edit;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *list = qobject_cast<DropDownEditor *>(editor)) {
+        // No entry is chosen when the cell shows none of them.
+        list->setCurrentIndex(list->findText(index.data().toString()));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *list = qobject_cast<DropDownEditor *>(editor)) {
+        if (list->taken() && list->currentIndex() >= 0)
+            model->setData(index, list->currentText(), DisplayTableModel::ChoiceRole);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+QRect GridDelegate::buttonRect(const QRect &cell)
+{
+    const int side = qMin(cell.height(), 18);
+    return {cell.right() - side + 1, cell.top(), side, cell.height()};
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (!view || view->currentIndex() != index || m_rules.choices(index.column()).isEmpty())
+        return;
+    // The current cell of a column with a value list carries its button.
+    QStyleOptionButton button;
+    button.rect = buttonRect(option.rect);
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QStyle *style = view->style();
+    style->drawControl(QStyle::CE_PushButtonBevel, &button, painter, view);
+    QStyleOption arrow;
+    arrow.rect = button.rect.adjusted(4, 4, -4, -4);
+    arrow.palette = option.palette;
+    arrow.state = QStyle::State_Enabled;
+    style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, view);
+}
+
+DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
+    : QTableView(parent)
+    , m_rules(rules)
+    , m_model(new DisplayTableModel(this))
+    , m_delegate(new GridDelegate(rules, this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(DoubleClicked | AnyKeyPressed | EditKeyPressed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    setSortingEnabled(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DisplayGrid::sortRequested);
+    // The button moves with the current cell.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(),
+            qOverload<>(&QWidget::update));
+}
+
+void DisplayGrid::openDropDown()
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || state() == EditingState || m_rules.choices(index.column()).isEmpty()
+        || !(m_model->flags(index) & Qt::ItemIsEditable))
+        return;
+    m_delegate->requestDropDown();
+    QTableView::edit(index);
+}
+
+QList<int> DisplayGrid::selectedRowNumbers() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DisplayGrid::setCurrentCell(int row, int column)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+bool DisplayGrid::event(QEvent *event)
+{
+    // The grid's own keys win over the main window's shortcuts (Ctrl+N is
+    // also File New there).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if ((ctrl && (key->key() == Qt::Key_D || key->key() == Qt::Key_N)) || key->key() == Qt::Key_F5) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void DisplayGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && event->key() == Qt::Key_D) {
+        openDropDown();
+        return;
+    }
+    if (ctrl && event->key() == Qt::Key_N) {
+        Q_EMIT addNewRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_F5) {
+        Q_EMIT refreshRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DisplayGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool onButton = index.isValid() && index == currentIndex() && event->button() == Qt::LeftButton
+        && !m_rules.choices(index.column()).isEmpty()
+        && GridDelegate::buttonRect(visualRect(index)).contains(event->position().toPoint());
+    if (onButton) {
+        openDropDown();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+bool DisplayGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        if (typed.isEmpty() || !m_rules.acceptsStart(index.column(), typed.front()))
+            return false;
+    } else if (trigger == DoubleClicked || trigger == EditKeyPressed) {
+        if (m_rules.dropDownOnly(index.column()))
+            m_delegate->requestDropDown();
+        else if (!m_rules.acceptsStart(index.column(), QChar()))
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}

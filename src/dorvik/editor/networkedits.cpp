@@ -1,0 +1,332 @@
+#include "networkedits.h"
+
+#include "container/qmrdb.h"
+#include "store/maintenance.h"
+#include "store/valuetables.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+quint8 g_nSwitchType = 0;
+
+namespace network {
+
+namespace {
+
+SqlStatus runAll(Store &store, const QList<std::pair<QString, QVariantList>> &statements)
+{
+    Store::Transaction transaction(store);
+    for (const auto &[sql, values] : statements)
+        if (SqlStatus failed = store.exec(sql, values))
+            return failed;
+    if (!transaction.commit())
+        return SqlError{u"0"_s, u"The changes could not be committed."_s};
+    return std::nullopt;
+}
+
+bool isWholeNumber(const QString &text, qint64 *value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok && !text.startsWith(u'+') && !text.startsWith(u'-') && !text.contains(u' ');
+}
+
+} // namespace
+
+QString CleanName(const QString &name)
+{
+    // Other tools of the receiver's world put names into SQL text: an
+    // apostrophe or a double quote would break them.
+    QString clean = name;
+    clean.remove(u'\'').remove(u'"');
+    return clean.left(kNameLength);
+}
+
+QString ShownText(int column, const QString &typed)
+{
+    switch (column) {
+    case SatName:
+        return CleanName(typed);
+    case LNB:
+    case LNB_Hi: {
+        const int value = CodeOf(column, typed);
+        return value == 0 ? u"---"_s : QString::number(value);
+    }
+    case MotorPosition: {
+        const int value = CodeOf(column, typed);
+        return QString::number(value > kHighestMotorPosition ? 0 : value);
+    }
+    case DiSEqC_Toneburst:
+        return QString::number(CodeOf(column, typed));
+    default:
+        return typed;
+    }
+}
+
+SqlStatus RefillDisplay(Store &store, int switchType)
+{
+    // With a DiSEqC switch an unknown LNB type must show as such; otherwise
+    // it stays empty as it always has.
+    const QString lnbType = switchType == 1
+        ? u"iif(LNBType=0,'C',iif(LNBType=1,'Ku',iif(LNBType=2,'Universal','Unknown'))),"_s
+        : u"iif(LNBType=0,'C',iif(LNBType=1,'Ku',iif(LNBType=2,'Universal',NULL))),"_s;
+    // The LNB power texts are those of g_aLNBPower, so that the row update
+    // reads back the code it came from.
+    const QString sql =
+        u"INSERT INTO tmpNetwork (SatNo,Longitude,SatName,LNBPower,LNBType,LNB,LNB_Hi,\"22KTone\",DiSEqC,"
+        u"Control12V,MotorPosition,DiSEqC_Toneburst,ToneBurst) SELECT SatNo,Longitude,SatName,"
+        u"iif(LNBPower=0,'System',iif(LNBPower=1,'OFF',iif(LNBPower=2,'13/18V',iif(LNBPower=3,'18V','13V')))),"_s
+        + lnbType
+        + u"iif(LNB=0,'---',LNB),iif(LNB_Hi=0,'---',LNB_Hi),iif(\"22KTone\"=0,'OFF','ON'),"
+          u"iif(DiSEqC=1,'LNB1',iif(DiSEqC=2,'LNB2',iif(DiSEqC=3,'LNB3',iif(DiSEqC=4,'LNB4','OFF')))),"
+          u"iif(Control12V=0,'OFF','ON'),MotorPosition,DiSEqC_Toneburst,iif(ToneBurst=0,'OFF','ON') "
+          u"FROM SatNetwork"_s;
+    return runAll(store, {{u"DELETE FROM tmpNetwork"_s, {}}, {sql, {}}});
+}
+
+int CodeOf(int column, const QString &text)
+{
+    switch (column) {
+    case LNBPower:
+        return LNBPowerCode(text);
+    case LNBType:
+        return LNBTypeCode(text);
+    case Tone22K:
+        return OnOff1Code(text);
+    case DiSEqC:
+        return DiSEqCCode(text);
+    case Control12V:
+    case ToneBurst:
+        return OnOffCode(text);
+    default: {
+        qint64 value = 0;
+        return isWholeNumber(text.trimmed(), &value) ? static_cast<int>(value) : 0;
+    }
+    }
+}
+
+QStringList ChoicesOf(int column)
+{
+    switch (column) {
+    case LNBPower:
+        return g_aLNBPower;
+    case LNBType:
+        return g_aLNBType;
+    case LNB:
+        return g_aLNBLow;
+    case LNB_Hi:
+        return g_aLNBHigh;
+    case Tone22K:
+        return g_aOnOff1;
+    case DiSEqC:
+        return g_aDiSEqC;
+    case Control12V:
+        return g_aOnOff3;
+    case DiSEqC_Toneburst:
+        // Shown, typed and stored as the number: an OFF/ON list here would
+        // decode a typed 0 as ON.
+        return {u"0"_s, u"1"_s};
+    case ToneBurst:
+        return g_aOnOff2;
+    default:
+        return {};
+    }
+}
+
+bool IsDropDownOnly(int column)
+{
+    return column == LNBPower || column == LNBType || column == Tone22K || column == DiSEqC
+        || column == Control12V || column == ToneBurst;
+}
+
+bool HasDropDown(int column)
+{
+    return column == LNB || column == LNB_Hi || column == DiSEqC_Toneburst;
+}
+
+bool AcceptsStartKey(int column, QChar key)
+{
+    switch (column) {
+    case SatName:
+        return true;
+    case LNB:
+    case LNB_Hi:
+    case MotorPosition:
+        return key >= u'0' && key <= u'9';
+    case DiSEqC_Toneburst:
+        return key == u'0' || key == u'1';
+    default:
+        return false;
+    }
+}
+
+bool AcceptsText(int column, const QString &text)
+{
+    if (text.contains(u'\'') || text.contains(u'"'))
+        return false;
+    if (column == SatName)
+        return text.size() <= kNameLength;
+    if (text.isEmpty())
+        return true;
+    qint64 value = 0;
+    switch (column) {
+    case LNB:
+    case LNB_Hi:
+        return (text == u"---"_s) || (isWholeNumber(text, &value) && value <= 65535);
+    case MotorPosition:
+        return isWholeNumber(text, &value) && value <= kHighestMotorPosition;
+    case DiSEqC_Toneburst:
+        return isWholeNumber(text, &value) && value <= 1;
+    default:
+        return true;
+    }
+}
+
+SqlStatus UpdateColumn(Store &store, int longitude, int column, const QString &oldText, const QString &newText)
+{
+    if (oldText == newText)
+        return std::nullopt;
+    if (column == SatName)
+        return store.exec(u"UPDATE SatNetwork SET SatName=? WHERE Longitude=?"_s, {CleanName(newText), longitude});
+
+    // The satellite's field, and the copy each of its transponders holds.
+    QString field;
+    QString copy;
+    switch (column) {
+    case LNBPower:
+        field = u"LNBPower"_s;
+        break;
+    case LNBType:
+        field = u"LNBType"_s;
+        break;
+    case LNB:
+        field = u"LNB"_s;
+        copy = u"LocalFrequency"_s;
+        break;
+    case LNB_Hi:
+        field = u"LNB_Hi"_s;
+        break;
+    case Tone22K:
+        field = u"\"22KTone\""_s;
+        copy = u"Tone22K"_s;
+        break;
+    case DiSEqC:
+        field = copy = u"DiSEqC"_s;
+        break;
+    case Control12V:
+        field = copy = u"Control12V"_s;
+        break;
+    case MotorPosition:
+        field = u"MotorPosition"_s;
+        break;
+    case DiSEqC_Toneburst:
+        field = copy = u"DiSEqC_Toneburst"_s;
+        break;
+    case ToneBurst:
+        field = copy = u"ToneBurst"_s;
+        break;
+    default:
+        return std::nullopt;
+    }
+    int value = CodeOf(column, newText);
+    if (column == MotorPosition && value > kHighestMotorPosition)
+        value = 0;
+    QList<std::pair<QString, QVariantList>> statements{
+        {u"UPDATE SatNetwork SET "_s + field + u"=? WHERE Longitude=?"_s, {value, longitude}}};
+    if (!copy.isEmpty())
+        statements.append({u"UPDATE SatTransponder SET "_s + copy + u"=? WHERE Longitude=?"_s, {value, longitude}});
+    return runAll(store, statements);
+}
+
+SqlStatus UpdateRow(Store &store, const QStringList &cells)
+{
+    if (cells.size() < ColumnCount)
+        return SqlError{u"0"_s, u"The row is incomplete."_s};
+    int motor = CodeOf(MotorPosition, cells[MotorPosition]);
+    if (motor > kHighestMotorPosition)
+        motor = 0;
+    return store.exec(u"UPDATE SatNetwork SET LNBPower=?,LNBType=?,LNB=?,LNB_Hi=?,\"22KTone\"=?,DiSEqC=?,"
+                      u"Control12V=?,MotorPosition=?,DiSEqC_Toneburst=?,ToneBurst=? WHERE Longitude=?"_s,
+                      {CodeOf(LNBPower, cells[LNBPower]), CodeOf(LNBType, cells[LNBType]), CodeOf(LNB, cells[LNB]),
+                       CodeOf(LNB_Hi, cells[LNB_Hi]), CodeOf(Tone22K, cells[Tone22K]),
+                       CodeOf(DiSEqC, cells[DiSEqC]), CodeOf(Control12V, cells[Control12V]), motor,
+                       CodeOf(DiSEqC_Toneburst, cells[DiSEqC_Toneburst]), CodeOf(ToneBurst, cells[ToneBurst]),
+                       CodeOf(Longitude, cells[Longitude])});
+}
+
+void ApplyLnbCoupling(int column, const QString &choice, QStringList &row)
+{
+    if (row.size() < ColumnCount)
+        return;
+    if (column == LNB_Hi) {
+        if (choice != u"---"_s)
+            row[LNBType] = u"Universal"_s;
+        else if (row[LNB] == u"5150"_s)
+            row[LNBType] = u"C"_s;
+        else if (row[LNB] == u"11300"_s)
+            row[LNBType] = u"Ku"_s;
+    } else if (column == LNBType) {
+        if (choice == u"C"_s) {
+            row[LNB] = u"5150"_s;
+            row[LNB_Hi] = u"---"_s;
+        } else if (choice == u"Ku"_s) {
+            row[LNB] = u"11300"_s;
+            row[LNB_Hi] = u"---"_s;
+        } else if (choice == u"Universal"_s) {
+            row[LNB] = u"9750"_s;
+            row[LNB_Hi] = u"10600"_s;
+        }
+    }
+}
+
+bool ListFull(Store &store)
+{
+    return CountRows(store, u"FROM SatNetwork"_s) >= QMRGetMaximumNetworks(0);
+}
+
+SqlStatus Add(Store &store, int longitude, const QString &name, int *satNo)
+{
+    const int number = HighestNumber(store) + 1;
+    SqlStatus failed = store.exec(
+        u"INSERT INTO SatNetwork (SatNo,Longitude,SatName,LNBPower,LNBType,LNB,LNB_Hi,\"22KTone\",DiSEqC,Control12V,"
+        u"MotorPosition,DiSEqC_Toneburst,ToneBurst) VALUES (?,?,?,1,0,5150,0,0,0,0,0,0,0)"_s,
+        {number, longitude, CleanName(name)});
+    if (!failed && satNo)
+        *satNo = number;
+    return failed;
+}
+
+SqlStatus Remove(Store &store, const QList<int> &longitudes)
+{
+    Store::Transaction transaction(store);
+    for (int longitude : longitudes)
+        if (SqlStatus failed = DeleteSatellite(store, longitude, true))
+            return failed;
+    if (SqlStatus failed = RenumberSatellites(store))
+        return failed;
+    if (!transaction.commit())
+        return SqlError{u"0"_s, u"The changes could not be committed."_s};
+    return std::nullopt;
+}
+
+SqlStatus Move(Store &store, int highest, int from, int to)
+{
+    // A number outside the list would leave a gap or a duplicate behind.
+    if (from == to || from < 1 || to < 1 || from > highest || to > highest)
+        return std::nullopt;
+    const int parked = highest + 1;
+    QList<std::pair<QString, QVariantList>> statements{
+        {u"UPDATE SatNetwork SET SatNo=? WHERE SatNo=?"_s, {parked, from}}};
+    if (from > to)
+        statements.append({u"UPDATE SatNetwork SET SatNo=SatNo+1 WHERE SatNo>=? AND SatNo<?"_s, {to, from}});
+    else
+        statements.append({u"UPDATE SatNetwork SET SatNo=SatNo-1 WHERE SatNo>? AND SatNo<=?"_s, {from, to}});
+    statements.append({u"UPDATE SatNetwork SET SatNo=? WHERE SatNo=?"_s, {to, parked}});
+    return runAll(store, statements);
+}
+
+int HighestNumber(Store &store)
+{
+    return static_cast<int>(MaxValue(store, u"SatNo"_s, u"FROM SatNetwork"_s));
+}
+
+} // namespace network

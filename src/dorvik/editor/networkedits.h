@@ -1,0 +1,90 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The satellite page's work on the store, apart from any widget: the refill
+// of its display table, the writes of its grid, and adding, removing and
+// renumbering satellites. Every value reaches SQL as a bound parameter.
+
+// The switch type of this editing run: 0 "None", 1 "DiSEqC 1.0", 2 "Motor",
+// 3 "USALS". It changes how the satellites' DiSEqC field reads.
+extern quint8 g_nSwitchType;
+
+namespace network {
+
+// Columns of tmpNetwork and of the satellite grid.
+enum Column {
+    SatNo = 0,
+    Longitude,
+    SatName,
+    LNBPower,
+    LNBType,
+    LNB,
+    LNB_Hi,
+    Tone22K,
+    DiSEqC,
+    Control12V,
+    MotorPosition,
+    DiSEqC_Toneburst,
+    ToneBurst,
+    ColumnCount
+};
+
+// The receiver keeps 16 name bytes per satellite: a longer name would be cut
+// when the database is saved, so neither the grid nor the dialog takes one.
+inline constexpr int kNameLength = 16;
+inline constexpr int kHighestLongitude = 3599;
+inline constexpr int kHighestMotorPosition = 32;
+
+// Empties tmpNetwork and fills it with every satellite, codes as the texts
+// the grid shows.
+SqlStatus RefillDisplay(Store &store, int switchType);
+
+// The stored value of a grid text in column: the code of its value table, or
+// the whole number for the typed columns (0 for "---" or "").
+int CodeOf(int column, const QString &text);
+// The value table the drop-down of column offers; empty when it has none.
+QStringList ChoicesOf(int column);
+// Columns whose value only comes from their drop-down list.
+bool IsDropDownOnly(int column);
+// Columns that can be typed into and also offer a drop-down list.
+bool HasDropDown(int column);
+
+// Whether an edit of column may start with the typed character; a null
+// character stands for the mouse.
+bool AcceptsStartKey(int column, QChar key);
+// The check applied to every keystroke: false takes the keystroke back.
+bool AcceptsText(int column, const QString &text);
+
+// Writes one column of the satellite at longitude, with the copies its
+// transponders hold. Nothing is written when the value did not change.
+SqlStatus UpdateColumn(Store &store, int longitude, int column, const QString &oldText, const QString &newText);
+// Writes the settings of a whole grid row (cells in column order; the name
+// is left alone, and so are the transponder copies).
+SqlStatus UpdateRow(Store &store, const QStringList &cells);
+
+// The cells that follow a drop-down choice in column (LNB type and the two
+// LNB frequencies go together), applied to row.
+void ApplyLnbCoupling(int column, const QString &choice, QStringList &row);
+
+// The name as it is stored: without apostrophes and double quotes, cut to
+// the length the receiver keeps.
+QString CleanName(const QString &name);
+// The text the grid shows for a value typed into column.
+QString ShownText(int column, const QString &typed);
+
+bool ListFull(Store &store);
+// Adds a satellite after the last one; its number comes back in satNo.
+SqlStatus Add(Store &store, int longitude, const QString &name, int *satNo = nullptr);
+// Removes the satellites with everything on them and closes the gaps.
+SqlStatus Remove(Store &store, const QList<int> &longitudes);
+// Gives satellite from the number to, shifting those between; nothing for
+// numbers outside 1 ... highest.
+SqlStatus Move(Store &store, int highest, int from, int to);
+int HighestNumber(Store &store);
+
+} // namespace network

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "link/serialport.h"
+#include "link/stbinfo.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class Prompt;
+
+// Making and ending the link with a receiver. The engines are plain polling
+// loops: the program runs them on a worker thread over a QtSerialPort, tests
+// on their own thread over the virtual receiver's line and virtual time.
+// The window part of the commands (asking to save, locking the toolbar,
+// showing the information view) stays with the caller.
+
+// Where an engine is waiting, for the connecting window.
+enum class LinkStep { WakeUp, ProductInfoRequest, ProductInfoReply, Disconnect };
+
+// What the engines tell the window, and how the window tells them to stop.
+// The hooks are called from the engine's thread; leave one empty to ignore it.
+struct LinkHooks {
+    explicit LinkHooks(const std::atomic_bool &cancelFlag)
+        : cancelled(cancelFlag)
+    {
+    }
+
+    // frmConnecting's Cancel: read on every pass of every wait.
+    const std::atomic_bool &cancelled;
+    // The text of lblConnect.
+    std::function<void(const QString &text)> setStatus;
+    // Once every pass of a wait, where the window gets a chance to repaint.
+    std::function<void(LinkStep step)> progress;
+};
+
+enum class ConnectResult {
+    Connected,
+    AlreadyLinked,   // "Please disconnect and reset STB!"
+    PortFailed,      // the port did not open
+    NoAnswer,        // the receiver never answered the wake-up
+    NoAck,           // the product information request was never acknowledged
+    ReplyTimeout,    // the reply stopped coming
+    RemoteCancelled, // the receiver sent CAN
+    BadInfo,         // the reply could not be taken in
+    Cancelled,       // the user pressed Cancel
+};
+
+enum class DisconnectResult {
+    Acknowledged,
+    NoResponse, // the link is dropped all the same
+    PortFailed, // nothing was sent; the link stays as it was
+};
+
+// Wakes the receiver, asks for its product information and takes it into
+// g_STBInfo; on success g_bLinked is set, g_strCaption holds the linked
+// caption and g_strConfigFile names the layout file written for the model.
+// Every other outcome leaves g_bLinked false and g_STBInfo cleared (except
+// AlreadyLinked, which touches nothing). The port is closed on return. The
+// caller asks to save changes first.
+ConnectResult ConnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+
+// Tells the receiver to end the link. Unless the port fails to open, the
+// receiver information is cleared whatever the receiver answers, and
+// g_strCaption goes back to g_strAppTitle.
+DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+
+// Writes one byte when the port is open; otherwise does nothing.
+void SendByte(SerialPort &port, std::uint8_t value);
+
+// Fills g_STBInfo from the first 1024 bytes of a product information reply
+// and sets g_bLinked. False, and both untouched, when a field cannot be
+// taken: a 32-bit number with its top bit set, fewer than 1024 bytes, or a
+// database bank count smaller than the backup bank it includes.
+bool ParseProductInfo(const QByteArray &data);
+
+// Empties the receiver information and the layout file path; unlinks.
+void ClearSTBInfo();
+
+// The main window's caption while linked: the title, two blanks, the system
+// ("DVB-S ", "DVB-T ", "DVB-C ") and the vendor. An unknown system type
+// leaves its word out.
+QString LinkedCaption(const QString &appTitle, const STBInfo &info);
+
+// The message for a port that does not open, naming the port as the user
+// set it: the device when one is set, otherwise the COM number.
+QString PortInUseMessage();

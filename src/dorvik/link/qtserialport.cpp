@@ -1,0 +1,122 @@
+#include "qtserialport.h"
+
+#include <QThread>
+
+namespace {
+
+QSerialPort::Parity parityOf(char parity)
+{
+    switch (parity) {
+    case 'e': return QSerialPort::EvenParity;
+    case 'o': return QSerialPort::OddParity;
+    case 'm': return QSerialPort::MarkParity;
+    case 's': return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+    }
+}
+
+QSerialPort::StopBits stopBitsOf(double stopBits)
+{
+    if (stopBits == 2)
+        return QSerialPort::TwoStop;
+    if (stopBits == 1.5)
+        return QSerialPort::OneAndHalfStop;
+    return QSerialPort::OneStop;
+}
+
+// How long a write may take to leave the port before we call it stuck: a
+// full 1K block at 9600 baud needs about a second.
+constexpr int kWriteTimeoutMs = 5000;
+
+} // namespace
+
+bool QtSerialPort::open(const QString &name, const SerialSettings &settings)
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.setPortName(name);
+    if (!m_port.open(QIODevice::ReadWrite))
+        return false;
+    // The link never uses flow control, whatever the settings file keeps
+    // for handshaking.
+    const bool configured = m_port.setBaudRate(settings.baudRate)
+                            && m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits))
+                            && m_port.setParity(parityOf(settings.parity))
+                            && m_port.setStopBits(stopBitsOf(settings.stopBits))
+                            && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        m_port.close();
+        return false;
+    }
+    return true;
+}
+
+void QtSerialPort::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool QtSerialPort::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+qint64 QtSerialPort::write(QByteArrayView bytes)
+{
+    if (!m_port.isOpen())
+        return -1;
+    const qint64 written = m_port.write(bytes.data(), bytes.size());
+    // Without an event loop the bytes would sit in QSerialPort's buffer.
+    while (written > 0 && m_port.bytesToWrite() > 0)
+        if (!m_port.waitForBytesWritten(kWriteTimeoutMs))
+            return -1;
+    return written;
+}
+
+void QtSerialPort::pull()
+{
+    if (m_port.isOpen())
+        m_port.waitForReadyRead(0);
+}
+
+qint64 QtSerialPort::bytesAvailable()
+{
+    pull();
+    return m_port.isOpen() ? m_port.bytesAvailable() : 0;
+}
+
+QByteArray QtSerialPort::read(qint64 maxSize)
+{
+    if (!m_port.isOpen())
+        return {};
+    if (m_port.bytesAvailable() < maxSize)
+        pull();
+    return m_port.read(maxSize);
+}
+
+void QtSerialPort::clear()
+{
+    if (!m_port.isOpen())
+        return;
+    pull();
+    m_port.clear(QSerialPort::Input);
+}
+
+bool QtSerialPort::waitForInput(int ms)
+{
+    if (!m_port.isOpen()) {
+        QThread::msleep(static_cast<unsigned long>(qMax(ms, 0)));
+        return false;
+    }
+    if (bytesAvailable() > 0)
+        return true;
+    m_port.waitForReadyRead(qMax(ms, 0));
+    return m_port.bytesAvailable() > 0;
+}
+
+void SteadyClock::sleep(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}

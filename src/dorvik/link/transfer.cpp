@@ -1,0 +1,586 @@
+#include "transfer.h"
+
+#include "link/xmodem.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace transfer;
+using namespace xmodem;
+
+namespace {
+
+// The file length less this is what the size limit and the statistics count.
+constexpr qint64 kUncountedBytes = 16;
+
+constexpr int kSendPollMs = 20;
+constexpr int kSendSilenceLimit = 501; // polls: about 10 s at 20 ms
+// While the receiver writes its flash it sends busy bytes; the poll grows by
+// 4 ms per 64 KB bank so the silence limit covers the programming time.
+constexpr double kBusyMsPerBank = 4.0;
+
+constexpr int kReceivePollMs = 20;
+constexpr int kReceiveSilenceLimit = 100; // about 2 s
+constexpr int kPacketPollMs = 10;
+constexpr int kPacketPolls = 200;
+// How long a 128-byte block may take to show that a CRC-16 follows it.
+constexpr int kCrcTailPolls = 20;
+constexpr int kFillerPauseMs = 10;
+constexpr int kFillerLimit = 1000;
+constexpr int kErrorLimit = 10;
+
+constexpr int kCancelPauseMs = 10;
+constexpr int kUnloadCanCount = 5;
+constexpr int kTickMs = 1000;
+
+// SerialPort only tells us that open failed. The numbers are the ones the
+// classic Windows serial control and runtime give for a port that cannot be
+// opened and a path that cannot be written.
+constexpr int kPortOpenErrorNumber = 8002;
+constexpr int kFileAccessErrorNumber = 75;
+
+const QString kSendCaption = u"Send file with 1K-XModem CRC protocol."_s;
+const QString kReceiveCaption = u"Receive data with 1K-XModem CRC protocol."_s;
+
+QString hhnnss(qint64 ms)
+{
+    const qint64 seconds = std::max<qint64>(0, ms / 1000);
+    return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+// "###,###": thousands grouped, and nothing at all for zero.
+QString thousands(double value)
+{
+    const qint64 n = qRound64(value);
+    if (n == 0)
+        return {};
+    QString digits = QString::number(std::llabs(n));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return n < 0 ? u"-"_s + digits : digits;
+}
+
+QString kb(qint64 bytes)
+{
+    return QString::number(qRound64(static_cast<double>(bytes) / 1024.0)) + u"KB"_s;
+}
+
+QString hex4(int value)
+{
+    return u"%1"_s.arg(value, 4, 16, QChar(u'0')).toUpper();
+}
+
+} // namespace
+
+// Timer1 and Timer2 of the window: driven by the engine's clock, so the
+// statistics follow virtual time in tests and need no event loop.
+class XModemTransfer::Statistics {
+public:
+    explicit Statistics(Clock &clock) : m_clock(clock) {}
+
+    void start()
+    {
+        m_on = true;
+        m_startMs = m_clock.nowMs();
+        m_nextMs = m_startMs + kTickMs;
+        lastElapsedMs = 0;
+        lastPosition = 0;
+    }
+    bool isOn() const { return m_on; }
+    // True once for every tick that has come due since the last call; ticks
+    // missed while the engine was busy fold into one, as timers do.
+    bool due()
+    {
+        if (!m_on)
+            return false;
+        const qint64 now = m_clock.nowMs();
+        if (now < m_nextMs)
+            return false;
+        m_elapsedMs = now - m_startMs;
+        while (m_nextMs <= now)
+            m_nextMs += kTickMs;
+        return true;
+    }
+    qint64 elapsedMs() const { return m_elapsedMs; }
+
+    // For the receive rate: the change since the last tick.
+    qint64 lastElapsedMs = 0;
+    qint64 lastPosition = 0;
+
+private:
+    Clock &m_clock;
+    bool m_on = false;
+    qint64 m_startMs = 0;
+    qint64 m_nextMs = 0;
+    qint64 m_elapsedMs = 0;
+};
+
+XModemTransfer::XModemTransfer(SerialPort &port, Clock &clock, Prompt &prompt,
+                               const std::atomic_bool &cancelled, QString portName,
+                               SerialSettings settings, TransferView view)
+    : m_port(port)
+    , m_clock(clock)
+    , m_prompt(prompt)
+    , m_bCancelled(cancelled)
+    , m_portName(std::move(portName))
+    , m_settings(settings)
+    , m_view(std::move(view))
+{
+}
+
+void XModemTransfer::show(Field field, const QString &text) const
+{
+    if (m_view.setText)
+        m_view.setText(field, text);
+}
+
+void XModemTransfer::showProgress(qint64 value, qint64 maximum) const
+{
+    if (m_view.setProgress)
+        m_view.setProgress(value, maximum);
+}
+
+void XModemTransfer::writeByte(std::uint8_t byte)
+{
+    const char c = static_cast<char>(byte);
+    m_port.write(QByteArrayView(&c, 1));
+}
+
+bool XModemTransfer::openPort()
+{
+    if (m_port.isOpen() || m_port.open(m_portName, m_settings))
+        return true;
+    m_prompt.warning(u"Error "_s + QString::number(kPortOpenErrorNumber) + u":"_s + u"\n"_s
+                     + u"The port "_s + m_portName + u" cannot be opened."_s);
+    m_port.close();
+    m_outcome = Outcome::PortFailed;
+    return false;
+}
+
+// What the window does as it unloads: the receiver hears of a cancel once
+// more, loudly, in case it missed the first CAN in a block it was reading.
+void XModemTransfer::unload()
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.clear();
+    if (m_bCancelled)
+        m_port.write(QByteArray(kUnloadCanCount, static_cast<char>(kCan)));
+    m_port.close();
+}
+
+// ---------------------------------------------------------------- sending
+
+qint16 XModemTransfer::SendFile(const QString &strFilename, const QString &strDummyFile, qint64 nLimitLength)
+{
+    m_bStop = false;
+    m_outcome = Outcome::Refused;
+    if (!XModem_CheckSSUFile_CRC(strFilename)) {
+        m_prompt.warning(u"File CRC Err "_s);
+        return kResultDone;
+    }
+    m_fileLength = QFileInfo(strFilename).size();
+    m_nTotal = m_fileLength - kUncountedBytes;
+    if (m_nTotal > nLimitLength) {
+        m_prompt.warning(u"The file size, "_s + QString::number(m_nTotal) + u", is too large. The size should be in "_s
+                             + QString::number(nLimitLength) + u" bytes."_s,
+                         u"Send File"_s);
+        return kResultDone;
+    }
+
+    const QString shown = strDummyFile.isEmpty() ? strFilename : strDummyFile;
+    if (m_view.setPath)
+        m_view.setPath(shown);
+    show(Field::Send, u"0"_s + u"KB"_s + u" / "_s + kb(m_fileLength));
+    if (m_view.showView)
+        m_view.showView(Mode::Send, kSendCaption);
+
+    QFile file(strFilename);
+    const qint16 result = runSendEngine(file);
+    file.close();
+    unload();
+    return result;
+}
+
+void XModemTransfer::startSend(QFile &file, Statistics &timer1)
+{
+    timer1.start();
+    m_nRemain = m_fileLength;
+    showProgress(0, m_fileLength);
+    file.seek(0);
+    m_blockNumber = 1;
+    sendNextBlock(file);
+    m_blockRetries = 0;
+    m_totalRetries = 0;
+    showCount(Field::RetryCount, 0);
+    showCount(Field::TotalRetryCount, 0);
+}
+
+void XModemTransfer::sendNextBlock(QFile &file)
+{
+    // A short read pads the block; the receiver goes by the header's length.
+    const QByteArray data = file.read(kBlockDataSize);
+    m_block = xmodem::dataBlock(m_blockNumber, data);
+    m_port.write(m_block);
+    m_nRemain -= kBlockDataSize;
+    show(Field::Send, kb(file.pos()) + u" / "_s + kb(m_fileLength));
+}
+
+qint16 XModemTransfer::runSendEngine(QFile &file)
+{
+    // It passed its CRC check a moment ago; unreadable now, it fails the same.
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_prompt.warning(u"File CRC Err "_s);
+        return kResultDone;
+    }
+    if (!openPort())
+        return kResultStopped;
+
+    int poll = kSendPollMs;
+    int silence = 0;
+    bool eotSent = false;
+    Statistics timer1(m_clock);
+    startSend(file, timer1);
+
+    for (;;) {
+        if (timer1.due()) {
+            const qint64 elapsed = timer1.elapsedMs();
+            // Past the last block the count runs below zero: nothing remains.
+            const qint64 remain = std::max<qint64>(0, m_nRemain);
+            const qint64 sent = m_nTotal - remain;
+            show(Field::SpendTime, hhnnss(elapsed));
+            if (sent > 0)
+                show(Field::ExpectRemainTime,
+                     hhnnss(qRound64(static_cast<double>(elapsed) / static_cast<double>(sent) * static_cast<double>(remain))));
+            if (elapsed >= kTickMs)
+                show(Field::TransferRate, thousands(static_cast<double>(sent) * 1000.0 / static_cast<double>(elapsed)) + u" bps"_s);
+        }
+        if (m_bStop)
+            return kResultStopped;
+        if (m_bCancelled) {
+            m_clock.sleep(kCancelPauseMs);
+            writeByte(kCan);
+            m_prompt.information(u"User cancel..."_s);
+            m_outcome = Outcome::UserCancelled;
+            return kResultUserCancelled;
+        }
+        if (silence >= kSendSilenceLimit) {
+            m_prompt.warning(u"Send timeout!"_s);
+            m_outcome = Outcome::TimedOut;
+            return kResultDone;
+        }
+        if (m_port.bytesAvailable() <= 0) {
+            if (!m_port.waitForInput(poll))
+                ++silence;
+            continue;
+        }
+        const QByteArray got = m_port.read(1);
+        if (got.isEmpty())
+            continue;
+
+        switch (static_cast<std::uint8_t>(got.at(0))) {
+        case kAck:
+            m_port.clear();
+            if (!eotSent) {
+                showCount(Field::Package, m_blockNumber);
+                showProgress(std::min(file.pos(), m_fileLength), m_fileLength);
+                if (m_nRemain < 1) {
+                    writeByte(kEot);
+                    m_port.clear();
+                    eotSent = true;
+                } else {
+                    ++m_blockNumber;
+                    showCount(Field::Package, m_blockNumber);
+                    sendNextBlock(file);
+                    showCount(Field::RetryCount, 0);
+                    showCount(Field::TotalRetryCount, m_totalRetries);
+                    m_blockRetries = 0;
+                }
+            }
+            silence = 0;
+            break;
+        case kNak:
+            if (eotSent)
+                break;
+            m_port.write(m_block);
+            showCount(Field::RetryCount, ++m_blockRetries);
+            showCount(Field::TotalRetryCount, ++m_totalRetries);
+            break;
+        case kCan:
+            if (eotSent)
+                break;
+            m_prompt.information(u"Receiver cancelled the transfer!!"_s);
+            m_bStop = true;
+            m_outcome = Outcome::PeerCancelled;
+            return kResultStopped;
+        case kCrcRequest:
+            // The receiver lost track and wants the file from the start.
+            if (!eotSent)
+                startSend(file, timer1);
+            break;
+        case kBusy:
+            if (eotSent) {
+                writeByte(kAck);
+                m_port.clear();
+            }
+            poll = std::max(kSendPollMs,
+                            static_cast<int>(qRound64(static_cast<double>(m_fileLength) / 65536.0 * kBusyMsPerBank)));
+            break;
+        case kSuccess:
+            if (!eotSent)
+                break;
+            writeByte(kAck);
+            m_prompt.information(u"Update Success!"_s, u"Info"_s);
+            m_outcome = Outcome::Updated;
+            return kResultDone;
+        case kFailure:
+            if (!eotSent)
+                break;
+            m_prompt.warning(u"Update fail!"_s, u"Info"_s);
+            writeByte(kAck);
+            m_outcome = Outcome::UpdateFailed;
+            return kResultDone;
+        default:
+            break;
+        }
+    }
+}
+
+// -------------------------------------------------------------- receiving
+
+qint16 XModemTransfer::ReceiveFile(const QString &strFilename)
+{
+    m_bStop = false;
+    m_outcome = Outcome::NotRun;
+    if (!openPort())
+        return kResultStopped;
+
+    if (m_view.setPath)
+        m_view.setPath(strFilename);
+    if (m_view.showView)
+        m_view.showView(Mode::Receive, kReceiveCaption);
+    QFile::remove(strFilename);
+    QFile file(strFilename);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_prompt.warning(u"Error "_s + QString::number(kFileAccessErrorNumber) + u":"_s + u"\n"_s + file.errorString());
+        m_port.close();
+        m_outcome = Outcome::PortFailed;
+        return kResultStopped;
+    }
+
+    const qint16 result = runReceiveEngine(file);
+    m_port.clear();
+    file.close();
+    finishReceivedFile(strFilename);
+    unload();
+    return result;
+}
+
+qint16 XModemTransfer::runReceiveEngine(QFile &file)
+{
+    m_port.clear();
+    m_errors = 0;
+    showCount(Field::RetryCount, 0);
+    showCount(Field::TotalRetryCount, 0);
+    writeByte(kCrcRequest);
+    int expected = 1;
+    m_silence = 0;
+    m_filler = 0;
+    m_timer3 = true;
+    Statistics timer2(m_clock);
+
+    for (;;) {
+        if (timer2.due()) {
+            const qint64 elapsed = timer2.elapsedMs();
+            const qint64 position = file.pos();
+            show(Field::Timer, hhnnss(elapsed));
+            if (position == timer2.lastPosition || elapsed <= timer2.lastElapsedMs)
+                show(Field::Rate, u"0"_s + u" bps"_s);
+            else
+                show(Field::Rate, thousands(static_cast<double>(position - timer2.lastPosition) * 1000.0
+                                            / static_cast<double>(elapsed - timer2.lastElapsedMs))
+                                      + u" bps"_s);
+            show(Field::Data, kb(position));
+            timer2.lastElapsedMs = elapsed;
+            timer2.lastPosition = position;
+        }
+        if (m_silence > kReceiveSilenceLimit) {
+            show(Field::ErrorMessage, u"Receive package time out!"_s);
+            m_silence = 0;
+            if (!errorStep())
+                return kResultStopped;
+        }
+        if (m_bCancelled) {
+            m_clock.sleep(kCancelPauseMs);
+            writeByte(kCan);
+            m_prompt.plain(u"User cancel transmittion."_s);
+            m_outcome = Outcome::UserCancelled;
+            return kResultUserCancelled;
+        }
+        if (m_port.bytesAvailable() <= 0 && !m_port.waitForInput(kReceivePollMs))
+            ++m_silence;
+
+        while (m_port.bytesAvailable() > 0) {
+            const QByteArray got = m_port.read(1);
+            if (got.isEmpty())
+                break;
+            const auto byte = static_cast<std::uint8_t>(got.at(0));
+            if (byte == kSoh || byte == kStx) {
+                if (!timer2.isOn())
+                    timer2.start();
+                if (!receiveBlock(byte, file, expected))
+                    return kResultStopped;
+            } else if (byte == kEot) {
+                writeByte(kAck);
+                m_outcome = Outcome::Received;
+                return kResultDone;
+            } else if (byte == kCan) {
+                m_prompt.information(u"Sender cancelled the transfer!!"_s);
+                m_bStop = true;
+                m_outcome = Outcome::PeerCancelled;
+                return kResultStopped;
+            } else if (!m_timer3) {
+                // Noise between blocks: tolerated for a while, then NAKed.
+                ++m_filler;
+                m_clock.sleep(kFillerPauseMs);
+                if (m_filler > kFillerLimit) {
+                    m_filler = 0;
+                    if (!errorStep())
+                        return kResultStopped;
+                }
+            }
+        }
+        if (m_bStop)
+            return kResultStopped;
+    }
+}
+
+// Takes bytes into packet until it holds `need` or maxPolls waits have passed
+// in silence. What has arrived is taken at once, so every wait is for new
+// bytes and a slow line still counts only its silent polls.
+bool XModemTransfer::readPacket(QByteArray &packet, int need, int maxPolls)
+{
+    int polls = 0;
+    for (;;) {
+        packet += m_port.read(need - packet.size());
+        if (packet.size() >= need)
+            return true;
+        if (polls >= maxPolls)
+            return false;
+        if (!m_port.waitForInput(kPacketPollMs))
+            ++polls;
+    }
+}
+
+// Reads the rest of a block whose first byte was `header`; false when the
+// transfer has to end.
+bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
+{
+    const bool crcBlock = header == kStx;
+    const int dataSize = crcBlock ? kBlockDataSize : kInfoPayloadSize;
+    const int need = 2 + dataSize + (crcBlock ? 2 : 1);
+
+    QByteArray packet;
+    if (!readPacket(packet, need, kPacketPolls)) {
+        show(Field::ErrorMessage, u"Packet length "_s + QString::number(packet.size()) + u" is not enough."_s);
+        m_silence = 0;
+        m_filler = 0;
+        return errorStep();
+    }
+
+    const auto at = [&packet](int i) { return static_cast<int>(static_cast<std::uint8_t>(packet.at(i))); };
+    const int number = at(0);
+    const int complement = at(1);
+    if (number + complement != 255) {
+        show(Field::ErrorMessage, u"Block numbers ["_s + QString::number(number, 16).toUpper() + u":"_s
+                                      + QString::number(complement, 16).toUpper() + u"] are not match."_s);
+        return errorStep();
+    }
+    if (number == expected % 256) {
+        const QByteArray data = packet.mid(2, dataSize);
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(data.constData());
+        const int check = crcBlock ? at(need - 2) * 256 + at(need - 1) : at(need - 1);
+        bool good = XModem_CompareCheckSum(crcBlock, bytes, dataSize, check, 0);
+        // Having asked with C, a standard sender closes its 128-byte blocks
+        // (lrzsz sends the tail of a file in them) with a CRC-16 rather than
+        // the checksum: one byte more, the first of which is already here.
+        if (!good && !crcBlock && readPacket(packet, need + 1, kCrcTailPolls))
+            good = XModem_CompareCheckSum(true, bytes, dataSize, check * 256 + at(need), 0);
+        if (!good) {
+            const int computed = crcBlock ? xmodem::crc16(bytes, kBlockDataSize) : xmodem::checksum8(bytes, kInfoPayloadSize);
+            show(Field::ErrorMessage, u"Checksum not match!! ["_s + hex4(check) + u":"_s + hex4(computed) + u"]"_s);
+            return errorStep();
+        }
+        file.write(data);
+        showCount(Field::Package, expected);
+        showCount(Field::RetryCount, 0);
+        showCount(Field::TotalRetryCount, 0);
+        show(Field::ErrorMessage, QString());
+        m_timer3 = false;
+        m_port.clear();
+        writeByte(kAck);
+        m_errors = 0;
+        ++expected;
+        m_silence = 0;
+    } else if (number == (expected + 255) % 256) {
+        // Our ACK got lost and the sender repeats: we have the data already.
+        m_port.clear();
+        writeByte(kAck);
+        m_silence = 0;
+    } else {
+        show(Field::ErrorMessage, u"Packet number error!! ["_s + QString::number(expected) + u":"_s
+                                      + QString::number(number) + u"]"_s);
+        return errorStep();
+    }
+    return true;
+}
+
+// A refused block: NAK it, or give up after too many in a row. False when
+// the transfer has to end.
+bool XModemTransfer::errorStep()
+{
+    ++m_errors;
+    showCount(Field::RetryCount, m_errors);
+    showCount(Field::TotalRetryCount, m_errors);
+    if (m_errors > kErrorLimit) {
+        m_prompt.warning(u"Too many errors!!"_s);
+        m_bStop = true;
+        m_outcome = Outcome::TooManyErrors;
+        return false;
+    }
+    m_port.clear();
+    writeByte(kNak);
+    return true;
+}
+
+// XModem only moves whole blocks, so the file arrives padded to the next
+// 1024 bytes. The SSU header knows the real length: cut the file to it when
+// the value is believable, so the received file opens and its CRC (in the
+// last four bytes) is where the check looks for it.
+void XModemTransfer::finishReceivedFile(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite)) {
+        const qint64 received = file.size();
+        const QByteArray header = file.read(ssu::kHeaderSize);
+        if (header.size() == ssu::kHeaderSize) {
+            const qint64 length = ssu::readBigEndian32(
+                reinterpret_cast<const std::uint8_t *>(header.constData()) + ssu::field::kFileLength);
+            if (length >= ssu::kHeaderSize + ssu::kCrcSize && length < received)
+                file.resize(length);
+        }
+        file.close();
+    }
+    if (!XModem_CheckSSUFile_CRC(path)) {
+        m_prompt.warning(u"File CRC Err "_s);
+        if (m_outcome == Outcome::Received)
+            m_outcome = Outcome::DamagedFile;
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "link/serialport.h"
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class Prompt;
+
+// The 1K-XModem CRC transfers of frmXModem: the window owns one
+// XModemTransfer, calls SendFile or ReceiveFile on its worker thread and
+// shows what the engine reports through TransferView. The engines are plain
+// polling loops over SerialPort and Clock, so tests run them against a
+// scripted line on virtual time.
+namespace transfer {
+
+enum class Mode { Send = 1, Receive = 2 };
+
+// The labels of the two views. The send view has Package, Send, the retry
+// counts, ErrorMessage and the three statistics; the receive view Package,
+// the retry counts, ErrorMessage, Timer, Rate and Data.
+enum class Field {
+    Package,
+    Send,
+    RetryCount,
+    TotalRetryCount,
+    ErrorMessage,
+    SpendTime,
+    ExpectRemainTime,
+    TransferRate,
+    Timer,
+    Rate,
+    Data,
+};
+
+// How a transfer ended, finer than the 16-bit result the callers get.
+enum class Outcome {
+    NotRun,
+    Refused,        // the file failed its checks before anything was sent
+    PortFailed,     // the port or the file to receive into did not open
+    Updated,        // sent, and the receiver reports its flash written
+    UpdateFailed,   // sent, and the receiver reports it could not write it
+    Received,       // received whole, CRC right
+    DamagedFile,    // received, but the CRC of what arrived is wrong
+    TimedOut,
+    PeerCancelled,
+    TooManyErrors,
+    UserCancelled,
+};
+
+// What the window shows. Every hook is optional; the engine calls them from
+// its own thread, so the window forwards them by queued signals.
+struct TransferView {
+    // Which view to show and the window caption.
+    std::function<void(Mode mode, const QString &caption)> showView;
+    // The "Pathname:" box and its tooltip.
+    std::function<void(const QString &path)> setPath;
+    std::function<void(Field field, const QString &text)> setText;
+    // The send progress bar, in bytes of the file.
+    std::function<void(qint64 value, qint64 maximum)> setProgress;
+};
+
+// The results of SendFile and ReceiveFile.
+inline constexpr qint16 kResultUserCancelled = -2;
+inline constexpr qint16 kResultStopped = -1;
+inline constexpr qint16 kResultDone = 0;
+
+// The limit Dorvik sends files under: 8 MB for the file less 16 bytes.
+inline constexpr qint64 kSendLimit = 8388608;
+
+} // namespace transfer
+
+class XModemTransfer {
+public:
+    // portName and settings open the port when the engine finds it closed.
+    // cancelled is the window's Cancel button, read once a pass.
+    XModemTransfer(SerialPort &port, Clock &clock, Prompt &prompt, const std::atomic_bool &cancelled,
+                   QString portName, SerialSettings settings, transfer::TransferView view = {});
+
+    // Sends an SSU file; strDummyFile, when not "", is shown instead of the
+    // path; nLimitLength is the largest file length less 16 allowed.
+    qint16 SendFile(const QString &strFilename, const QString &strDummyFile, qint64 nLimitLength);
+    // Receives into strFilename, replacing it. A transfer that ends early
+    // leaves what arrived on disk.
+    qint16 ReceiveFile(const QString &strFilename);
+
+    transfer::Outcome outcome() const { return m_outcome; }
+
+private:
+    class Statistics;
+
+    qint16 runSendEngine(QFile &file);
+    void startSend(QFile &file, Statistics &timer1);
+    void sendNextBlock(QFile &file);
+    qint16 runReceiveEngine(QFile &file);
+    bool readPacket(QByteArray &packet, int need, int maxPolls);
+    bool receiveBlock(int header, QFile &file, int &expected);
+    bool errorStep();
+    void finishReceivedFile(const QString &path);
+    bool openPort();
+    void unload();
+
+    void show(transfer::Field field, const QString &text) const;
+    void showCount(transfer::Field field, qint64 count) const { show(field, QString::number(count)); }
+    void showProgress(qint64 value, qint64 maximum) const;
+    void writeByte(std::uint8_t byte);
+
+    SerialPort &m_port;
+    Clock &m_clock;
+    Prompt &m_prompt;
+    const std::atomic_bool &m_bCancelled;
+    QString m_portName;
+    SerialSettings m_settings;
+    transfer::TransferView m_view;
+
+    bool m_bStop = false;
+    transfer::Outcome m_outcome = transfer::Outcome::NotRun;
+
+    // Send state.
+    qint64 m_nTotal = 0;
+    qint64 m_nRemain = 0;
+    qint64 m_fileLength = 0;
+    int m_blockNumber = 0;
+    int m_blockRetries = 0;
+    int m_totalRetries = 0;
+    QByteArray m_block;
+
+    // Receive state.
+    int m_errors = 0;
+    int m_silence = 0;
+    int m_filler = 0;
+    bool m_timer3 = false;
+};

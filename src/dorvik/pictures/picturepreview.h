@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class DocumentCommands;
+class FileChooser;
+class Prompt;
+class QLabel;
+class QProgressBar;
+class frmMDIMain;
+
+// The file dialog filters of "Select File".
+inline constexpr char16_t kPictureFilter[] = u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg";
+inline constexpr char16_t kPictureOrAnyFilter[] =
+    u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*";
+
+// "Select File" of the picture views: asks for a picture and loads it. Empty
+// when the user cancelled, or when the picture is no 704 x 576 BMP or JPEG
+// (the message has then been shown).
+struct ChosenPicture {
+    QString path;
+    QImage image;
+};
+std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt, const QString &filter,
+                                           const QString &folder);
+
+// Shows the still in the file data in box, with progress on progress when
+// given. False, after the "Displaying" warning, when it does not decode.
+bool ShowPicturePreview(const QString &data, QLabel &box, Prompt &prompt, QProgressBar *progress = nullptr);
+
+// The bytes a still may take in a file of banks flash banks: the banks less
+// the verified block around the data.
+qint64 PictureBudget(int banks);
+
+// Plugs the picture support into the main window's views and the document
+// commands: the views' file dialogs and messages, the preview after Open and
+// the conversion at Save.
+void ConnectPictures(DocumentCommands &commands, frmMDIMain &main, Prompt &prompt, FileChooser &chooser);

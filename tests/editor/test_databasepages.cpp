@@ -1,0 +1,327 @@
+#include "editor/displaygrid.h"
+#include "editor/frmaddnewnetwork.h"
+#include "editor/frmdatabase.h"
+#include "editor/networkedits.h"
+#include "editor/networkpage.h"
+#include "editor/transponderedits.h"
+#include "editor/transponderpage.h"
+#include "editorfixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The database window over the fixture's store, shown, on the given page.
+struct Window {
+    frmDatabase window;
+    explicit Window(Prompt &prompt, int page = 0)
+    {
+        window.setPrompt(prompt);
+        window.resize(1000, 500);
+        window.show();
+        window.selectPage(page);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    DisplayGrid *grid()
+    {
+        return window.currentPage() == 0 ? window.networkPage()->grid() : window.transponderPage()->grid();
+    }
+    QString counter()
+    {
+        return testsupport::child<QLabel>(&window, window.currentPage() == 0 ? u"DataNetwork"_s
+                                                                               : u"dataTransport"_s)
+            ->text();
+    }
+    QStringList column(int c)
+    {
+        QStringList out;
+        for (int row = 0; row < grid()->displayModel()->rowCount(); ++row)
+            out << grid()->displayModel()->text(row, c);
+        return out;
+    }
+    QLineEdit *startTyping(int row, int c, const QString &first)
+    {
+        grid()->setCurrentCell(row, c);
+        grid()->setFocus();
+        // The first key starts the edit, the others go to the editor.
+        QTest::keyClicks(grid(), first.left(1));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (editor)
+            QTest::keyClicks(editor, first.mid(1));
+        return editor;
+    }
+    // Enter takes the typed text (once the grid gets round to it).
+    void commit(QLineEdit *editor)
+    {
+        QPointer<QLineEdit> open(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!open);
+    }
+    // Opens the current cell's list with Ctrl+D and takes the entry.
+    void choose(int row, int c, const QString &entry)
+    {
+        grid()->setCurrentCell(row, c);
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_D, Qt::ControlModifier);
+        auto *list = grid()->findChild<DropDownEditor *>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->view()->isVisible());
+        const int index = list->findText(entry);
+        QVERIFY(index >= 0);
+        list->view()->setCurrentIndex(list->model()->index(index, 0));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QTRY_VERIFY(!grid()->findChild<DropDownEditor *>());
+    }
+};
+
+} // namespace
+
+class TestDatabasePages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageCaptions();
+    void satellitesShownWithCounter();
+    void sortToggleKeepsTheSatellite();
+    void dropDownChoiceIsStored();
+    void typingIsCheckedPerKeystroke_data();
+    void typingIsCheckedPerKeystroke();
+    void removeSelectedSatellites();
+    void addNewNetworkDialog_data();
+    void addNewNetworkDialog();
+    void transponderTreeAndRoot();
+    void frequencyEditSetsBand();
+};
+
+void TestDatabasePages::pageCaptions()
+{
+    EditorFixture f;
+    frmDatabase window;
+    auto *tabs = testsupport::child<QTabWidget>(&window, u"SSTabDB"_s);
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    QCOMPARE(captions, QStringList({u"Network      "_s, u"Transponder    "_s, u"TV Channel"_s, u"Radio Channel"_s}));
+}
+
+void TestDatabasePages::satellitesShownWithCounter()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    QCOMPARE(w.column(network::SatName), QStringList({u"Hotbird"_s, u"Astra"_s, u"Astra 2"_s}));
+    QCOMPARE(w.column(network::LNB), QStringList({u"5150"_s, u"5150"_s, u"5150"_s}));
+    QCOMPARE(w.grid()->model()->headerData(network::LNB_Hi, Qt::Horizontal).toString(), u"LNB High Freq.(MHz)"_s);
+    QCOMPARE(w.counter(), u"1 / 3"_s);
+    w.grid()->setCurrentCell(2, network::SatName);
+    QCOMPARE(w.counter(), u"3 / 3"_s);
+    QVERIFY(testsupport::child<QPushButton>(&w.window, u"cmdRemove"_s)->isEnabled());
+    // No database file is open: nothing may be added.
+    QVERIFY(!testsupport::child<QPushButton>(&w.window, u"cmdAddNew"_s)->isEnabled());
+}
+
+void TestDatabasePages::sortToggleKeepsTheSatellite()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    w.grid()->setCurrentCell(1, network::SatName); // Astra at 192
+    const auto click = [&](int column) { Q_EMIT w.grid()->horizontalHeader()->sectionClicked(column); };
+    const QString currentLongitude = u"192"_s;
+
+    click(network::SatName);
+    QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s, u"Astra 2"_s, u"Hotbird"_s}));
+    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentIndex().row(), network::Longitude), currentLongitude);
+    click(network::SatName);
+    QCOMPARE(w.column(network::SatName), QStringList({u"Hotbird"_s, u"Astra 2"_s, u"Astra"_s}));
+    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentIndex().row(), network::Longitude), currentLongitude);
+    click(network::SatName);
+    QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s, u"Astra 2"_s, u"Hotbird"_s}));
+    // Another column starts ascending again.
+    click(network::Longitude);
+    click(network::SatName);
+    QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s, u"Astra 2"_s, u"Hotbird"_s}));
+}
+
+void TestDatabasePages::dropDownChoiceIsStored()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+
+    w.choose(1, network::Tone22K, u"ON"_s);
+    QCOMPARE(f.value(u"SELECT \"22KTone\" FROM SatNetwork WHERE Longitude=192"_s), u"1"_s);
+    QCOMPARE(f.column(u"SELECT Tone22K FROM SatTransponder WHERE Longitude=192"_s), QStringList({u"1"_s, u"1"_s}));
+    QCOMPARE(w.grid()->displayModel()->text(1, network::Tone22K), u"ON"_s);
+
+    // Universal brings its two oscillators, and the transponders follow the LNB.
+    w.choose(1, network::LNBType, u"Universal"_s);
+    QCOMPARE(f.value(u"SELECT LNBType||','||LNB||','||LNB_Hi FROM SatNetwork WHERE Longitude=192"_s),
+             u"2,9750,10600"_s);
+    QCOMPARE(f.column(u"SELECT LocalFrequency FROM SatTransponder WHERE Longitude=192"_s),
+             QStringList({u"9750"_s, u"9750"_s}));
+    QCOMPARE(w.grid()->displayModel()->rowTexts(1).mid(network::LNBType, 3),
+             QStringList({u"Universal"_s, u"9750"_s, u"10600"_s}));
+    // The display table holds it too: a sort shows the same.
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(network::Longitude);
+    QCOMPARE(w.column(network::LNB_Hi), QStringList({u"---"_s, u"10600"_s, u"---"_s}));
+}
+
+void TestDatabasePages::typingIsCheckedPerKeystroke_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");  // the editor's text after the keys
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("motor 40") << int(network::MotorPosition) << u"40"_s << u"4"_s << u"MotorPosition"_s << u"4"_s;
+    QTest::newRow("apostrophe") << int(network::SatName) << u"O'Sat\"1"_s << u"OSat1"_s << u"SatName"_s
+                                << u"OSat1"_s;
+    QTest::newRow("LNB over 65535") << int(network::LNB) << u"99999"_s << u"9999"_s << u"LNB"_s << u"9999"_s;
+    QTest::newRow("tone burst 0/1") << int(network::DiSEqC_Toneburst) << u"12"_s << u"1"_s << u"DiSEqC_Toneburst"_s
+                                    << u"1"_s;
+}
+
+void TestDatabasePages::typingIsCheckedPerKeystroke()
+{
+    QFETCH(int, column);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    QLineEdit *editor = w.startTyping(0, column, keys);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), shown);
+    w.commit(editor);
+    QCOMPARE(f.value(u"SELECT "_s + field + u" FROM SatNetwork WHERE Longitude=130"_s), stored);
+    QVERIFY(f.prompt.messages().isEmpty());
+}
+
+void TestDatabasePages::removeSelectedSatellites()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    auto *selection = w.grid()->selectionModel();
+    w.grid()->setCurrentCell(0, network::SatName);
+    selection->select(w.grid()->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.prompt.answerNext(prompt::Answer::Yes);
+    testsupport::child<QPushButton>(&w.window, u"cmdRemove"_s)->click();
+    QCOMPARE(f.prompt.messages().value(0).title, u"Remove Selected Satellite(s)"_s);
+    QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s}));
+    QCOMPARE(f.column(u"SELECT SatNo||':'||Longitude FROM SatNetwork"_s), QStringList({u"1:192"_s}));
+    QCOMPARE(w.counter(), u"1 / 1"_s);
+
+    f.prompt.answerNext(prompt::Answer::No);
+    w.window.remove();
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatNetwork"_s), u"1"_s);
+}
+
+void TestDatabasePages::addNewNetworkDialog_data()
+{
+    QTest::addColumn<QString>("longitude"); // typed, key by key
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");     // the longitude box after typing
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("new") << u"130"_s << u"Hot'bird"_s << u"130"_s << true << u""_s;
+    QTest::newRow("beyond 3599 taken back") << u"36001"_s << u"X"_s << u"360"_s << false << u""_s;
+    QTest::newRow("letter taken back") << u"1a3"_s << u"X"_s << u"13"_s << true << u""_s;
+    QTest::newRow("exists") << u"192"_s << u"Astra"_s << u"192"_s << false << u"Longitude Value 192 has Exist!"_s;
+    QTest::newRow("empty is a cancel") << u""_s << u"X"_s << u""_s << false << u""_s;
+}
+
+void TestDatabasePages::addNewNetworkDialog()
+{
+    QFETCH(QString, longitude);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, message);
+    EditorFixture f;
+    f.addSatellite(1, 192, u"Astra"_s);
+    frmAddNewNetwork dialog(f.prompt, f.store());
+    QCOMPARE(dialog.windowTitle(), u"Add New Network"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *txtLongitude = testsupport::child<QLineEdit>(&dialog, u"txtLongitude"_s);
+    auto *txtSatName = testsupport::child<QLineEdit>(&dialog, u"txtSatName"_s);
+    QTest::keyClicks(txtLongitude, longitude);
+    QCOMPARE(txtLongitude->text(), shown);
+    if (shown != longitude && !confirmed)
+        return; // a refused keystroke is all there is to see
+    QTest::keyClicks(txtSatName, name);
+    testsupport::child<QPushButton>(&dialog, u"cmdOK"_s)->click();
+    QCOMPARE(f.prompt.texts().join(u'|'), message);
+    QCOMPARE(dialog.Cancel(), !confirmed);
+    // A refused longitude keeps the dialog open.
+    QCOMPARE(dialog.isVisible(), !message.isEmpty());
+    if (confirmed) {
+        QCOMPARE(int(dialog.Longitude()), shown.toInt());
+        QVERIFY(!dialog.SatelliteName().contains(u'\''));
+    } else {
+        QCOMPARE(int(dialog.Longitude()), 0);
+        QCOMPARE(dialog.SatelliteName(), QString());
+    }
+}
+
+void TestDatabasePages::transponderTreeAndRoot()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt, 1);
+    QTreeWidget *tree = w.window.transponderPage()->tree();
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    QCOMPARE(root->text(0), u"Networks"_s);
+    QCOMPARE(root->child(1)->text(0), u"[19.2E] Astra"_s);
+    // The first satellite comes up.
+    QCOMPARE(w.column(transponder::Longitude), QStringList({u"130"_s, u"130"_s}));
+    QCOMPARE(w.counter(), u"1 / 2"_s);
+    auto *add = testsupport::child<QPushButton>(&w.window, u"cmdAddnewT"_s);
+    QVERIFY(add->isEnabled());
+
+    Q_EMIT tree->itemClicked(root, 0);
+    QCOMPARE(w.grid()->displayModel()->rowCount(), 6);
+    // The root is no satellite: nothing can be added to it or cleared from it.
+    QVERIFY(!add->isEnabled());
+    QVERIFY(!testsupport::child<QPushButton>(&w.window, u"cmdClearT"_s)->isEnabled());
+    QVERIFY(testsupport::child<QPushButton>(&w.window, u"cmdRemT"_s)->isEnabled());
+}
+
+void TestDatabasePages::frequencyEditSetsBand()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt, 1);
+    Q_EMIT w.window.transponderPage()->tree()->itemClicked(w.window.transponderPage()->tree()->topLevelItem(0), 0);
+    // Row 1 is the first transponder of 192 (all are shown by number); its
+    // edit must reach that satellite.
+    QCOMPARE(w.grid()->displayModel()->text(1, transponder::Longitude), u"192"_s);
+    QLineEdit *editor = w.startTyping(1, transponder::Frequency, u"380000"_s);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"38000"_s);
+    editor->setText(u"3800"_s);
+    w.commit(editor);
+    QCOMPARE(w.grid()->displayModel()->text(1, transponder::Band), u"C"_s);
+    QCOMPARE(f.value(u"SELECT Frequency FROM SatTransponder WHERE Longitude=192 AND TransportNo=1"_s), u"3800"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatTransponder WHERE Frequency=3800"_s), u"1"_s);
+}
+
+QTEST_MAIN(TestDatabasePages)
+#include "test_databasepages.moc"

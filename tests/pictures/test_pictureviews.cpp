@@ -1,0 +1,285 @@
+#include "container/qmrdb.h"
+#include "picturefixtures.h"
+#include "pictures/frmlogo.h"
+#include "pictures/frmwpaper.h"
+#include "pictures/mpegstill.h"
+#include "pictures/picturepreview.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompt.h"
+#include "shell/documentcommands.h"
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+using picturefixtures::lumaPsnr;
+using picturefixtures::makePicture;
+using testsupport::child;
+
+// The wallpaper and logo views: choosing pictures, previews, and a picture
+// saved into a file and opened again through the document commands.
+class TestPictureViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void selectFile_data();
+    void selectFile();
+    void preview_data();
+    void preview();
+    void saveAndReopen_data();
+    void saveAndReopen();
+
+private:
+    QString path(const QString &name) const { return m_dir->folder() + name; }
+    QWidget *view(int kind) const;
+    QString makePictureFile(const QString &name, QSize size = QSize(704, 576), int variant = 0) const;
+
+    std::unique_ptr<TempAppPaths> m_dir;
+    ScriptedPrompt m_prompt;
+    ScriptedFileChooser m_chooser;
+    std::unique_ptr<frmMDIMain> m_main;
+    // Requests of the chooser before the test's own.
+    qsizetype m_requestsBefore = 0;
+    DocumentCommands *m_commands = nullptr;
+    QTimer m_closeDialogs;
+};
+
+namespace {
+
+const QString kSizeMessage = u"The width*height of picture is not 704*576! Can not open the picture!"_s;
+const QString kFormatMessage = u"The format can not be supported!"_s;
+
+// Per kind: the select button, path box, image and preview names.
+struct Names {
+    QString select, path, image, preview;
+};
+Names namesOf(int kind)
+{
+    switch (kind) {
+    case ssu::Wallpaper:
+        return {u"cmdOpen"_s, u"txtPic"_s, u"imgPic"_s, u"picPreview"_s};
+    case ssu::PowerOnLogo:
+        return {u"cmdPoweron"_s, u"txtPO"_s, u"imgPowerOn"_s, u"picPOPreview"_s};
+    case ssu::TvLogo:
+        return {u"cmdTV"_s, u"txtTV"_s, u"imgTV"_s, u"picTVPreview"_s};
+    default:
+        return {u"cmdRD"_s, u"txtRD"_s, u"imgRD"_s, u"picRDPreview"_s};
+    }
+}
+
+ssu::Header headerOf(int type)
+{
+    ssu::ClearPendingHeader();
+    auto &p = ssu::g_PendingHeader;
+    p.vendorName = u"quillmar"_s;
+    p.chipName = u"731"_s;
+    p.productModel = u"pelorine"_s;
+    p.softwareVersion = u"0.01a"_s;
+    p.fileType = type;
+    p.startBank = 43;
+    ssu::Header h;
+    ssu::BuildSSUHeader(h);
+    return h;
+}
+
+} // namespace
+
+void TestPictureViews::init()
+{
+    ResetDocumentState();
+    m_dir = std::make_unique<TempAppPaths>();
+    QVERIFY(m_dir->paths().createFolders());
+    g_strAppPath = m_dir->folder();
+    g_strTempPath = m_dir->paths().tempFolder();
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    m_commands = new DocumentCommands(*m_main, m_prompt);
+    ConnectPictures(*m_commands, *m_main, m_prompt, m_chooser);
+    m_prompt.clear();
+    m_requestsBefore = m_chooser.requests().size();
+    // The header dialog of Open is modal: OK it as soon as it shows.
+    connect(&m_closeDialogs, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    m_closeDialogs.start(20);
+}
+
+void TestPictureViews::cleanup()
+{
+    m_closeDialogs.stop();
+    m_main.reset();
+}
+
+QWidget *TestPictureViews::view(int kind) const
+{
+    return kind == ssu::Wallpaper ? static_cast<QWidget *>(m_main->wallpaperView())
+                                  : static_cast<QWidget *>(m_main->logoView());
+}
+
+QString TestPictureViews::makePictureFile(const QString &name, QSize size, int variant) const
+{
+    const QString file = path(name);
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    // Qt writes no GIF: a PNG under that name stands for one, refused by its
+    // name before its content is read.
+    const char *format = suffix == u"jpg"_s ? "JPG" : suffix == u"bmp"_s ? "BMP" : "PNG";
+    return makePicture(variant, size).save(file, format, 95) ? file : QString();
+}
+
+void TestPictureViews::selectFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("message"); // "" = the picture is taken
+
+    const QSize good(704, 576);
+    QTest::newRow("wallpaper bmp") << 4 << u"wall.bmp"_s << good << QString();
+    QTest::newRow("wallpaper 705 wide") << 4 << u"wide.bmp"_s << QSize(705, 576) << kSizeMessage;
+    QTest::newRow("wallpaper gif") << 4 << u"wall.gif"_s << good << kFormatMessage;
+    QTest::newRow("power-on jpg") << 5 << u"on.jpg"_s << good << QString();
+    QTest::newRow("TV logo JPG in capitals") << 6 << u"x.JPG"_s << good << QString();
+    QTest::newRow("TV logo gif") << 6 << u"tv.gif"_s << good << kFormatMessage;
+    QTest::newRow("radio logo bmp") << 7 << u"radio.bmp"_s << good << QString();
+    QTest::newRow("radio logo 576 x 704") << 7 << u"tall.bmp"_s << QSize(576, 704) << kSizeMessage;
+    QTest::newRow("power-on truncated bmp") << 5 << u"cut.bmp"_s << QSize()
+                                            << u"An error has been generated! Error number:481 Description: Invalid picture"_s;
+    QTest::newRow("radio logo cancelled") << 7 << QString() << QSize() << QString();
+}
+
+void TestPictureViews::selectFile()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QString, message);
+    // As New leaves the view: prepared and shown.
+    if (kind == ssu::Wallpaper) {
+        m_main->PrepareWallpaperDoc();
+        m_main->HandleWallpaper();
+    } else {
+        m_main->PrepareLogoDoc(kind);
+        m_main->HandleLogo();
+    }
+    QString file;
+    if (!name.isEmpty()) {
+        file = makePictureFile(name, size.isValid() ? size : QSize(704, 576));
+        QVERIFY(QFile::exists(file));
+        if (!size.isValid()) // cut off in its pixel rows
+            testsupport::writeFile(file, testsupport::readFile(file).chopped(100000));
+    }
+    m_chooser.chooseNext(file);
+    const Names names = namesOf(kind);
+    child<QPushButton>(view(kind), names.select)->click();
+
+    QCOMPARE(m_chooser.requests().size(), m_requestsBefore + 1);
+    const QString filter = m_chooser.requests().last().filter;
+    QCOMPARE(filter, kind == ssu::TvLogo || kind == ssu::RadioLogo
+                         ? u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*"_s
+                         : u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg"_s);
+    const bool taken = !file.isEmpty() && message.isEmpty();
+    QCOMPARE(m_prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(child<QLineEdit>(view(kind), names.path)->text(), taken ? file : QString());
+    QCOMPARE(!child<QLabel>(view(kind), names.image)->isHidden(), taken);
+    const frmLogo *logo = m_main->logoView();
+    const QString member = kind == ssu::Wallpaper ? m_main->wallpaperView()->strSrcName
+        : kind == ssu::PowerOnLogo                ? logo->m_strNamePO
+        : kind == ssu::TvLogo                     ? logo->m_strNameTV
+                                                  : logo->m_strNameRD;
+    QCOMPARE(member, taken ? file : QString());
+    QCOMPARE(kind == ssu::Wallpaper ? g_bWPModified : g_bLGModified, taken);
+    QCOMPARE(m_main->button(u"SAVE"_s)->isEnabled(), taken);
+}
+
+void TestPictureViews::preview_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("still");
+    const QByteArray good = mpegstill::encode(makePicture(), 2);
+    QTest::newRow("wallpaper") << 4 << good;
+    QTest::newRow("radio logo") << 7 << good;
+    QTest::newRow("wallpaper, damaged") << 4 << good.left(good.size() / 2);
+    QTest::newRow("TV logo, not a still") << 6 << testsupport::patternBytes(5000);
+    QTest::newRow("power-on logo, no file") << 5 << QByteArray();
+}
+
+void TestPictureViews::preview()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, still);
+    const QString file = path(u"Logo.bin"_s);
+    if (!still.isEmpty())
+        testsupport::writeFile(file, still);
+    const bool good = !mpegstill::decode(still).isNull();
+    const bool shown = kind == ssu::Wallpaper ? m_main->wallpaperView()->showPreview(file, m_prompt)
+                                              : m_main->logoView()->showPreview(file, kind, m_prompt);
+    QCOMPARE(shown, good);
+    auto *box = child<QLabel>(view(kind), namesOf(kind).preview);
+    QCOMPARE(!box->isHidden(), good);
+    if (good) {
+        QVERIFY(m_prompt.messages().isEmpty());
+        QVERIFY(lumaPsnr(makePicture(), box->pixmap().toImage()) >= 35);
+        if (kind == ssu::Wallpaper)
+            QVERIFY(child<QLabel>(view(kind), u"lblPic"_s)->isHidden());
+    } else {
+        QCOMPARE(m_prompt.messages().size(), 1);
+        QCOMPARE(m_prompt.messages().first().text, u"Can not open rec0.ppm or file not exist!"_s);
+        QCOMPARE(m_prompt.messages().first().title, u"Displaying"_s);
+    }
+}
+
+void TestPictureViews::saveAndReopen_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("wallpaper") << 4;
+    QTest::newRow("TV logo") << 6;
+}
+
+void TestPictureViews::saveAndReopen()
+{
+    QFETCH(int, kind);
+    // A file holding picture 1, opened, then picture 2 chosen and saved.
+    ScriptedPrompt quiet;
+    const QString first = path(u"first.bin"_s);
+    testsupport::writeFile(first, mpegstill::encode(makePicture(1), 2));
+    const QString file = path(u"pictures.ssu"_s);
+    QVERIFY(kind == ssu::Wallpaper ? QMRWriteToWallpaperFile(quiet, headerOf(kind), first, file)
+                                   : QMRWriteToLogoFile(quiet, headerOf(kind), first, file, 1));
+    const Names names = namesOf(kind);
+    const auto openAndShow = [&] {
+        m_chooser.chooseNext(file);
+        m_main->button(u"OPEN"_s)->trigger();
+        return child<QLabel>(view(kind), names.preview)->pixmap().toImage();
+    };
+    QVERIFY(lumaPsnr(makePicture(1), openAndShow()) >= 35);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+
+    const QString second = makePictureFile(u"second.bmp"_s, QSize(704, 576), 2);
+    QVERIFY(QFile::exists(second));
+    m_chooser.chooseNext(second);
+    child<QPushButton>(view(kind), names.select)->click();
+    m_main->fileSave();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QVERIFY(!QFile::exists(path(u"second.bin"_s))); // made for the save only
+
+    const QImage reopened = openAndShow();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    const double psnr = lumaPsnr(makePicture(2), reopened);
+    QVERIFY2(psnr >= 35, QByteArray::number(psnr).constData());
+    QVERIFY(lumaPsnr(makePicture(1), reopened) < 25);
+}
+
+QTEST_MAIN(TestPictureViews)
+#include "test_pictureviews.moc"
