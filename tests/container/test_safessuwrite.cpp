@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,6 +36,11 @@ void TestSafeSsuWrite::replacesWholeFilesOnly()
 
     QVERIFY(writeSsuFileSafely(path, next));
     QCOMPARE(testsupport::readFile(path), next);
+    // A new file is readable by others as files usually are, not private.
+    const QString fresh = dir.folder() + u"fresh.ssu"_s;
+    QVERIFY(writeSsuFileSafely(fresh, next));
+    QVERIFY(QFile::permissions(fresh) & QFileDevice::ReadOther);
+    QFile::remove(fresh);
     // No temporary file is left behind either way.
     QCOMPARE(QDir(dir.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"db.ssu"_s});
 }

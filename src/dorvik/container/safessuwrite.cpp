@@ -28,6 +28,12 @@ bool writeSsuFileSafely(const QString &path, QByteArrayView file)
     if (!scan.readable || !scan.crcOk || scan.length != file.size())
         return false;
 
+    // A temporary file is private to its owner; the file it becomes keeps
+    // the permissions of the one it replaces, or the usual ones of a new file.
+    const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(temp.fileName(), target.exists() ? QFile::permissions(path) : usual);
+
     // rename replaces the target in one step (MoveFileEx on Windows).
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
