@@ -1,5 +1,8 @@
 #include "networkpage.h"
 
+#include "namedbutton.h"
+#include "widgets/waitcursor.h"
+
 #include "displaygrid.h"
 #include "frmaddnewnetwork.h"
 #include "frmdatabase.h"
@@ -43,21 +46,6 @@ GridRules networkRules()
     return {&ChoicesOf, &IsDropDownOnly, &AcceptsStartKey, &AcceptsText};
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
@@ -66,10 +54,10 @@ NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
     , m_DataNetwork(new QLabel(u"0 / 0"_s))
     , m_lblSwitchType(new QLabel(u"Switch Type:"_s))
     , m_cmbSwitchType(new QComboBox)
-    , m_cmdMotorSetting(button(u"cmdMotorSetting"_s, u"Motor &Setting"_s))
-    , m_cmdAddNew(button(u"cmdAddNew"_s, u"Add &New"_s))
-    , m_cmdRemove(button(u"cmdRemove"_s, u"&Remove"_s))
-    , m_cmdClear(button(u"cmdClear"_s, u"&Clear"_s))
+    , m_cmdMotorSetting(namedButton(u"cmdMotorSetting"_s, u"Motor &Setting"_s))
+    , m_cmdAddNew(namedButton(u"cmdAddNew"_s, u"Add &New"_s))
+    , m_cmdRemove(namedButton(u"cmdRemove"_s, u"&Remove"_s))
+    , m_cmdClear(namedButton(u"cmdClear"_s, u"&Clear"_s))
     , m_grid(new DisplayGrid(networkRules(), this))
 {
     setObjectName(u"picNetPage"_s);

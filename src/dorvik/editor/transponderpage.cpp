@@ -1,5 +1,8 @@
 #include "transponderpage.h"
 
+#include "namedbutton.h"
+#include "widgets/waitcursor.h"
+
 #include "displaygrid.h"
 #include "frmaddnewtransport.h"
 #include "pagecommands.h"
@@ -32,21 +35,6 @@ GridRules transponderRules()
     return {&ChoicesOf, &IsDropDownOnly, [](int column, QChar) { return IsEditable(column); }, &AcceptsText};
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 TransponderPage::TransponderPage(Prompt &prompt, QWidget *parent)
@@ -54,9 +42,9 @@ TransponderPage::TransponderPage(Prompt &prompt, QWidget *parent)
     , m_prompt(&prompt)
     , m_tvwNetwork(new QTreeWidget)
     , m_dataTransport(new QLabel(u"0 / 0"_s))
-    , m_cmdAddnewT(button(u"cmdAddnewT"_s, u"And &New"_s))
-    , m_cmdRemT(button(u"cmdRemT"_s, u"&Remove"_s))
-    , m_cmdClearT(button(u"cmdClearT"_s, u"&Clear"_s))
+    , m_cmdAddnewT(namedButton(u"cmdAddnewT"_s, u"And &New"_s))
+    , m_cmdRemT(namedButton(u"cmdRemT"_s, u"&Remove"_s))
+    , m_cmdClearT(namedButton(u"cmdClearT"_s, u"&Clear"_s))
     , m_grid(new DisplayGrid(transponderRules(), this))
 {
     auto *frame = new QGroupBox(u"Network List"_s);

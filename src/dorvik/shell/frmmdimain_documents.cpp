@@ -13,6 +13,7 @@
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
 #include "store/maintenance.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,13 +270,14 @@ void frmMDIMain::ClearLogoDoc()
 
 void frmMDIMain::ClearDatabaseDoc()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (g_oStore)
-        DeleteAll(*g_oStore);
-    m_database->RefreshNetworkData();
-    m_database->setAddEnabled(false);
-    DB_Initialize(false);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        if (g_oStore)
+            DeleteAll(*g_oStore);
+        m_database->RefreshNetworkData();
+        m_database->setAddEnabled(false);
+        DB_Initialize(false);
+    }
     m_database->selectPage(0);
     setSaveEnabled(false);
     setSaveAsEnabled(false);
@@ -294,10 +296,10 @@ void frmMDIMain::PrepareLogoDoc(int kind)
 
 void frmMDIMain::PrepareDatabaseDoc()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (g_oStore)
+    if (g_oStore) {
+        const WaitCursor wait;
         DeleteAll(*g_oStore);
-    QApplication::restoreOverrideCursor();
+    }
     m_database->setAddEnabled(true);
     setSaveAsEnabled(true);
 }
