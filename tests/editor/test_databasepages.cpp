@@ -1,6 +1,7 @@
 #include "editor/displaygrid.h"
 #include "editor/frmaddnewnetwork.h"
 #include "editor/frmdatabase.h"
+#include "editor/frmmotorsetting.h"
 #include "editor/networkedits.h"
 #include "editor/networkpage.h"
 #include "editor/transponderedits.h"
@@ -8,10 +9,13 @@
 #include "editorfixture.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QTimer>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -91,6 +95,11 @@ class TestDatabasePages : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void switchTypeChange_data();
+    void switchTypeChange();
+    void motorSettingDialog();
+    void motorSettingCancelWritesNothing();
+    void motorSelectDialog();
     void pageCaptions();
     void satellitesShownWithCounter();
     void sortToggleKeepsTheSatellite();
@@ -321,6 +330,157 @@ void TestDatabasePages::frequencyEditSetsBand()
     QCOMPARE(w.grid()->displayModel()->text(1, transponder::Band), u"C"_s);
     QCOMPARE(f.value(u"SELECT Frequency FROM SatTransponder WHERE Longitude=192 AND TransportNo=1"_s), u"3800"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatTransponder WHERE Frequency=3800"_s), u"1"_s);
+}
+
+void TestDatabasePages::switchTypeChange_data()
+{
+    QTest::addColumn<bool>("satellites");
+    QTest::addColumn<int>("answer"); // -1: nothing is asked
+    QTest::addColumn<int>("switchType");
+    QTest::addColumn<QString>("diseqc"); // satellites, then transponders
+
+    QTest::newRow("empty list asks nothing") << false << -1 << 2 << u"0 0"_s;
+    QTest::newRow("yes clears") << true << int(prompt::Answer::Yes) << 2 << u"0 0"_s;
+    QTest::newRow("no keeps") << true << int(prompt::Answer::No) << 0 << u"6 3"_s;
+}
+
+void TestDatabasePages::switchTypeChange()
+{
+    QFETCH(bool, satellites);
+    QFETCH(int, answer);
+    QFETCH(int, switchType);
+    QFETCH(QString, diseqc);
+    EditorFixture f;
+    g_nSwitchType = 0;
+    if (satellites) {
+        f.addThreeSatellites();
+        f.exec(u"UPDATE SatNetwork SET DiSEqC=SatNo"_s);
+        f.exec(u"UPDATE SatTransponder SET DiSEqC=TransportNo WHERE Longitude=130"_s);
+    }
+    Window w(f.prompt);
+    NetworkPage *page = w.window.networkPage();
+    QComboBox *selector = page->switchTypeSelector();
+    QVERIFY(selector->isVisible());
+    QVERIFY(!page->motorSettingButton()->isVisible());
+    if (answer >= 0)
+        f.prompt.answerNext(prompt::Answer(answer));
+    f.prompt.clear();
+    // As the user picks "Motor".
+    selector->setCurrentIndex(2);
+    Q_EMIT selector->activated(2);
+
+    QCOMPARE(f.prompt.texts(), answer < 0 ? QStringList()
+                                           : QStringList({u"Warning!! The DiSEqC settings will be clear, do you want "
+                                                          u"to continue?"_s}));
+    QCOMPARE(int(g_nSwitchType), switchType);
+    QCOMPARE(selector->currentIndex(), switchType);
+    QCOMPARE(page->motorSettingButton()->isVisible(), switchType == 2);
+    QCOMPARE(f.value(u"SELECT TOTAL(DiSEqC) FROM SatNetwork"_s).toDouble(), diseqc.section(u' ', 0, 0).toDouble());
+    QCOMPARE(f.value(u"SELECT TOTAL(DiSEqC) FROM SatTransponder"_s).toDouble(), diseqc.section(u' ', 1, 1).toDouble());
+    g_nSwitchType = 0;
+}
+
+void TestDatabasePages::motorSettingDialog()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=5 WHERE Longitude=192"_s);
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=99 WHERE Longitude=282"_s); // no such set: skipped
+    frmMotorSetting dialog(f.store());
+    const auto labels = dialog.findChildren<QLabel *>();
+    QStringList sets;
+    for (const QLabel *label : labels)
+        sets << label->text();
+    QCOMPARE(sets.size(), 32);
+    QCOMPARE(sets.first(), u"SET 01"_s);
+    QCOMPARE(sets.last(), u"SET 32"_s);
+    QCOMPARE(dialog.setText(5), u"(019.2 E) Astra"_s);
+    QVERIFY(!dialog.applyButton()->isEnabled());
+
+    QList<QList<int>> asked;
+    network::MotorEntry answer{130, network::MotorEntryText(130, u"Hotbird"_s)};
+    dialog.setChooser([&](const QList<int> &except) {
+        asked << except;
+        return answer;
+    });
+    dialog.addSet(1);
+    QCOMPARE(asked, QList<QList<int>>({{192}}));
+    QCOMPARE(dialog.setText(1), u"(013.0 E) Hotbird"_s);
+    QVERIFY(dialog.applyButton()->isEnabled());
+    // A cancelled choice changes nothing; the placed satellites are left out.
+    answer = {};
+    dialog.addSet(3);
+    QCOMPARE(asked.last(), QList<int>({130, 192}));
+    QCOMPARE(dialog.setText(3), QString());
+
+    dialog.removeSet(5);
+    answer = {282, network::MotorEntryText(282, u"Astra 2"_s)};
+    dialog.addSet(3);
+    QVERIFY(dialog.apply());
+    QVERIFY(dialog.applyButton()->isEnabled());
+    QCOMPARE(f.column(u"SELECT Longitude || ':' || DiSEqC FROM SatNetwork ORDER BY SatNo"_s),
+             QStringList({u"130:1"_s, u"192:0"_s, u"282:3"_s}));
+
+    dialog.clearSets();
+    for (int set = 1; set <= 32; ++set)
+        QVERIFY(dialog.setText(set).isEmpty());
+}
+
+void TestDatabasePages::motorSettingCancelWritesNothing()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=2 WHERE Longitude=130"_s);
+    g_nSwitchType = 2;
+    Window w(f.prompt);
+    NetworkPage *page = w.window.networkPage();
+    QVERIFY(page->motorSettingButton()->isVisible());
+    // Meanwhile the store changed behind the grid: the refresh shows it.
+    f.exec(u"UPDATE SatNetwork SET SatName='Changed' WHERE Longitude=282"_s);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        seen = dialog && dialog->objectName() == u"frmMotorSetting"_s;
+        if (dialog) {
+            if (auto *remove = dialog->findChild<QPushButton *>(u"cmdRemove1"_s))
+                remove->click(); // set 2
+            if (auto *cancel = dialog->findChild<QPushButton *>(u"cmdCancel"_s))
+                cancel->click();
+        }
+    });
+    page->motorSettingButton()->click();
+    QVERIFY(seen);
+    QCOMPARE(f.value(u"SELECT DiSEqC FROM SatNetwork WHERE Longitude=130"_s), u"2"_s);
+    QCOMPARE(w.column(network::SatName).last(), u"Changed"_s);
+    g_nSwitchType = 0;
+}
+
+void TestDatabasePages::motorSelectDialog()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    {
+        frmMotorSelect dialog(f.store(), {130});
+        QListWidget *list = dialog.list();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentItem()->text(), u"(019.2 E) Astra"_s);
+        list->setCurrentRow(1);
+        dialog.accept();
+        QCOMPARE(dialog.chosen().longitude, 282);
+        QCOMPARE(dialog.chosen().text, u"(028.2 E) Astra 2"_s);
+    }
+    {
+        frmMotorSelect dialog(f.store(), {});
+        QCOMPARE(dialog.list()->count(), 3);
+        dialog.reject();
+        QVERIFY(dialog.chosen().text.isEmpty());
+    }
+    {
+        frmMotorSelect dialog(f.store(), {130, 192, 282});
+        QCOMPARE(dialog.list()->count(), 0);
+        dialog.accept();
+        QVERIFY(dialog.chosen().text.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestDatabasePages)

@@ -26,6 +26,10 @@ private Q_SLOTS:
     void removeRenumbers();
     void move_data();
     void move();
+    void motorEntryText_data();
+    void motorEntryText();
+    void clearDiSEqC();
+    void motorSetsLoadAndApply();
 };
 
 void TestNetworkEdits::displayTexts_data()
@@ -307,6 +311,72 @@ void TestNetworkEdits::move()
     QVERIFY(!Move(f.store(), HighestNumber(f.store()), from, to));
     QCOMPARE(f.column(u"SELECT Longitude FROM SatNetwork ORDER BY SatNo"_s).join(u','), order);
     QCOMPARE(f.column(u"SELECT SatNo FROM SatNetwork ORDER BY SatNo"_s).join(u','), u"1,2,3,4,5,6,7"_s);
+}
+
+void TestNetworkEdits::motorEntryText_data()
+{
+    QTest::addColumn<int>("longitude");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0 << u"(000.0 E) Sat"_s;
+    QTest::newRow("13.0") << 130 << u"(013.0 E) Sat"_s;
+    QTest::newRow("19.2") << 192 << u"(019.2 E) Sat"_s;
+    QTest::newRow("highest") << kHighestLongitude << u"(359.9 E) Sat"_s;
+}
+
+void TestNetworkEdits::motorEntryText()
+{
+    QFETCH(int, longitude);
+    QFETCH(QString, text);
+    QCOMPARE(MotorEntryText(longitude, u"Sat"_s), text);
+    QCOMPARE(LongitudeOfEntry(text), longitude);
+}
+
+void TestNetworkEdits::clearDiSEqC()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=SatNo"_s);
+    f.exec(u"UPDATE SatTransponder SET DiSEqC=2"_s);
+    QVERIFY(!ClearDiSEqC(f.store()));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatNetwork WHERE DiSEqC<>0"_s), u"0"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatTransponder WHERE DiSEqC<>0"_s), u"0"_s);
+}
+
+void TestNetworkEdits::motorSetsLoadAndApply()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    f.addSatellite(4, 3599, u"West"_s);
+    // Astra in set 5, Hotbird with a port-like value beyond the sets.
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=5 WHERE Longitude=192"_s);
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=40 WHERE Longitude=130"_s);
+    QList<MotorEntry> sets = MotorSets(f.store());
+    QCOMPARE(sets.size(), kMotorSets);
+    QCOMPARE(sets[4].text, u"(019.2 E) Astra"_s);
+    QCOMPARE(TakenLongitudes(sets), QList<int>({192}));
+
+    // The placed satellites are not offered again.
+    const auto texts = [](const QList<MotorEntry> &entries) {
+        QStringList out;
+        for (const MotorEntry &e : entries)
+            out << e.text;
+        return out;
+    };
+    QCOMPARE(texts(SelectableSatellites(f.store(), {})),
+             QStringList({u"(013.0 E) Hotbird"_s, u"(019.2 E) Astra"_s, u"(028.2 E) Astra 2"_s, u"(359.9 E) West"_s}));
+    QCOMPARE(texts(SelectableSatellites(f.store(), {192, 3599})),
+             QStringList({u"(013.0 E) Hotbird"_s, u"(028.2 E) Astra 2"_s}));
+
+    // Sets 1 and 3 filled, set 5 emptied: exactly two satellites keep a set,
+    // and their transponders follow.
+    sets[4] = {};
+    sets[0] = {282, MotorEntryText(282, u"Astra 2"_s)};
+    sets[2] = {3599, MotorEntryText(3599, u"West"_s)};
+    QVERIFY(!ApplyMotorSets(f.store(), sets));
+    QCOMPARE(f.column(u"SELECT Longitude || ':' || DiSEqC FROM SatNetwork ORDER BY SatNo"_s),
+             QStringList({u"130:0"_s, u"192:0"_s, u"282:1"_s, u"3599:3"_s}));
+    QCOMPARE(f.column(u"SELECT DISTINCT Longitude || ':' || DiSEqC FROM SatTransponder ORDER BY Longitude"_s),
+             QStringList({u"130:0"_s, u"192:0"_s, u"282:1"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkEdits)

@@ -2,7 +2,9 @@
 #include "ssu/ssuheader.h"
 #include "testsupport.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -31,6 +33,17 @@ QByteArray ssuFile(int type, int banks = 1)
     return file;
 }
 
+// The real program, where there is no display.
+void startDorvik(QProcess &dorvik, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    dorvik.setProcessEnvironment(env);
+    dorvik.start(QStringLiteral(DORVIK_EXECUTABLE), arguments);
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -40,6 +53,7 @@ private Q_SLOTS:
     void initTestCase();
     void commands_data();
     void commands();
+    void connectToVirtualReceiver();
 
 private:
     std::unique_ptr<TempAppPaths> m_dir;
@@ -92,6 +106,23 @@ void TestCli::commands_data()
     QTest::newRow("no FILE") << QStringList{u"check"_s} << 2 << QByteArray() << "dorvik: no FILE given\n"_ba;
     QTest::newRow("two FILEs") << QStringList{u"info"_s, dir + u"db.ssu"_s, dir + u"default.ssu"_s} << 2
                                << QByteArray() << "dorvik: one FILE at a time\n"_ba;
+
+    const QString device = dir + u"no-such-tty"_s;
+    QTest::newRow("connect: no port") << QStringList{u"connect"_s} << 2 << QByteArray()
+                                      << "dorvik: connect needs --port DEV\n"_ba;
+    QTest::newRow("connect: --port without value") << QStringList{u"connect"_s, u"--port"_s} << 2 << QByteArray()
+                                                   << "dorvik: --port needs a value\n"_ba;
+    QTest::newRow("connect: bad settings")
+        << QStringList{u"connect"_s, u"--port"_s, device, u"--settings"_s, u"115200,x,8,1"_s} << 2 << QByteArray()
+        << "dorvik: bad --settings 115200,x,8,1"_ba;
+    QTest::newRow("connect: FILE given") << QStringList{u"connect"_s, u"--port"_s, device, dir + u"db.ssu"_s} << 2
+                                         << QByteArray() << "dorvik: connect takes no FILE\n"_ba;
+    QTest::newRow("--port without connect") << QStringList{u"info"_s, dir + u"db.ssu"_s, u"--port"_s, device} << 2
+                                            << QByteArray()
+                                            << "dorvik: --port and --settings go with connect\n"_ba;
+    QTest::newRow("connect: port does not open")
+        << QStringList{u"connect"_s, u"--port"_s, device, u"--settings"_s, u"115200,n,8,1"_s} << 1 << QByteArray()
+        << "Serial port "_ba + device.toLocal8Bit() + " has used by other application";
 }
 
 void TestCli::commands()
@@ -101,14 +132,8 @@ void TestCli::commands()
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, errStart);
 
-    // The real program, where there is no display.
     QProcess dorvik;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"DISPLAY"_s);
-    env.remove(u"WAYLAND_DISPLAY"_s);
-    env.remove(u"QT_QPA_PLATFORM"_s);
-    dorvik.setProcessEnvironment(env);
-    dorvik.start(QStringLiteral(DORVIK_EXECUTABLE), arguments);
+    startDorvik(dorvik, arguments);
     QVERIFY(dorvik.waitForFinished());
     QCOMPARE(dorvik.exitStatus(), QProcess::NormalExit);
     QCOMPARE(dorvik.exitCode(), exitCode);
@@ -119,6 +144,58 @@ void TestCli::commands()
     // Every refusal says why on standard error, and only refusals do.
     QCOMPARE(stdErr.isEmpty(), exitCode == 0);
     QVERIFY2(stdErr.startsWith(errStart), stdErr.constData());
+}
+
+void TestCli::connectToVirtualReceiver()
+{
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--banks"_s, u"128"_s});
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    QVERIFY2(QFileInfo::exists(device), qPrintable(device));
+
+    const QByteArray expected = "System Type: DVB-S\nVender Name: quillmar\nChip Name: 731\n"
+                                "Product Model: pelorine\nSoftware Version: 0.01a\nNIM Type: QPSK-1\n"
+                                "Total Banks: 128\nSDRAM Size: 64\nE2PROM Size: 16\n"
+                                "Loader Start: 0\nLoader Banks: 2\nAPP1 Start: 2\nAPP1 Banks: 36\n"
+                                "APP2 Start: 0\nAPP2 Banks: 0\nWallpaper Start: 38\nWallpaper Banks: 2\n"
+                                "Share Start: 40\nShare Banks: 2\nPower On Logo Offset: 0x0\n"
+                                "Default DB Offset: 0x10000\nSystem Parameter Offset: 0x1C000\n"
+                                "Remote Key Offset: 0x1D000\nGPIO Offset: 0x1E000\nTV Logo Offset: 0x8000\n"
+                                "Radio Logo Offset: 0xC000\nCA Start: 42\nCA Banks: 1\n"
+                                "Database Start: 43\nDatabase Banks: 4\nBackup: Yes\nDB Version: 1\n"_ba;
+    const QString layoutFile = QFileInfo(QStringLiteral(DORVIK_EXECUTABLE)).absolutePath()
+        + u"/Config/pelorine.ini"_s;
+    const bool layoutFileBefore = QFileInfo::exists(layoutFile);
+
+    // Twice: the first run must have ended the link for the second to be
+    // let in, once with the settings given and once with the default.
+    const QList<QStringList> runs = {
+        {u"connect"_s, u"--port"_s, device, u"--settings"_s, u"115200,n,8,1"_s},
+        {u"connect"_s, u"--port"_s, device},
+    };
+    for (const QStringList &arguments : runs) {
+        QProcess dorvik;
+        startDorvik(dorvik, arguments);
+        QVERIFY(dorvik.waitForFinished(60000));
+        const QByteArray stdErr = dorvik.readAllStandardError();
+        QVERIFY2(stdErr.isEmpty(), stdErr.constData());
+        QCOMPARE(dorvik.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(dorvik.exitCode(), 0);
+        QCOMPARE(dorvik.readAllStandardOutput(), expected);
+    }
+    // A query leaves no layout file beside the program.
+    if (!layoutFileBefore)
+        QVERIFY(!QFileInfo::exists(layoutFile));
+
+    simulator.terminate();
+    QVERIFY(simulator.waitForFinished(5000));
+    QCOMPARE(simulator.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -4,6 +4,9 @@
 #include "store/maintenance.h"
 #include "store/valuetables.h"
 
+#include <QSqlQuery>
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 quint8 g_nSwitchType = 0;
@@ -327,6 +330,95 @@ SqlStatus Move(Store &store, int highest, int from, int to)
 int HighestNumber(Store &store)
 {
     return static_cast<int>(MaxValue(store, u"SatNo"_s, u"FROM SatNetwork"_s));
+}
+
+SqlStatus ClearDiSEqC(Store &store)
+{
+    return runAll(store, {{u"UPDATE SatNetwork SET DiSEqC=0"_s, {}}, {u"UPDATE SatTransponder SET DiSEqC=0"_s, {}}});
+}
+
+QString MotorEntryText(int longitude, const QString &name)
+{
+    return u"("_s + QString::asprintf("%05.1f", longitude / 10.0) + u" E) "_s + name;
+}
+
+int LongitudeOfEntry(const QString &text)
+{
+    return static_cast<int>(std::lround(text.mid(1, 5).trimmed().toDouble() * 10.0));
+}
+
+namespace {
+
+QList<MotorEntry> satellites(Store &store, const QString &sql, const QVariantList &values, QList<int> *sets = nullptr)
+{
+    QSqlQuery query(store.database());
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    QList<MotorEntry> out;
+    if (!query.exec())
+        return out;
+    while (query.next()) {
+        const int longitude = query.value(u"Longitude"_s).toInt();
+        out.append({longitude, MotorEntryText(longitude, query.value(u"SatName"_s).toString())});
+        if (sets)
+            sets->append(query.value(u"DiSEqC"_s).toInt());
+    }
+    return out;
+}
+
+} // namespace
+
+QList<MotorEntry> MotorSets(Store &store)
+{
+    QList<MotorEntry> sets(kMotorSets);
+    QList<int> numbers;
+    const QList<MotorEntry> placed =
+        satellites(store, u"SELECT * FROM SatNetwork WHERE DiSEqC>0 ORDER BY SatNo"_s, {}, &numbers);
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        if (numbers[i] >= 1 && numbers[i] <= kMotorSets)
+            sets[numbers[i] - 1] = placed[i];
+    return sets;
+}
+
+QList<MotorEntry> SelectableSatellites(Store &store, const QList<int> &except)
+{
+    QString sql = u"SELECT * FROM SatNetwork "_s;
+    QVariantList values;
+    if (!except.isEmpty()) {
+        QStringList marks;
+        for (int longitude : except) {
+            marks.append(u"?"_s);
+            values.append(longitude);
+        }
+        sql += u"WHERE Longitude NOT IN ("_s + marks.join(u',') + u")"_s;
+    }
+    return satellites(store, sql + u" ORDER BY Longitude"_s, values);
+}
+
+QList<int> TakenLongitudes(const QList<MotorEntry> &sets)
+{
+    QList<int> out;
+    for (const MotorEntry &entry : sets)
+        if (!entry.text.isEmpty())
+            out.append(entry.longitude);
+    return out;
+}
+
+SqlStatus ApplyMotorSets(Store &store, const QList<MotorEntry> &sets)
+{
+    // The transponders hold a copy of their satellite's DiSEqC, as the grid
+    // keeps it when the column is edited.
+    QList<std::pair<QString, QVariantList>> statements{{u"UPDATE SatNetwork SET DiSEqC=0"_s, {}},
+                                                       {u"UPDATE SatTransponder SET DiSEqC=0"_s, {}}};
+    for (qsizetype i = 0; i < sets.size() && i < kMotorSets; ++i) {
+        if (sets[i].text.isEmpty())
+            continue;
+        const QVariantList values{static_cast<int>(i + 1), sets[i].longitude};
+        statements.append({u"UPDATE SatNetwork SET DiSEqC=? WHERE Longitude=?"_s, values});
+        statements.append({u"UPDATE SatTransponder SET DiSEqC=? WHERE Longitude=?"_s, values});
+    }
+    return runAll(store, statements);
 }
 
 } // namespace network

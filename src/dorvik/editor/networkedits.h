@@ -87,4 +87,34 @@ SqlStatus Remove(Store &store, const QList<int> &longitudes);
 SqlStatus Move(Store &store, int highest, int from, int to);
 int HighestNumber(Store &store);
 
+// Switch type and motor position sets -------------------------------------
+
+inline constexpr int kSwitchMotor = 2;
+inline constexpr int kMotorSets = 32;
+
+// A change of switch type makes every DiSEqC value meaningless: clears them
+// on the satellites and on the copies their transponders hold.
+SqlStatus ClearDiSEqC(Store &store);
+
+// One satellite as the motor dialogs list it: "(013.0 E) Hotbird".
+struct MotorEntry {
+    int longitude = 0;
+    QString text;
+};
+QString MotorEntryText(int longitude, const QString &name);
+// The longitude (tenths of a degree) an entry text starts with.
+int LongitudeOfEntry(const QString &text);
+
+// The satellite of each set 1 ... 32, at index set - 1; an empty entry text
+// for a set without one. DiSEqC values above 32 have no set and are skipped.
+QList<MotorEntry> MotorSets(Store &store);
+// The satellites that may still be offered for a set, by longitude, leaving
+// out those at the given longitudes.
+QList<MotorEntry> SelectableSatellites(Store &store, const QList<int> &except);
+// The longitudes of the filled sets, in set order.
+QList<int> TakenLongitudes(const QList<MotorEntry> &sets);
+// Writes the sets (index set - 1, empty text for none): every other
+// satellite, and the transponders' copies, go back to 0.
+SqlStatus ApplyMotorSets(Store &store, const QList<MotorEntry> &sets);
+
 } // namespace network

@@ -6,6 +6,7 @@
 #include "displaygrid.h"
 #include "frmaddnewnetwork.h"
 #include "frmdatabase.h"
+#include "frmmotorsetting.h"
 #include "frmnetworkmoveto.h"
 #include "networkedits.h"
 #include "pagecommands.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,11 +78,8 @@ NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
     m_DataNetwork->setPalette(QApplication::palette());
     m_cmbSwitchType->setObjectName(u"cmbSwitchType"_s);
     m_cmbSwitchType->addItems({u"None"_s, u"DiSEqC 1.0"_s, u"Motor"_s, u"USALS"_s});
-    // Switching and motor settings come with their own page work; until
-    // then the selector keeps the run's switch type without being offered.
-    m_lblSwitchType->hide();
-    m_cmbSwitchType->hide();
-    m_cmdMotorSetting->hide();
+    m_lblSwitchType->setBuddy(m_cmbSwitchType);
+    m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(6, 4, 6, 4);
     barLayout->addWidget(m_DataNetwork);
@@ -107,6 +106,10 @@ NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
             addNew();
     });
     connect(m_grid, &DisplayGrid::sortRequested, this, &NetworkPage::sortBy);
+    // Only the user's choice counts: a refresh setting the selector to the
+    // run's switch type is no change.
+    connect(m_cmbSwitchType, &QComboBox::activated, this, &NetworkPage::switchTypeChosen);
+    connect(m_cmdMotorSetting, &QPushButton::clicked, this, &NetworkPage::motorSetting);
     connect(m_cmdAddNew, &QPushButton::clicked, this, &NetworkPage::addNew);
     connect(m_cmdRemove, &QPushButton::clicked, this, &NetworkPage::remove);
     connect(m_cmdClear, &QPushButton::clicked, this, &NetworkPage::clear);
@@ -120,7 +123,11 @@ void NetworkPage::reportFailure(const QString &text)
 void NetworkPage::RefreshNetworkData()
 {
     WaitCursor wait;
-    m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+    {
+        const QSignalBlocker quiet(m_cmbSwitchType);
+        m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+    }
+    m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
     DisplayTableModel *model = m_grid->displayModel();
     if (g_oStore) {
         if (SqlStatus failed = RefillDisplay(*g_oStore, g_nSwitchType))
@@ -364,6 +371,44 @@ void NetworkPage::sortBy(int column)
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
     showRowCounter();
     SetModified(g_CurFileType);
+}
+
+void NetworkPage::switchTypeChosen(int index)
+{
+    if (index < 0 || index == g_nSwitchType)
+        return;
+    if (g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0) {
+        if (m_prompt->ask({u"Warning!! The DiSEqC settings will be clear, do you want to continue?"_s, QString(),
+                           prompt::Icon::Question, prompt::Buttons::YesNo, {}})
+            != prompt::Answer::Yes) {
+            const QSignalBlocker quiet(m_cmbSwitchType);
+            m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+            return;
+        }
+        if (SqlStatus failed = ClearDiSEqC(*g_oStore)) {
+            // The values stay as they were, and so does the switch type.
+            reportFailure(failed->text());
+            const QSignalBlocker quiet(m_cmbSwitchType);
+            m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+            return;
+        }
+        SetModified(g_CurFileType);
+    }
+    g_nSwitchType = static_cast<quint8>(index);
+    m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
+    RefreshNetworkData();
+}
+
+void NetworkPage::motorSetting()
+{
+    if (!g_oStore)
+        return;
+    {
+        frmMotorSetting dialog(*g_oStore, this);
+        dialog.exec();
+    }
+    SetModified(g_CurFileType);
+    RefreshNetworkData();
 }
 
 void NetworkPage::fieldOrder()

@@ -31,6 +31,12 @@ public:
     void moveTo();
     void sortBy(int column);
     void fieldOrder();
+    // The switch type selector chose index: clears the DiSEqC values after
+    // the user agreed, or puts the selector back.
+    void switchTypeChosen(int index);
+    void motorSetting();
+    QComboBox *switchTypeSelector() const { return m_cmbSwitchType; }
+    QPushButton *motorSettingButton() const { return m_cmdMotorSetting; }
 
 Q_SIGNALS:
     // Everything was removed: all pages need rebuilding.

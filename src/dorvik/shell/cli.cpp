@@ -2,10 +2,24 @@
 
 #include "container/ssufilecheck.h"
 #include "container/ssuinfo.h"
+#include "documentstate.h"
 #include "dump.h"
+#include "link/connect.h"
+#include "link/qtserialport.h"
+#include "link/serialport.h"
+#include "link/serialsettings.h"
+#include "link/stbinfo.h"
+#include "platform/apppaths.h"
+#include "platform/consoleprompt.h"
 #include "platform/prompt.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <atomic>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,6 +99,101 @@ int dumpFile(Prompt &prompt, const QString &path, bool csv)
     return kDone;
 }
 
+QString systemTypeName(int type)
+{
+    switch (type) {
+    case 0:
+        return u"DVB-S"_s;
+    case 1:
+        return u"DVB-T"_s;
+    case 2:
+        return u"DVB-C"_s;
+    default:
+        return QString::number(type);
+    }
+}
+
+QString hex(qint64 value)
+{
+    return u"0x"_s + QString::number(value, 16).toUpper();
+}
+
+QStringList receiverLines(const STBInfo &i)
+{
+    const auto n = [](qint64 value) { return QString::number(value); };
+    return {
+        u"System Type: "_s + systemTypeName(i.systemType),
+        u"Vender Name: "_s + printable(i.vendorName),
+        u"Chip Name: "_s + printable(i.chipName),
+        u"Product Model: "_s + printable(i.productModel),
+        u"Software Version: "_s + printable(i.softwareVersion),
+        u"NIM Type: "_s + printable(i.nimType),
+        u"Total Banks: "_s + n(i.totalFlashBanks),
+        u"SDRAM Size: "_s + n(i.sdramSize),
+        u"E2PROM Size: "_s + n(i.e2promSize),
+        u"Loader Start: "_s + n(i.loaderStart),
+        u"Loader Banks: "_s + n(i.loaderBanks),
+        u"APP1 Start: "_s + n(i.app1Start),
+        u"APP1 Banks: "_s + n(i.app1Banks),
+        u"APP2 Start: "_s + n(i.app2Start),
+        u"APP2 Banks: "_s + n(i.app2Banks),
+        u"Wallpaper Start: "_s + n(i.wallpaperStart),
+        u"Wallpaper Banks: "_s + n(i.wallpaperBanks),
+        u"Share Start: "_s + n(i.shareStart),
+        u"Share Banks: "_s + n(i.shareBanks),
+        u"Power On Logo Offset: "_s + hex(i.powerOnLogoOffset),
+        u"Default DB Offset: "_s + hex(i.defaultDbOffset),
+        u"System Parameter Offset: "_s + hex(i.systemParameterOffset),
+        u"Remote Key Offset: "_s + hex(i.remoteKeyOffset),
+        u"GPIO Offset: "_s + hex(i.gpioOffset),
+        u"TV Logo Offset: "_s + hex(i.tvLogoOffset),
+        u"Radio Logo Offset: "_s + hex(i.radioLogoOffset),
+        u"CA Start: "_s + n(i.caStart),
+        u"CA Banks: "_s + n(i.caBanks),
+        u"Database Start: "_s + n(i.dbStart),
+        u"Database Banks: "_s + n(i.dbBanks),
+        u"Backup: "_s + (i.backupFlag ? u"Yes"_s : u"No"_s),
+        u"DB Version: "_s + n(i.dbVersion),
+    };
+}
+
+// Connects, prints what the receiver says about itself and disconnects
+// again, so a script can ask a receiver for its layout. The engine writes a
+// layout file for the model on connecting; here that file goes into a
+// scratch folder removed on return, since a query must not leave files in
+// the program folder.
+int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
+{
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        prompt.warning(u"Cannot make a scratch folder: "_s + scratch.errorString());
+        return kFailed;
+    }
+    const QString appPath = std::exchange(g_strAppPath, scratch.path() + u'/');
+    const auto restore = qScopeGuard([&appPath] {
+        g_strAppPath = appPath;
+        g_strConfigFile.clear();
+    });
+
+    QtSerialPort port;
+    SteadyClock clock;
+    std::atomic_bool cancel{false};
+    LinkHooks hooks(cancel);
+    // Standard output carries only the receiver's lines; whatever the
+    // engines have to say, even in passing, is about something going wrong.
+    ConsolePrompt engineMessages(stderr, stderr);
+
+    SetCommDevice(device);
+    SetCommSettings(settings);
+    if (ConnectSTB(port, clock, engineMessages, hooks) != ConnectResult::Connected)
+        return kFailed;
+    prompt.plain(receiverLines(g_STBInfo).join(u'\n'));
+    // A receiver that does not answer the disconnect still holds the link
+    // and wants a reset: the script should hear of it.
+    const DisconnectResult parted = DisconnectSTB(port, clock, engineMessages, hooks);
+    return parted == DisconnectResult::Acknowledged ? kDone : kFailed;
+}
+
 } // namespace
 
 QString usageText()
@@ -95,6 +204,9 @@ QString usageText()
            u"       dorvik dump FILE [--csv]\n"
            u"                               print every satellite, transponder, service and\n"
            u"                               favourite of a database or default database file\n"
+           u"       dorvik connect --port DEV [--settings 115200,n,8,1]\n"
+           u"                               connect to the receiver on the serial device DEV,\n"
+           u"                               print its information and flash layout, disconnect\n"
            u"       dorvik --help           show this text\n"
            u"\n"
            u"info prints one \"Label: value\" line for each field of the File Header Info\n"
@@ -102,6 +214,8 @@ QString usageText()
            u"says on standard error why a file is refused. dump prints one line per row\n"
            u"(\"table<TAB>Column=value...\", or with --csv a header row per table and\n"
            u"comma-separated rows), so that two files can be compared in a script.\n"
+           u"connect prints one \"Label: value\" line per field of the receiver's\n"
+           u"information; --settings defaults to the settings file's, else 115200,n,8,1.\n"
            u"Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n"_s;
 }
 
@@ -109,12 +223,22 @@ int run(const QStringList &arguments, Prompt &prompt)
 {
     QStringList operands;
     bool csv = false;
-    for (const QString &arg : arguments) {
+    std::optional<QString> port;
+    std::optional<QString> settings;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString &arg = arguments.at(k);
         if (arg == u"--help"_s || arg == u"-h"_s) {
             std::fputs(qPrintable(usageText()), stdout);
             return kDone;
         }
-        if (arg == u"--csv"_s)
+        if (arg == u"--port"_s || arg == u"--settings"_s) {
+            if (k + 1 >= arguments.size() || arguments.at(k + 1).isEmpty())
+                return usageError(arg + u" needs a value"_s);
+            std::optional<QString> &value = arg == u"--port"_s ? port : settings;
+            if (value)
+                return usageError(arg + u" given twice"_s);
+            value = arguments.at(++k);
+        } else if (arg == u"--csv"_s)
             csv = true;
         else if (arg.startsWith(u'-'))
             return usageError(u"unknown option "_s + arg);
@@ -125,6 +249,23 @@ int run(const QStringList &arguments, Prompt &prompt)
         return usageError(u"no command given"_s);
 
     const QString command = operands.takeFirst();
+    if (command == u"connect"_s) {
+        if (csv)
+            return usageError(u"--csv goes with dump"_s);
+        if (!operands.isEmpty())
+            return usageError(u"connect takes no FILE"_s);
+        if (!port)
+            return usageError(u"connect needs --port DEV"_s);
+        if (!settings) {
+            ReadCommSettings(AppPaths::forExecutable().settingsFile());
+            settings = GetCommSettings();
+        }
+        if (!SerialSettings::parse(*settings))
+            return usageError(u"bad --settings "_s + *settings + u", e.g. 115200,n,8,1"_s);
+        return connectPrint(prompt, *port, *settings);
+    }
+    if (port || settings)
+        return usageError(u"--port and --settings go with connect"_s);
     if (command != u"info"_s && command != u"check"_s && command != u"dump"_s)
         return usageError(u"unknown command "_s + command);
     if (csv && command != u"dump"_s)

@@ -9,6 +9,7 @@ namespace dorvikcli {
 // Dorvik without its window, for scripts:
 //   dorvik info FILE
 //   dorvik check FILE
+//   dorvik connect --port DEV [--settings S]
 //   dorvik --help
 // Results and refusals go through the prompt (refusals to standard error on
 // the console); usage goes straight to the console. Exit codes: 0 done,
