@@ -70,7 +70,7 @@ LinkCommands::LinkCommands(frmMDIMain &window, Prompt &prompt)
         if (action)
             connect(action, &QAction::triggered, this, [this] { connectToReceiver(); });
     // The window already calls its disconnect from DISCONNECT and its menu item.
-    window.disconnect = [this] { disconnectFromReceiver(); };
+    window.disconnectLink = [this] { disconnectFromReceiver(); };
 }
 
 bool LinkCommands::connectToReceiver()

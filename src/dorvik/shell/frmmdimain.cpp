@@ -274,8 +274,8 @@ void frmMDIMain::connectCommands()
             fileSave();
     });
     both(u"DISCONNECT"_s, u"mnuOpt_DisConnect"_s, [this] {
-        if (disconnect)
-            disconnect();
+        if (disconnectLink)
+            disconnectLink();
     });
     connect(m_menuItems.value(u"mnuFile_Exit"_s), &QAction::triggered, this, &QWidget::close);
 

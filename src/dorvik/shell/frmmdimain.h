@@ -36,7 +36,7 @@ public:
     // The saves of each document kind and the disconnect of the link; the
     // documents and link code set them.
     std::function<bool()> Save_Wallpaper, Save_Logo, Save_Database;
-    std::function<void()> fileSave, disconnect;
+    std::function<void()> fileSave, disconnectLink;
 
     // Document state operations.
     void SetModified(int fileType);

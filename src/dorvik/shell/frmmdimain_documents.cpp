@@ -409,8 +409,8 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
     if (answer == prompt::Answer::Yes) {
         if (fileSave)
             fileSave();
-    } else if (g_bLinked && disconnect) {
-        disconnect();
+    } else if (g_bLinked && disconnectLink) {
+        disconnectLink();
     }
     event->accept();
 }
