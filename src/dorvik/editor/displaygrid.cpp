@@ -289,6 +289,14 @@ QList<int> DisplayGrid::selectedRowNumbers() const
     return rows;
 }
 
+QList<int> DisplayGrid::rowsToActOn() const
+{
+    QList<int> rows = selectedRowNumbers();
+    if (rows.isEmpty() && currentIndex().row() >= 0)
+        rows.append(currentIndex().row());
+    return rows;
+}
+
 void DisplayGrid::setCurrentCell(int row, int column)
 {
     if (row < 0 || row >= m_model->rowCount())

@@ -137,6 +137,8 @@ public:
     // Ctrl+D, or the cell's button.
     void openDropDown();
     QList<int> selectedRowNumbers() const;
+    // The rows a command acts on: the selected ones, else the current one.
+    QList<int> rowsToActOn() const;
     void setCurrentCell(int row, int column);
 
 Q_SIGNALS:

@@ -248,9 +248,7 @@ void NetworkPage::remove()
         return;
     WaitCursor wait;
     const int position = m_grid->currentIndex().row();
-    QList<int> rows = m_grid->selectedRowNumbers();
-    if (rows.isEmpty() && position >= 0)
-        rows.append(position);
+    const QList<int> rows = m_grid->rowsToActOn();
     QList<int> longitudes;
     for (int row : rows)
         longitudes.append(CodeOf(Longitude, m_grid->displayModel()->text(row, Longitude)));

@@ -288,9 +288,7 @@ void TransponderPage::remove()
         return;
     WaitCursor wait;
     const int position = m_grid->currentIndex().row();
-    QList<int> rows = m_grid->selectedRowNumbers();
-    if (rows.isEmpty() && position >= 0)
-        rows.append(position);
+    const QList<int> rows = m_grid->rowsToActOn();
     QList<Key> keys;
     for (int row : rows)
         keys.append({m_grid->displayModel()->text(row, Longitude).toInt(),
