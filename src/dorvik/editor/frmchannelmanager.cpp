@@ -1,0 +1,6 @@
+#include "frmchannelmanager.h"
+
+// Placeholder until the channel manager lands on its branch.
+void ShowChannelManager(QWidget *, int)
+{
+}
