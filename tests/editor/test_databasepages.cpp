@@ -111,6 +111,9 @@ private Q_SLOTS:
     void addNewNetworkDialog();
     void transponderTreeAndRoot();
     void frequencyEditSetsBand();
+    void moveSatelliteByDialogAndArrows();
+    void clearRemovesEverySatellite();
+    void addTransponderThroughDialog();
 };
 
 void TestDatabasePages::pageCaptions()
@@ -485,3 +488,81 @@ void TestDatabasePages::motorSelectDialog()
 
 QTEST_MAIN(TestDatabasePages)
 #include "test_databasepages.moc"
+
+void TestDatabasePages::moveSatelliteByDialogAndArrows()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    const auto order = [&] { return f.column(u"SELECT Longitude FROM SatNetwork ORDER BY SatNo"_s); };
+    w.grid()->setCurrentCell(2, network::SatName); // 282, number 3
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(u"txtMoveTo"_s), u"1"_s);
+        dialog->findChild<QPushButton *>(u"cmdOk"_s)->click();
+    });
+    w.window.moveTo();
+    QCOMPARE(title, u"Move To..."_s);
+    QCOMPARE(order(), QStringList({u"282"_s, u"130"_s, u"192"_s}));
+    // The moved satellite stays current, so the arrows move it on.
+    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentIndex().row(), network::Longitude), u"282"_s);
+    w.window.moveDown();
+    QCOMPARE(order(), QStringList({u"130"_s, u"282"_s, u"192"_s}));
+    w.window.moveUp();
+    w.window.moveUp(); // already first: nothing happens
+    QCOMPARE(order(), QStringList({u"282"_s, u"130"_s, u"192"_s}));
+    QCOMPARE(w.column(network::SatNo), QStringList({u"1"_s, u"2"_s, u"3"_s}));
+
+    // Cancel moves nothing.
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->findChild<QPushButton *>(u"cmdCancel"_s)->click();
+    });
+    w.window.moveTo();
+    QCOMPARE(order(), QStringList({u"282"_s, u"130"_s, u"192"_s}));
+}
+
+void TestDatabasePages::clearRemovesEverySatellite()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    f.prompt.answerNext(prompt::Answer::No);
+    w.window.removeAll();
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatNetwork"_s), u"3"_s);
+    f.prompt.answerNext(prompt::Answer::Yes);
+    w.window.removeAll();
+    QCOMPARE(f.prompt.messages().value(1).title, u"Remove All Satellites"_s);
+    for (const QString &table : {u"SatNetwork"_s, u"SatTransponder"_s, u"SatService"_s})
+        QCOMPARE(f.value(u"SELECT COUNT(*) FROM "_s + table), u"0"_s);
+    QCOMPARE(w.counter(), u"0 / 0"_s);
+    QVERIFY(!testsupport::child<QPushButton>(&w.window, u"cmdRemove"_s)->isEnabled());
+}
+
+void TestDatabasePages::addTransponderThroughDialog()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt, 1);
+    auto *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwNetwork"_s);
+    QCOMPARE(tree->currentItem()->text(0), u"[13.0E] Hotbird"_s);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(u"txtFrequency"_s), u"11700"_s);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(u"txtSymbolRate"_s), u"27500"_s);
+        dialog->findChild<QPushButton *>(u"cmdOk"_s)->click();
+    });
+    w.window.addNew();
+    QCOMPARE(title, u"Add New Transport - TP3"_s);
+    QCOMPARE(f.column(u"SELECT TransportNo||':'||Frequency||':'||SymbolRate FROM SatTransponder "
+                      "WHERE Longitude=130 ORDER BY TransportNo"_s),
+             QStringList({u"1:10800:27500"_s, u"2:10900:27500"_s, u"3:11700:27500"_s}));
+    QCOMPARE(w.counter(), u"3 / 3"_s);
+    QCOMPARE(w.column(transponder::Band).last(), u"Ku"_s);
+}
