@@ -28,6 +28,7 @@ bool DisplayTableModel::load(Store &store, const QString &table, const QString &
     // The rowid names the display row, which has no key of its own, when a
     // shown edit is written back to it.
     QSqlQuery query(store.database());
+    query.setForwardOnly(true);
     const bool ok = query.exec(u"SELECT rowid AS DisplayRow, * FROM "_s + table + orderBy);
     if (ok) {
         const QSqlRecord record = query.record();
