@@ -170,7 +170,10 @@ int main(int argc, char *argv[])
             row(label.constData(), ms);
         }
     }
-    row("Apply", bestOf(5, [] {}, [&] { child<QPushButton>(manager.get(), u"cmdApply"_s)->click(); }));
+    row("Apply (both service types, all flags and memberships)", bestOf(5, [] {}, [&] {
+            if (const SqlStatus failed = Apply(*store))
+                std::printf("  !! %s\n", qPrintable(failed->text()));
+        }));
 
     const QString shots = shotsFolder(args);
     if (!shots.isEmpty()) {

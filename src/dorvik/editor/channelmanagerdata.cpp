@@ -98,10 +98,12 @@ TabLists ListsOf(Store &store, int tab, int serviceType, int group)
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
     if (tab == FavoriteTab) {
-        // Names come from SatService, membership from the pending copy.
-        query.prepare(u"SELECT s.ChannelNo, s.ServiceName, EXISTS (SELECT 1 FROM tmpFavorite f "
-                      u"WHERE f.SystemType=0 AND f.ServiceType=s.ServiceType AND f.ListNo=? "
-                      u"AND f.ChannelNo=s.ChannelNo) FROM SatService s WHERE s.ServiceType=? ORDER BY s.ChannelNo"_s);
+        // Names come from SatService, membership from the pending copy. The
+        // subquery does not depend on the row, so SQLite runs it once.
+        query.prepare(u"SELECT ChannelNo, ServiceName, ChannelNo IN (SELECT ChannelNo FROM tmpFavorite "
+                      u"WHERE SystemType=0 AND ServiceType=? AND ListNo=?) "
+                      u"FROM SatService WHERE ServiceType=? ORDER BY ChannelNo"_s);
+        query.addBindValue(serviceType);
         query.addBindValue(group);
     } else {
         query.prepare(u"SELECT ChannelNo, ServiceName, "_s + flagColumn(tab)
@@ -132,11 +134,11 @@ SqlStatus RecordMove(Store &store, int tab, int serviceType, int group, const QL
         } else if (toSet) {
             // Only services that exist become members, each once.
             failed = store.exec(u"INSERT INTO tmpFavorite (ListNo,SystemType,ServiceType,ChannelNo) "
-                                u"SELECT DISTINCT ?,0,ServiceType,ChannelNo FROM SatService s WHERE ServiceType=? "
+                                u"SELECT DISTINCT ?,0,ServiceType,ChannelNo FROM SatService WHERE ServiceType=? "
                                 u"AND ChannelNo IN "_s + in
-                                    + u" AND NOT EXISTS (SELECT 1 FROM tmpFavorite f WHERE f.ListNo=? "
-                                      u"AND f.SystemType=0 AND f.ServiceType=s.ServiceType AND f.ChannelNo=s.ChannelNo)"_s,
-                                {group, serviceType, group});
+                                    + u" AND ChannelNo NOT IN (SELECT ChannelNo FROM tmpFavorite WHERE ListNo=? "
+                                      u"AND SystemType=0 AND ServiceType=? AND ChannelNo IS NOT NULL)"_s,
+                                {group, serviceType, group, serviceType});
         } else {
             failed = store.exec(u"DELETE FROM tmpFavorite WHERE ListNo=? AND SystemType=0 AND ServiceType=? "
                                 u"AND ChannelNo IN "_s + in,
