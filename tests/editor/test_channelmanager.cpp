@@ -151,8 +151,11 @@ void TestChannelManager::cancelLeavesTheStore()
     const QStringList before = m.f.snapshot();
     m.move(FavoriteTab, {u"0001 TV1"_s}, false);
     m.move(ScrambleTab, {u"0001 TV1"_s, u"0006 TV6"_s}, true);
-    m.child<QComboBox>(u"cmbServiceType"_s)->setCurrentIndex(1);
+    auto *type = m.child<QComboBox>(u"cmbServiceType"_s);
+    type->setCurrentIndex(1);
     m.move(SkipTab, {u"0004 Radio4"_s}, true);
+    type->setCurrentIndex(0);
+    QCOMPARE(Manager::texts(m.set(ScrambleTab)), (QStringList{u"0001 TV1"_s, u"0003 TV3"_s, u"0006 TV6"_s}));
     m.button(u"cmdCancel"_s)->click();
     QCOMPARE(m.dialog->result(), int(QDialog::Rejected));
     QCOMPARE(m.f.snapshot(), before);

@@ -129,7 +129,8 @@ SqlStatus RecordMove(Store &store, int tab, int serviceType, int group, const QL
         const QString in = numberList(channels.mid(at, kSlice));
         SqlStatus failed;
         if (tab != FavoriteTab) {
-            failed = store.exec(u"UPDATE tmpManager SET "_s + flagColumn(tab) + u"=? WHERE ServiceType=? AND ChannelNo IN "_s + in,
+            failed = store.exec(u"UPDATE tmpManager SET "_s + flagColumn(tab)
+                                    + u"=? WHERE ServiceType=? AND ChannelNo IN "_s + in,
                                 {toSet ? 1 : 0, serviceType});
         } else if (toSet) {
             // Only services that exist become members, each once.

@@ -297,16 +297,12 @@ void frmChannelManager::move(int tab, bool toSet)
     merged.reserve(target.size() + moved.size());
     std::merge(target.cbegin(), target.cend(), moved.cbegin(), moved.cend(), std::back_inserter(merged),
                [](const QString &a, const QString &b) { return ChannelOfEntry(a) < ChannelOfEntry(b); });
-    const int firstChannel = channels.first();
     refill(from, stay);
     refill(to, merged);
     // Keep the place the user was working at in view in both lists.
     if (from->count() > 0)
         from->scrollToItem(from->item(std::min(firstMoved, from->count() - 1)));
-    const auto landed = std::find_if(merged.cbegin(), merged.cend(),
-                                     [firstChannel](const QString &text) { return ChannelOfEntry(text) == firstChannel; });
-    if (landed != merged.cend())
-        to->scrollToItem(to->item(int(landed - merged.cbegin())));
+    to->scrollToItem(to->item(int(merged.indexOf(moved.first()))));
     m_pending = true;
     m_cmdApply->setEnabled(true);
 }
