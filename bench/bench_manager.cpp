@@ -160,8 +160,13 @@ int main(int argc, char *argv[])
                 selectFirst(set, set->count());
                 toLeft->click();
                 selectFirst(unset, count);
+                QApplication::processEvents();
             };
-            const double ms = bestOf(5, allLeft, [&] { toRight->click(); });
+            // The repaint of both lists counts too.
+            const double ms = bestOf(5, allLeft, [&] {
+                toRight->click();
+                QApplication::processEvents();
+            });
             if (set->count() != std::min(count, unset->count() + set->count()))
                 std::printf("  !! %d entries did not all move\n", count);
             const QByteArray label = (u"move %1 entries \">>\", "_s.arg(count)

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void renameFromTheManager();
     void renameDialog();
     void openedByTheDatabaseWindow();
+    void failedApplyWritesNothing();
+    void notOpenedWithoutItsCopy();
 };
 
 void TestChannelManager::shownAsLaidOut()
@@ -265,6 +267,41 @@ void TestChannelManager::openedByTheDatabaseWindow()
     QVERIFY(seen);
     QCOMPARE(f.flagged(u"Skip"_s), (QStringList{u"0:4"_s, u"1:1"_s, u"1:2"_s, u"1:3"_s, u"1:4"_s}));
     QVERIFY(f.prompt.messages().isEmpty());
+}
+
+void TestChannelManager::failedApplyWritesNothing()
+{
+    Manager m;
+    const QStringList before = m.f.snapshot();
+    m.move(ParentLockTab, {u"0001 TV1"_s}, true);
+    m.move(FavoriteTab, {u"0002 TV2"_s}, true);
+    // The memberships can no longer be copied back: the flags written before
+    // that must not stay either.
+    m.f.exec(u"DROP TABLE tmpFavorite"_s);
+    m.button(u"cmdOk"_s)->click();
+    QCOMPARE(m.f.snapshot(), before);
+    QVERIFY(m.dialog->isVisible());
+    QVERIFY(m.button(u"cmdApply"_s)->isEnabled());
+    QCOMPARE(m.f.prompt.messages().size(), 1);
+    QCOMPARE(m.f.prompt.messages().first().title, u"Channel Manager"_s);
+    QVERIFY(m.f.prompt.messages().first().text.startsWith(u"Error "_s));
+}
+
+void TestChannelManager::notOpenedWithoutItsCopy()
+{
+    ManagerFixture f;
+    f.exec(u"DROP TABLE tmpManager"_s);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<frmChannelManager *>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    ShowChannelManager(nullptr, 0, f.prompt);
+    QVERIFY(!opened);
+    QCOMPARE(f.prompt.messages().size(), 1);
+    QCOMPARE(f.prompt.messages().first().title, u"Channel Manager"_s);
 }
 
 QTEST_MAIN(TestChannelManager)

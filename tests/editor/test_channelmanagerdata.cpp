@@ -40,6 +40,7 @@ private Q_SLOTS:
     void apply();
     void pendingEditsStayOutOfTheStore();
     void movingTwiceKeepsOneMembership();
+    void otherSystemsKeptOnce();
     void rename_data();
     void rename();
 };
@@ -188,6 +189,17 @@ void TestChannelManagerData::movingTwiceKeepsOneMembership()
     QVERIFY(!RecordMove(f.store(), FavoriteTab, 0, 4, {3, 99}, true));
     QVERIFY(!Apply(f.store()));
     QCOMPARE(f.members(), (QStringList{u"1:0:1"_s, u"2:1:2"_s, u"4:0:2"_s, u"4:0:3"_s}));
+}
+
+void TestChannelManagerData::otherSystemsKeptOnce()
+{
+    ManagerFixture f;
+    f.exec(u"INSERT INTO FavoriteListMember VALUES (5,1,0,3)"_s);
+    QVERIFY(!Load(f.store()));
+    QVERIFY(!Apply(f.store()));
+    QVERIFY(!Apply(f.store()));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM FavoriteListMember WHERE SystemType=1"_s), u"1"_s);
+    QCOMPARE(f.members(), (QStringList{u"1:0:1"_s, u"2:1:2"_s, u"5:0:3"_s}));
 }
 
 void TestChannelManagerData::rename_data()
