@@ -4,6 +4,7 @@
 #include "container/ssuinfo.h"
 #include "documentstate.h"
 #include "dump.h"
+#include "interchangecli.h"
 #include "link/connect.h"
 #include "link/qtserialport.h"
 #include "link/serialport.h"
@@ -206,8 +207,9 @@ QString usageText()
            u"                               favourite of a database or default database file\n"
            u"       dorvik connect --port DEV [--settings 115200,n,8,1]\n"
            u"                               connect to the receiver on the serial device DEV,\n"
-           u"                               print its information and flash layout, disconnect\n"
-           u"       dorvik --help           show this text\n"
+           u"                               print its information and flash layout, disconnect\n"_s
+           + interchangeUsage()
+           + u"       dorvik --help           show this text\n"
            u"\n"
            u"info prints one \"Label: value\" line for each field of the File Header Info\n"
            u"dialog. check tests the CRC, the header, the length and the file type, and\n"
@@ -221,6 +223,8 @@ QString usageText()
 
 int run(const QStringList &arguments, Prompt &prompt)
 {
+    if (const std::optional<int> done = runInterchange(arguments, prompt))
+        return *done;
     QStringList operands;
     bool csv = false;
     std::optional<QString> port;

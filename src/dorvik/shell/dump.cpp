@@ -2,11 +2,14 @@
 
 #include "container/qmrdb.h"
 #include "container/ssufilecheck.h"
+#include "documentstate.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 #include "store/recordsfile.h"
 #include "store/store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -61,30 +64,57 @@ QStringList storeRows(Store &store, bool csv)
     return lines;
 }
 
-std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv)
+std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
+                                           const QString &workFolder)
 {
     if (!CheckSSUFile(prompt, path))
         return std::nullopt;
-    ssu::Header header;
-    if (!ssu::ReadSSUHeader(path, header))
+    LoadedDatabase db;
+    if (!ssu::ReadSSUHeader(path, db.header))
         return std::nullopt;
-    const int type = ssu::fileType(header);
-    if (type != ssu::Database && type != ssu::DefaultDatabase) {
+    db.type = ssu::fileType(db.header);
+    if (db.type != ssu::Database && db.type != ssu::DefaultDatabase) {
         prompt.warning(u"The file type is not supported by this tool!"_s);
         return std::nullopt;
     }
-    if (ssu::dbSystemType(header) != 0) {
+    if (ssu::dbSystemType(db.header) != 0) {
         prompt.warning(u"The file is a database file! But it is not a DVB-S database file!"_s);
         return std::nullopt;
     }
-    QTemporaryDir work;
-    const QString records = work.filePath(u"db.bin"_s);
-    const bool parsed = type == ssu::Database ? QMRParseDbFile(prompt, path, records)
-                                              : QMRParseDefDbFile(prompt, path, records);
+    const QString records = QDir(workFolder).filePath(u"db.bin"_s);
+    const bool parsed = db.type == ssu::Database ? QMRParseDbFile(prompt, path, records)
+                                                 : QMRParseDefDbFile(prompt, path, records);
     if (!parsed)
         return std::nullopt;
+    if (db.type == ssu::Database) {
+        db.banks = QMRGetDbDataBankNum();
+        db.backupBanks = QMRGetDbBackupBankNum();
+    } else {
+        db.banks = BankCountOfFile(path);
+    }
+    if (LoadRecordsFile(prompt, records, store).isEmpty())
+        return std::nullopt;
+    return db;
+}
+
+bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const QString &path,
+                  const QString &workFolder)
+{
+    const QString records = QDir(workFolder).filePath(u"save.bin"_s);
+    if (!SaveRecordsFile(prompt, records, store))
+        return false;
+    const QString backup = path + u".bak"_s;
+    QFile::remove(backup);
+    QFile::copy(path, backup);
+    return db.type == ssu::Database ? QMRWriteToDbFile(prompt, db.header, records, path, db.banks, db.backupBanks)
+                                    : QMRWriteToDefDbFile(prompt, db.header, records, path, db.banks);
+}
+
+std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv)
+{
+    QTemporaryDir work;
     std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"dump.db"_s));
-    if (!store || LoadRecordsFile(prompt, records, *store).isEmpty())
+    if (!store || !loadDatabase(prompt, path, *store, work.path()))
         return std::nullopt;
     return storeRows(*store, csv);
 }

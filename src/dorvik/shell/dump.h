@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ssu/ssuheader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,28 @@ class Prompt;
 class Store;
 
 namespace dump {
+
+// A database or default database file loaded into a store, with what a
+// save needs to write it back in the same shape.
+struct LoadedDatabase {
+    ssu::Header header;
+    int type = 0;
+    int banks = 0;
+    int backupBanks = 0;
+};
+
+// Loads the file as Open does (the whole-file check, the DVB-S check, the
+// format library's parse, the records loader) into store; workFolder holds
+// the records file meanwhile. Nothing when it cannot be loaded (the
+// messages have been shown).
+std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
+                                           const QString &workFolder);
+
+// Writes the store back over path as Save does: the records file, then the
+// banks through a temporary file renamed into place, so a failure leaves
+// the old file as it was. The file replaced is kept as path + ".bak".
+bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const QString &path,
+                  const QString &workFolder);
 
 // Loads a database or default database file as Open does (the whole-file
 // check, the DVB-S check, the format library's parse, the records loader)

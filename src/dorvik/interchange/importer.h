@@ -1,0 +1,51 @@
+#pragma once
+
+#include "interchange/lamedbfile.h"
+#include "interchange/satellitesxml.h"
+#include "store/store.h"
+
+#include <QString>
+#include <QStringList>
+
+// Adding satellites, transponders and services read from the files of
+// Linux receivers to the working store. Nothing already in the store is
+// changed or lost: a satellite already there (same longitude) only gets the
+// transponders it lacks, services are appended after the channels of their
+// type, and numbers stay 1..n. The database's limits are respected; what
+// does not fit is counted. Each import is one transaction: a failure leaves
+// the store as it was.
+namespace interchange {
+
+struct ImportReport {
+    int satellitesAdded = 0;
+    int transpondersAdded = 0;
+    int servicesAdded = 0;
+    // Already in the store.
+    int transpondersPresent = 0;
+    // Left out because a limit of the database was reached.
+    int satellitesLeftOut = 0;
+    int transpondersLeftOut = 0;
+    int servicesLeftOut = 0;
+    // Services whose transponder was not imported (not a satellite one, or
+    // left out itself).
+    int servicesWithoutTransponder = 0;
+    // Entries of the file that could not be read, and why.
+    int skipped = 0;
+    QStringList skipReasons;
+    // Set when a statement failed; the store was rolled back.
+    SqlStatus failed;
+
+    bool changed() const { return !failed && (satellitesAdded + transpondersAdded + servicesAdded) > 0; }
+    // What happened, in a few lines for a message box or the terminal.
+    QString summary() const;
+};
+
+ImportReport ImportSatellites(Store &store, const QList<satellitesxml::Satellite> &satellites);
+ImportReport ImportServices(Store &store, const lamedb::File &file);
+
+// The satellites of a satellites.xml at the given longitudes (tenths of a
+// degree east, west ones as 3600 less the value); all of them when empty.
+QList<satellitesxml::Satellite> ChooseSatellites(const QList<satellitesxml::Satellite> &all,
+                                                 const QList<int> &longitudes);
+
+} // namespace interchange

@@ -1,0 +1,187 @@
+#include "interchangecli.h"
+
+#include "dump.h"
+#include "interchange/channelcsv.h"
+#include "interchange/importer.h"
+#include "platform/prompt.h"
+#include "platform/wholefile.h"
+#include "store/store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace dorvikcli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int usage(const QString &why)
+{
+    std::fprintf(stderr, "dorvik: %s\n%s", qPrintable(why), qPrintable(interchangeUsage()));
+    return kUsage;
+}
+
+// "192,130,-300": tenths of a degree, west ones negative or as 3600 less.
+std::optional<QList<int>> positionsOf(const QString &text)
+{
+    QList<int> out;
+    for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int value = item.trimmed().toInt(&ok);
+        if (!ok || value <= -1800 || value >= 3600)
+            return std::nullopt;
+        out << (value < 0 ? 3600 + value : value);
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> readInput(Prompt &prompt, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompt.warning(u"Open file "_s + path + u" failed!"_s, u"Error"_s);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// Loads the database, runs the import on its store and saves it when
+// anything was added.
+template <typename Import>
+int importInto(Prompt &prompt, const QString &database, Import import)
+{
+    QTemporaryDir work;
+    std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"import.db"_s));
+    if (!store)
+        return kFailed;
+    const std::optional<dump::LoadedDatabase> db = dump::loadDatabase(prompt, database, *store, work.path());
+    if (!db)
+        return kFailed;
+    const interchange::ImportReport report = import(*store);
+    std::printf("%s\n", qPrintable(report.summary()));
+    if (report.failed)
+        return kFailed;
+    if (!report.changed())
+        return kDone;
+    if (!dump::saveDatabase(prompt, *db, *store, database, work.path())) {
+        prompt.warning(u"Write to database failed!"_s);
+        return kFailed;
+    }
+    std::printf("%s saved.\n", qPrintable(database));
+    return kDone;
+}
+
+} // namespace
+
+QString interchangeUsage()
+{
+    return u"       dorvik import-satellites DB.ssu satellites.xml [--positions 192,130]\n"
+           u"                               add the satellites of a satellites.xml (those at the\n"
+           u"                               given positions, tenths of a degree, west negative)\n"
+           u"                               with their transponders to a database file\n"
+           u"       dorvik import-services DB.ssu lamedb\n"
+           u"                               add the satellites, transponders and services of an\n"
+           u"                               enigma2 service list (version 4) to a database file\n"
+           u"       dorvik export-csv DB.ssu -o FILE [--type tv|radio]\n"
+           u"                               write the channel list as CSV for spreadsheets\n"_s;
+}
+
+std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
+{
+    const QString command = arguments.value(0);
+    if (command != u"import-satellites"_s && command != u"import-services"_s && command != u"export-csv"_s)
+        return std::nullopt;
+    QStringList operands;
+    std::optional<QString> positions;
+    std::optional<QString> output;
+    std::optional<QString> type;
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        const QString &arg = arguments.at(k);
+        if (arg == u"--positions"_s || arg == u"-o"_s || arg == u"--type"_s) {
+            if (k + 1 >= arguments.size())
+                return usage(arg + u" needs a value"_s);
+            std::optional<QString> &value = arg == u"--positions"_s ? positions : arg == u"-o"_s ? output : type;
+            value = arguments.at(++k);
+        } else if (arg.startsWith(u'-')) {
+            return usage(u"unknown option "_s + arg);
+        } else {
+            operands << arg;
+        }
+    }
+
+    if (command == u"export-csv"_s) {
+        if (operands.size() != 1 || !output)
+            return usage(u"export-csv needs DB.ssu and -o FILE"_s);
+        if (positions)
+            return usage(u"--positions goes with import-satellites"_s);
+        std::optional<int> serviceType;
+        if (type) {
+            if (*type != u"tv"_s && *type != u"radio"_s)
+                return usage(u"--type is tv or radio"_s);
+            serviceType = *type == u"tv"_s ? 0 : 1;
+        }
+        QTemporaryDir work;
+        std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"export.db"_s));
+        if (!store || !dump::loadDatabase(prompt, operands.first(), *store, work.path()))
+            return kFailed;
+        if (!writeWholeFile(*output, interchange::ChannelListCsv(*store, serviceType))) {
+            prompt.warning(u"Write to "_s + *output + u" failed!"_s);
+            return kFailed;
+        }
+        return kDone;
+    }
+
+    if (operands.size() != 2)
+        return usage(command + u" needs DB.ssu and the file to import"_s);
+    if (output || type)
+        return usage(u"-o and --type go with export-csv"_s);
+    const std::optional<QByteArray> input = readInput(prompt, operands.at(1));
+    if (!input)
+        return kFailed;
+    QString error;
+
+    if (command == u"import-satellites"_s) {
+        QList<int> chosen;
+        if (positions) {
+            const auto parsed = positionsOf(*positions);
+            if (!parsed)
+                return usage(u"bad --positions "_s + *positions + u", e.g. 192,130,-300"_s);
+            chosen = *parsed;
+        }
+        const auto file = satellitesxml::parse(*input, &error);
+        if (!file) {
+            prompt.warning(error);
+            return kFailed;
+        }
+        const auto satellites = interchange::ChooseSatellites(file->satellites, chosen);
+        if (satellites.isEmpty()) {
+            prompt.warning(u"The satellite list has no satellite at the positions given."_s);
+            return kFailed;
+        }
+        return importInto(prompt, operands.first(), [&](Store &store) {
+            interchange::ImportReport report = interchange::ImportSatellites(store, satellites);
+            report.skipped += file->skipped;
+            report.skipReasons += file->reasons;
+            return report;
+        });
+    }
+
+    const auto file = lamedb::parse(QString::fromUtf8(*input), &error);
+    if (!file) {
+        prompt.warning(error);
+        return kFailed;
+    }
+    return importInto(prompt, operands.first(),
+                      [&](Store &store) { return interchange::ImportServices(store, *file); });
+}
+
+} // namespace dorvikcli
