@@ -73,13 +73,15 @@ public:
     void sleep(int) override {}
 };
 
-// Toolbar, tab strip and File menu: "1" enabled, "0" disabled.
+// Toolbar, tab strip, File and Command menus ("1" enabled, "0" disabled),
+// then whether the window may close.
 QString locks(frmMDIMain &w)
 {
     const auto on = [](bool enabled) { return enabled ? u"1"_s : u"0"_s; };
     return on(w.findChild<QToolBar *>(u"Toolbar1"_s)->isEnabled())
         + on(w.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled())
-        + on(w.findChild<QMenu *>(u"mnuFile"_s)->menuAction()->isEnabled());
+        + on(w.findChild<QMenu *>(u"mnuFile"_s)->menuAction()->isEnabled())
+        + on(w.findChild<QMenu *>(u"mnuOpt"_s)->menuAction()->isEnabled()) + on(g_bIdle);
 }
 
 } // namespace
@@ -119,9 +121,9 @@ void TestTransferCommands::earlyExits_data()
     QTest::newRow("send, file refused") << true << true << true << u"bad"_s << false
                                         << QStringList{u"*"_s, u"File Check rule fail"_s} << 1 << QString();
     QTest::newRow("receive, type cancelled")
-        << false << true << true << QString() << true << QStringList() << 1 << u"000"_s;
+        << false << true << true << QString() << true << QStringList() << 1 << u"00000"_s;
     QTest::newRow("receive, no file chosen")
-        << false << true << true << QString() << false << QStringList() << 1 << u"000"_s;
+        << false << true << true << QString() << false << QStringList() << 1 << u"00000"_s;
 }
 
 void TestTransferCommands::earlyExits()
@@ -175,7 +177,7 @@ void TestTransferCommands::earlyExits()
     QCOMPARE(log.opens, opens);
     QCOMPARE(log.openNow, 0);
     QCOMPARE(seen, locksDuring);
-    QCOMPARE(locks(window), u"111"_s);
+    QCOMPARE(locks(window), u"11111"_s);
     QCOMPARE(g_bLinked, linked);
 }
 

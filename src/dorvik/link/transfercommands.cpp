@@ -104,11 +104,14 @@ void TransferCommands::setLocked(bool locked, bool fileMenu)
     if (fileMenu)
         if (auto *file = m_window.findChild<QMenu *>(u"mnuFile"_s))
             file->menuAction()->setEnabled(!locked);
+    // Connect, Disconnect and the other transfer would use the same port.
+    if (auto *command = m_window.findChild<QMenu *>(u"mnuOpt"_s))
+        command->menuAction()->setEnabled(!locked);
 }
 
 void TransferCommands::sendFile()
 {
-    // The Command menu stays live while a command waits on the link thread.
+    // A click that was on its way when the menus were locked.
     if (m_busy)
         return;
     // Unsaved documents are offered for saving; sending goes on either way.
@@ -118,11 +121,14 @@ void TransferCommands::sendFile()
         return;
     }
     m_busy = true;
+    // The window is not closed under a running transfer.
+    g_bIdle = false;
     LinkThread thread;
     CommandLine line(thread, m_lineFactory);
     const auto end = qScopeGuard([this, &line] {
         line.close();
         setLocked(false, false);
+        g_bIdle = true;
         m_busy = false;
     });
 
@@ -172,11 +178,14 @@ void TransferCommands::receiveFile()
         return;
     }
     m_busy = true;
+    // The window is not closed under a running transfer.
+    g_bIdle = false;
     LinkThread thread;
     CommandLine line(thread, m_lineFactory);
     const auto end = qScopeGuard([this, &line] {
         line.close();
         setLocked(false, true);
+        g_bIdle = true;
         m_busy = false;
     });
 

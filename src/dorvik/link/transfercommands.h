@@ -11,8 +11,9 @@ class frmMDIMain;
 // "&Send File...", RECV and "&Receive File...". Each checks the link, opens
 // the port, asks the receiver with a request frame on the link thread, and
 // hands the transfer to frmXModem, which opens the port anew on its own
-// thread. The toolbar and the tab strip (and, while receiving, the File menu)
-// stay disabled from the opened port to the end, on every path.
+// thread. The toolbar, the tab strip and the Command menu (and, while
+// receiving, the File menu) stay disabled from the opened port to the end, on
+// every path, and the window refuses to close meanwhile.
 class TransferCommands final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TransferCommands)
