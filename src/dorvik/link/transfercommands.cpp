@@ -158,7 +158,7 @@ void TransferCommands::sendFile()
     const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
     const linkrequest::RequestResult result = thread.run([&] {
         line.clock().sleep(kRequestPauseMs);
-        return linkrequest::RequestSend(line.port(), line.clock(), prompt, header60, cancelled);
+        return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
     });
     line.close();
     if (result != linkrequest::RequestResult::Accepted)
@@ -212,7 +212,7 @@ void TransferCommands::receiveFile()
     UiThreadPrompt prompt(m_prompt, this);
     const std::atomic_bool cancelled{false};
     const linkrequest::RequestResult result = thread.run([&] {
-        return linkrequest::RequestReceive(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
+        return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
     });
     line.close();
     if (result != linkrequest::RequestResult::Accepted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/frmxmodem.h"
+#include "link/requests.h"
 
 #include <QObject>
 
@@ -25,6 +26,17 @@ public:
     // and the transfer window alike (tests).
     void setLineFactory(frmXModem::LineFactory factory) { m_lineFactory = std::move(factory); }
 
+    // Other request exchanges than the receiver's (tests).
+    using SendRequest = std::function<linkrequest::RequestResult(SerialPort &, Clock &, Prompt &, const QByteArray &,
+                                                                 const std::atomic_bool &)>;
+    using ReceiveRequest = std::function<linkrequest::RequestResult(SerialPort &, Clock &, Prompt &, int, int,
+                                                                    const QString &, const std::atomic_bool &)>;
+    void setRequests(SendRequest send, ReceiveRequest receive)
+    {
+        m_sendRequest = std::move(send);
+        m_receiveRequest = std::move(receive);
+    }
+
     void sendFile();
     void receiveFile();
 
@@ -35,5 +47,7 @@ private:
     frmMDIMain &m_window;
     Prompt &m_prompt;
     frmXModem::LineFactory m_lineFactory;
+    SendRequest m_sendRequest = linkrequest::RequestSend;
+    ReceiveRequest m_receiveRequest = linkrequest::RequestReceive;
     bool m_busy = false;
 };
