@@ -1,5 +1,6 @@
 #include "borrowedline.h"
 #include "link/frmxmodem.h"
+#include "link/serialsettings.h"
 #include "link/xmodem.h"
 #include "ptyport.h"
 #include "scriptedprompt.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace transfertest;
 using transfer::Field;
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void sendsAndShowsTheVerdict();
     void receivesFromAStandardSender();
     void cancelReachesTheEngine();
+    void opensTheSerialPortOfTheSettings();
 };
 
 namespace {
@@ -138,6 +142,47 @@ void TestFrmXModem::cancelReachesTheEngine()
     // The CRC check of what arrived (nothing) follows the cancel.
     QCOMPARE(prompt.texts(), (QStringList{u"User cancel transmittion."_s, u"File CRC Err "_s}));
     QVERIFY(window.isHidden());
+}
+
+// The program's own line: a QSerialPort on the device of the settings,
+// opened on the transfer's thread. The device is a pseudo-terminal whose far
+// end is relayed to sx on a second one.
+void TestFrmXModem::opensTheSerialPortOfTheSettings()
+{
+    TempAppPaths temp;
+    const QByteArray file = ssuFile(20 * 1024, 21);
+    testsupport::writeFile(temp.folder() + u"src.ssu"_s, file);
+    PtyPort toSx;
+    PtyPort toWindow;
+    QVERIFY(!toSx.slaveName().isEmpty() && !toWindow.slaveName().isEmpty());
+    QProcess sx;
+    const auto stop = qScopeGuard([&sx] { stopPeer(sx); });
+    QVERIFY2(startPeer(sx, toSx, u"sx"_s, {u"-k"_s, u"-q"_s, u"src.ssu"_s}, temp.folder()),
+             "sx from lrzsz is not installed or does not start");
+    std::atomic_bool relaying{true};
+    std::thread relay([&] {
+        toSx.open({}, {});
+        toWindow.open({}, {});
+        while (relaying) {
+            if (toWindow.waitForInput(5))
+                toSx.write(toWindow.read(1 << 16));
+            if (toSx.bytesAvailable() > 0)
+                toWindow.write(toSx.read(1 << 16));
+        }
+    });
+    const auto join = qScopeGuard([&] {
+        relaying = false;
+        relay.join();
+    });
+    SetCommDevice(toWindow.slaveName());
+    SetCommSettings(u"115200,n,8,1"_s);
+
+    ScriptedPrompt prompt;
+    frmXModem window(prompt);
+    const QString path = temp.folder() + u"in.ssu"_s;
+    QCOMPARE(window.ReceiveFile(path), transfer::kResultDone);
+    QCOMPARE(prompt.texts(), QStringList());
+    QVERIFY(testsupport::readFile(path) == file);
 }
 
 QTEST_MAIN(TestFrmXModem)
