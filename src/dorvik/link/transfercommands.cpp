@@ -46,8 +46,10 @@ public:
         const SerialSettings settings = SerialSettings::parse(g_strCommSettings).value_or(SerialSettings{});
         return m_thread.run([&] {
             m_line = m_factory();
+            if (!m_line.port->open(name, settings))
+                return false;
             m_line.port->clear();
-            return m_line.port->open(name, settings);
+            return true;
         });
     }
     // Closes the port and drops it; done before the transfer window opens
@@ -57,7 +59,8 @@ public:
         if (!m_line.port)
             return;
         m_thread.run([this] {
-            m_line.port->clear();
+            if (m_line.port->isOpen())
+                m_line.port->clear();
             m_line.port->close();
             m_line = {};
         });
