@@ -1,9 +1,13 @@
 #include "frmstbinfos.h"
 
+#include "link/banklayout.h"
 #include "link/stbinfo.h"
+#include "shell/documentstate.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,6 +22,7 @@ const char16_t *const kSystemNames[] = {u"DVB-S", u"DVB-T", u"DVB-C"};
 frmSTBInfoS::frmSTBInfoS(QWidget *parent)
     : QWidget(parent)
     , m_txtConfigFile(new QLabel(this))
+    , m_picBankLayout(new BankLayoutStrip(this))
 {
     setObjectName(u"frmSTBInfoS"_s);
     setWindowTitle(u"STB Information"_s);
@@ -42,26 +47,68 @@ frmSTBInfoS::frmSTBInfoS(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(main);
     layout->addWidget(file);
-    layout->addWidget(new QGroupBox(u"STB Flash Bank Layout"_s, this), 1);
+    auto *banks = new QGroupBox(u"STB Flash Bank Layout"_s, this);
+    auto *banksLayout = new QVBoxLayout(banks);
+    m_picBankLayout->setParent(banks);
+    banksLayout->addWidget(m_picBankLayout);
+    banksLayout->addWidget(makeLegend(banks));
+    banksLayout->addStretch();
+    layout->addWidget(banks, 1);
     Form_Refresh();
+}
+
+QWidget *frmSTBInfoS::makeLegend(QWidget *parent)
+{
+    auto *legend = new QWidget(parent);
+    legend->setObjectName(u"legend"_s);
+    auto *grid = new QGridLayout(legend);
+    QFont font = legend->font();
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    const QList<banklayout::Bar> &entries = banklayout::legend();
+    for (int k = 0; k < entries.size(); ++k) {
+        auto *square = new QLabel(legend);
+        square->setFixedSize(14, 14);
+        square->setAutoFillBackground(true);
+        QPalette palette = square->palette();
+        palette.setColor(QPalette::Window, entries[k].color);
+        square->setPalette(palette);
+        square->setFrameShape(QFrame::Box);
+        auto *label = new QLabel(entries[k].name, legend);
+        label->setFont(font);
+        auto *cell = new QHBoxLayout;
+        cell->addWidget(square);
+        cell->addWidget(label);
+        cell->addStretch();
+        grid->addLayout(cell, k / 4, k % 4);
+    }
+    return legend;
 }
 
 void frmSTBInfoS::Form_Refresh()
 {
     const STBInfo &i = g_STBInfo;
-    const bool known = !i.vendorName.isEmpty();
-    const QString system = i.systemType >= 0 && i.systemType < 3 ? QString::fromUtf16(kSystemNames[i.systemType])
-                                                                  : QString::number(i.systemType);
-    const QStringList values = {known ? system : QString(),
+    m_picBankLayout->hide();
+    const QStringList values = {QString(),
                                 i.vendorName,
                                 i.chipName,
                                 i.productModel,
                                 i.softwareVersion,
-                                known ? QString::number(i.totalFlashBanks) : QString(),
+                                i.totalFlashBanks != 0 ? QString::number(i.totalFlashBanks) : QString(),
                                 i.nimType,
-                                known ? QString::number(i.sdramSize) + u" Mbit"_s : QString(),
-                                known ? QString::number(i.e2promSize * 128) + u" Bytes"_s : QString()};
+                                i.sdramSize != 0 ? QString::number(i.sdramSize) + u" Mbits"_s : QString(),
+                                i.e2promSize != 0 ? QString::number(qint64(i.e2promSize) * 128) + u" Bytes"_s
+                                                  : QString()};
     for (int k = 0; k < m_values.size(); ++k)
         m_values[k]->setText(values[k]);
     m_txtConfigFile->setText(g_strConfigFile);
+
+    if (!g_bLinked && g_strConfigFile.isEmpty())
+        return;
+    if (i.systemType >= 0 && i.systemType < 3)
+        m_values[0]->setText(QString::fromUtf16(kSystemNames[i.systemType]));
+    if (i.totalFlashBanks == 0 || !g_bLinked)
+        return;
+    m_picBankLayout->setLayout(i);
+    m_picBankLayout->show();
 }

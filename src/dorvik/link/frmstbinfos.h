@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class BankLayoutStrip;
 class QLabel;
 
 // "STB Information": what the connected receiver said about itself, and the
@@ -18,6 +19,9 @@ public:
     void Form_Refresh();
 
 private:
+    QWidget *makeLegend(QWidget *parent);
+
     QLabel *m_txtConfigFile;
+    BankLayoutStrip *m_picBankLayout;
     QList<QLabel *> m_values;
 };

@@ -5,6 +5,7 @@
 #include "startup.h"
 
 #include "link/linkcommands.h"
+#include "link/transfercommands.h"
 #include "pictures/picturepreview.h"
 #include "platform/apppaths.h"
 #include "platform/consoleprompt.h"
@@ -45,6 +46,7 @@ int runWindow(int argc, char *argv[])
     frmMDIMain window(prompt, chooser);
     ConnectPictures(*new DocumentCommands(window, prompt), window, prompt, chooser); // owned by the window
     new LinkCommands(window, prompt);                                                // owned by the window
+    new TransferCommands(window, prompt);                                            // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showMaximized();

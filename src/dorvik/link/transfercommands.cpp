@@ -1,0 +1,227 @@
+#include "transfercommands.h"
+
+#include "container/downloadrule.h"
+#include "link/frmreceive.h"
+#include "link/linkthread.h"
+#include "link/qtserialport.h"
+#include "link/requests.h"
+#include "link/serialsettings.h"
+#include "platform/prompt.h"
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+#include "ssu/ssuheader.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The pause before the send request, while the receiver settles after the
+// port opens.
+constexpr int kRequestPauseMs = 100;
+
+// One command's serial port, made, used and dropped on the link thread.
+class CommandLine {
+public:
+    CommandLine(LinkThread &thread, const frmXModem::LineFactory &factory)
+        : m_thread(thread)
+        , m_factory(factory)
+    {
+    }
+    ~CommandLine() { close(); }
+    CommandLine(const CommandLine &) = delete;
+    CommandLine &operator=(const CommandLine &) = delete;
+
+    bool open()
+    {
+        const QString name = CommPortName();
+        const SerialSettings settings = SerialSettings::parse(g_strCommSettings).value_or(SerialSettings{});
+        return m_thread.run([&] {
+            m_line = m_factory();
+            if (!m_line.port->open(name, settings))
+                return false;
+            m_line.port->clear();
+            return true;
+        });
+    }
+    // Closes the port and drops it; done before the transfer window opens
+    // the port for itself.
+    void close()
+    {
+        if (!m_line.port)
+            return;
+        m_thread.run([this] {
+            if (m_line.port->isOpen())
+                m_line.port->clear();
+            m_line.port->close();
+            m_line = {};
+        });
+    }
+    SerialPort &port() { return *m_line.port; }
+    Clock &clock() { return *m_line.clock; }
+
+private:
+    LinkThread &m_thread;
+    const frmXModem::LineFactory &m_factory;
+    frmXModem::Line m_line;
+};
+
+} // namespace
+
+TransferCommands::TransferCommands(frmMDIMain &window, Prompt &prompt)
+    : QObject(&window)
+    , m_window(window)
+    , m_prompt(prompt)
+{
+    m_lineFactory = [] {
+        return frmXModem::Line{std::make_unique<QtSerialPort>(), std::make_unique<SteadyClock>()};
+    };
+    for (QAction *action : {window.button(u"SEND"_s), window.menuItem(u"mnuOpt_Send"_s)})
+        if (action)
+            connect(action, &QAction::triggered, this, [this] { sendFile(); });
+    for (QAction *action : {window.button(u"RECV"_s), window.menuItem(u"mnuOpt_Receive"_s)})
+        if (action)
+            connect(action, &QAction::triggered, this, [this] { receiveFile(); });
+}
+
+QString TransferCommands::portInUseMessage() const
+{
+    const QString port = g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
+    return u"Serial port "_s + port + u"has used by other application!"_s;
+}
+
+void TransferCommands::setLocked(bool locked, bool fileMenu)
+{
+    if (auto *toolbar = m_window.findChild<QToolBar *>(u"Toolbar1"_s))
+        toolbar->setEnabled(!locked);
+    if (auto *tabs = m_window.findChild<QTabBar *>(u"tabDvbs"_s))
+        tabs->setEnabled(!locked);
+    if (fileMenu)
+        if (auto *file = m_window.findChild<QMenu *>(u"mnuFile"_s))
+            file->menuAction()->setEnabled(!locked);
+    // Connect, Disconnect and the other transfer would use the same port.
+    if (auto *command = m_window.findChild<QMenu *>(u"mnuOpt"_s))
+        command->menuAction()->setEnabled(!locked);
+}
+
+void TransferCommands::sendFile()
+{
+    // A click that was on its way when the menus were locked.
+    if (m_busy)
+        return;
+    // Unsaved documents are offered for saving; sending goes on either way.
+    m_window.ConfirmSaveChanges();
+    if (!g_bLinked) {
+        m_prompt.information(u"Please Connect to STB first!"_s);
+        return;
+    }
+    m_busy = true;
+    // The window is not closed under a running transfer.
+    g_bIdle = false;
+    LinkThread thread;
+    CommandLine line(thread, m_lineFactory);
+    const auto end = qScopeGuard([this, &line] {
+        line.close();
+        setLocked(false, false);
+        g_bIdle = true;
+        m_busy = false;
+    });
+
+    if (!line.open()) {
+        m_prompt.warning(portInUseMessage());
+        return;
+    }
+    setLocked(true, false);
+
+    const QString file = m_window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+    if (file.isEmpty())
+        return;
+    if (!CheckDownloadRule(m_prompt, file)) {
+        line.close();
+        m_prompt.plain(u"File Check rule fail"_s);
+        return;
+    }
+    ssu::Header header;
+    header.fill(0xFF);
+    if (!ssu::ReadSSUHeader(file, header)) {
+        m_prompt.warning(u"Get Header From File Failed!"_s);
+        return;
+    }
+
+    UiThreadPrompt prompt(m_prompt, this);
+    const std::atomic_bool cancelled{false};
+    const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
+    const linkrequest::RequestResult result = thread.run([&] {
+        line.clock().sleep(kRequestPauseMs);
+        return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
+    });
+    line.close();
+    if (result != linkrequest::RequestResult::Accepted)
+        return;
+
+    frmXModem window(m_prompt, &m_window);
+    window.setLineFactory(m_lineFactory);
+    window.SendFile(file, QString(), transfer::kSendLimit);
+}
+
+void TransferCommands::receiveFile()
+{
+    if (m_busy)
+        return;
+    if (!g_bLinked) {
+        m_prompt.warning(u"Please Connect to STB first!"_s);
+        return;
+    }
+    m_busy = true;
+    // The window is not closed under a running transfer.
+    g_bIdle = false;
+    LinkThread thread;
+    CommandLine line(thread, m_lineFactory);
+    const auto end = qScopeGuard([this, &line] {
+        line.close();
+        setLocked(false, true);
+        g_bIdle = true;
+        m_busy = false;
+    });
+
+    if (!line.open()) {
+        m_prompt.warning(portInUseMessage());
+        return;
+    }
+    setLocked(true, true);
+
+    int fileType = 0;
+    int bankNo = 0;
+    {
+        frmReceive dialog(m_prompt, g_STBInfo, &m_window);
+        dialog.exec();
+        if (dialog.m_Cancel)
+            return;
+        fileType = dialog.m_filetype;
+        bankNo = dialog.m_BankNum;
+    }
+    const QString file = m_window.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
+    if (file.isEmpty())
+        return;
+
+    UiThreadPrompt prompt(m_prompt, this);
+    const std::atomic_bool cancelled{false};
+    const linkrequest::RequestResult result = thread.run([&] {
+        return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
+    });
+    line.close();
+    if (result != linkrequest::RequestResult::Accepted)
+        return;
+
+    frmXModem window(m_prompt, &m_window);
+    window.setLineFactory(m_lineFactory);
+    window.ReceiveFile(file);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "link/frmxmodem.h"
+#include "link/requests.h"
+
+#include <QObject>
+
+class Prompt;
+class frmMDIMain;
+
+// The main window's Send File and Receive File commands: SEND and
+// "&Send File...", RECV and "&Receive File...". Each checks the link, opens
+// the port, asks the receiver with a request frame on the link thread, and
+// hands the transfer to frmXModem, which opens the port anew on its own
+// thread. The toolbar, the tab strip and the Command menu (and, while
+// receiving, the File menu) stay disabled from the opened port to the end, on
+// every path, and the window refuses to close meanwhile.
+class TransferCommands final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TransferCommands)
+
+public:
+    TransferCommands(frmMDIMain &window, Prompt &prompt);
+
+    // Another line than the serial port of the settings, for the requests
+    // and the transfer window alike (tests).
+    void setLineFactory(frmXModem::LineFactory factory) { m_lineFactory = std::move(factory); }
+
+    // Other request exchanges than the receiver's (tests).
+    using SendRequest = std::function<linkrequest::RequestResult(SerialPort &, Clock &, Prompt &, const QByteArray &,
+                                                                 const std::atomic_bool &)>;
+    using ReceiveRequest = std::function<linkrequest::RequestResult(SerialPort &, Clock &, Prompt &, int, int,
+                                                                    const QString &, const std::atomic_bool &)>;
+    void setRequests(SendRequest send, ReceiveRequest receive)
+    {
+        m_sendRequest = std::move(send);
+        m_receiveRequest = std::move(receive);
+    }
+
+    void sendFile();
+    void receiveFile();
+
+private:
+    void setLocked(bool locked, bool fileMenu);
+    QString portInUseMessage() const;
+
+    frmMDIMain &m_window;
+    Prompt &m_prompt;
+    frmXModem::LineFactory m_lineFactory;
+    SendRequest m_sendRequest = linkrequest::RequestSend;
+    ReceiveRequest m_receiveRequest = linkrequest::RequestReceive;
+    bool m_busy = false;
+};

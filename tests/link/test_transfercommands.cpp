@@ -1,0 +1,345 @@
+#include "borrowedline.h"
+#include "link/serialsettings.h"
+#include "link/stbinfo.h"
+#include "link/transfercommands.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompt.h"
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+#include "ssu/ssuheader.h"
+#include "testsupport.h"
+#include "transferpeers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(linkrequest::RequestResult)
+
+class TestTransferCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void earlyExits_data();
+    void earlyExits();
+    void sendHandsTheFileToTheTransferWindow_data();
+    void sendHandsTheFileToTheTransferWindow();
+    void receiveAsksForTheChosenKind();
+};
+
+namespace {
+
+// What the commands did to the line.
+struct LineLog {
+    int opens = 0;
+    int openNow = 0;
+    bool openable = true;
+};
+
+// A line that answers nothing: the commands here end before they talk.
+class LoggedPort final : public SerialPort {
+public:
+    explicit LoggedPort(LineLog &log) : m_log(log) {}
+    ~LoggedPort() override { close(); }
+    bool open(const QString &, const SerialSettings &) override
+    {
+        ++m_log.opens;
+        if (!m_log.openable || m_open)
+            return m_open;
+        ++m_log.openNow;
+        return m_open = true;
+    }
+    void close() override
+    {
+        if (m_open)
+            --m_log.openNow;
+        m_open = false;
+    }
+    bool isOpen() const override { return m_open; }
+    qint64 write(QByteArrayView bytes) override { return bytes.size(); }
+    qint64 bytesAvailable() override { return 0; }
+    QByteArray read(qint64) override { return {}; }
+    void clear() override {}
+    bool waitForInput(int) override { return false; }
+
+private:
+    LineLog &m_log;
+    bool m_open = false;
+};
+
+class NoClock final : public Clock {
+public:
+    qint64 nowMs() override { return 0; }
+    void sleep(int) override {}
+};
+
+// Toolbar, tab strip, File and Command menus ("1" enabled, "0" disabled),
+// then whether the window may close.
+QString locks(frmMDIMain &w)
+{
+    const auto on = [](bool enabled) { return enabled ? u"1"_s : u"0"_s; };
+    return on(w.findChild<QToolBar *>(u"Toolbar1"_s)->isEnabled())
+        + on(w.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled())
+        + on(w.findChild<QMenu *>(u"mnuFile"_s)->menuAction()->isEnabled())
+        + on(w.findChild<QMenu *>(u"mnuOpt"_s)->menuAction()->isEnabled()) + on(g_bIdle);
+}
+
+// A file every receiver takes: a loader with no identity fixed.
+QByteArray loaderFile(qsizetype size)
+{
+    QByteArray file = testsupport::patternBytes(size, 5);
+    auto *h = reinterpret_cast<std::uint8_t *>(file.data());
+    std::fill(h, h + ssu::kHeaderSize, 0xFF);
+    h[ssu::field::kFileType] = ssu::Loader;
+    ssu::writeBigEndian32(h + ssu::field::kFileLength, static_cast<quint32>(size));
+    ssu::writeBigEndian32(h + ssu::field::kFileDataOffset, 0);
+    ssu::writeCrc(file);
+    return file;
+}
+
+// Counts the opens of a line the test keeps.
+class CountedPort final : public SerialPort {
+public:
+    CountedPort(SerialPort &port, int &opens) : m_port(port), m_opens(opens) {}
+    bool open(const QString &name, const SerialSettings &settings) override
+    {
+        ++m_opens;
+        return m_port.open(name, settings);
+    }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    qint64 write(QByteArrayView bytes) override { return m_port.write(bytes); }
+    qint64 bytesAvailable() override { return m_port.bytesAvailable(); }
+    QByteArray read(qint64 maxSize) override { return m_port.read(maxSize); }
+    void clear() override { m_port.clear(); }
+    bool waitForInput(int ms) override { return m_port.waitForInput(ms); }
+
+private:
+    SerialPort &m_port;
+    int &m_opens;
+};
+
+frmXModem::LineFactory countedLine(SerialPort &port, Clock &clock, int &opens)
+{
+    return [&port, &clock, &opens] {
+        return frmXModem::Line{std::make_unique<CountedPort>(port, opens),
+                               std::make_unique<transfertest::BorrowedClock>(clock)};
+    };
+}
+
+} // namespace
+
+void TestTransferCommands::init()
+{
+    ResetDocumentState();
+    g_STBInfo = defaultReceiver();
+    SetCommDevice(QString());
+    SetCommPort(1);
+}
+
+// Every way a command ends before the transfer: its messages, the port
+// closed (or never opened) and the window unlocked again.
+void TestTransferCommands::earlyExits_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<bool>("openable");
+    QTest::addColumn<QString>("chosen"); // "" cancels the file dialog; "bad" a file the rule refuses
+    QTest::addColumn<bool>("cancelDialog");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<QString>("locksDuring");
+
+    const QString busy = u"Serial port 1has used by other application!"_s;
+    QTest::newRow("send, not linked") << true << false << true << QString() << false
+                                      << QStringList{u"Please Connect to STB first!"_s} << 0 << QString();
+    QTest::newRow("receive, not linked") << false << false << true << QString() << false
+                                         << QStringList{u"Please Connect to STB first!"_s} << 0 << QString();
+    QTest::newRow("send, port busy") << true << true << false << QString() << false << QStringList{busy} << 1
+                                     << QString();
+    QTest::newRow("receive, port busy") << false << true << false << QString() << false << QStringList{busy} << 1
+                                        << QString();
+    QTest::newRow("send, no file chosen")
+        << true << true << true << QString() << false << QStringList() << 1 << QString();
+    QTest::newRow("send, file refused") << true << true << true << u"bad"_s << false
+                                        << QStringList{u"*"_s, u"File Check rule fail"_s} << 1 << QString();
+    QTest::newRow("receive, type cancelled")
+        << false << true << true << QString() << true << QStringList() << 1 << u"00000"_s;
+    QTest::newRow("receive, no file chosen")
+        << false << true << true << QString() << false << QStringList() << 1 << u"00000"_s;
+}
+
+void TestTransferCommands::earlyExits()
+{
+    QFETCH(bool, send);
+    QFETCH(bool, linked);
+    QFETCH(bool, openable);
+    QFETCH(QString, chosen);
+    QFETCH(bool, cancelDialog);
+    QFETCH(QStringList, messages);
+    QFETCH(int, opens);
+    QFETCH(QString, locksDuring);
+
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    g_bLinked = linked;
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    if (chosen == u"bad"_s) {
+        chosen = app.folder() + u"bad.ssu"_s;
+        testsupport::writeFile(chosen, QByteArray(100, '\0'));
+    }
+    chooser.chooseNext(chosen);
+    frmMDIMain window(prompt, chooser);
+    TransferCommands commands(window, prompt);
+    LineLog log;
+    log.openable = openable;
+    commands.setLineFactory([&log] {
+        return frmXModem::Line{std::make_unique<LoggedPort>(log), std::make_unique<NoClock>()};
+    });
+
+    // The receive type dialog: note the locks, then OK or Cancel.
+    QString seen;
+    QTimer dialogDriver;
+    dialogDriver.setInterval(20);
+    connect(&dialogDriver, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != u"frmReceive"_s)
+            return;
+        seen = locks(window);
+        testsupport::child<QPushButton>(modal, cancelDialog ? u"txtCancel"_s : u"cmdOK"_s)->click();
+    });
+    dialogDriver.start();
+
+    window.menuItem(send ? u"mnuOpt_Send"_s : u"mnuOpt_Receive"_s)->trigger();
+
+    QStringList texts = prompt.texts();
+    if (!messages.isEmpty() && messages.front() == u"*"_s && !texts.isEmpty())
+        texts.front() = u"*"_s; // the download rule's own reason
+    QCOMPARE(texts, messages);
+    QCOMPARE(log.opens, opens);
+    QCOMPARE(log.openNow, 0);
+    QCOMPARE(seen, locksDuring);
+    QCOMPARE(locks(window), u"11111"_s);
+    QCOMPARE(g_bLinked, linked);
+}
+
+void TestTransferCommands::sendHandsTheFileToTheTransferWindow_data()
+{
+    QTest::addColumn<linkrequest::RequestResult>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("opens");
+    QTest::newRow("accepted") << linkrequest::RequestResult::Accepted << QStringList{u"Update Success!"_s} << 2;
+    QTest::newRow("refused") << linkrequest::RequestResult::Refused << QStringList() << 1;
+}
+
+// Past the request, the command's port is closed and the transfer window
+// opens the port again and sends the file.
+void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
+{
+    QFETCH(linkrequest::RequestResult, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(int, opens);
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    g_bLinked = true;
+    const QString path = app.folder() + u"loader.ssu"_s;
+    const QByteArray file = loaderFile(2 * 1024 + 300);
+    testsupport::writeFile(path, file);
+
+    transfertest::FakeClock clock;
+    std::atomic_bool peerCancel{false};
+    transfertest::ReceiverPeer receiver(clock, {}, peerCancel);
+    int portOpens = 0;
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    chooser.chooseNext(path);
+    frmMDIMain window(prompt, chooser);
+    TransferCommands commands(window, prompt);
+    commands.setLineFactory(countedLine(receiver, clock, portOpens));
+    QByteArray offered;
+    bool portOpenForRequest = false;
+    commands.setRequests(
+        [&](SerialPort &port, Clock &, Prompt &, const QByteArray &header, const std::atomic_bool &) {
+            offered = header;
+            portOpenForRequest = port.isOpen();
+            return answer;
+        },
+        {});
+
+    window.button(u"SEND"_s)->trigger();
+
+    QCOMPARE(prompt.texts(), messages);
+    QVERIFY(portOpenForRequest);
+    QVERIFY(offered == file.left(ssu::kHeaderSize));
+    QCOMPARE(portOpens, opens);
+    QVERIFY(!receiver.isOpen());
+    QCOMPARE(receiver.m_data.startsWith(file), answer == linkrequest::RequestResult::Accepted);
+    QCOMPARE(locks(window), u"11111"_s);
+}
+
+// The kind chosen in "Select Receive Type" goes to the request, and what the
+// receiver then sends lands in the chosen file.
+void TestTransferCommands::receiveAsksForTheChosenKind()
+{
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    g_bLinked = true;
+    const QByteArray file = loaderFile(3 * 1024);
+    transfertest::Bytes frames;
+    for (int n = 0; n < 3; ++n)
+        frames << xmodem::dataBlock(n + 1, file.mid(n * 1024, 1024));
+    frames << QByteArray(1, transfertest::ch(xmodem::kEot));
+
+    transfertest::FakeClock clock;
+    std::atomic_bool peerCancel{false};
+    transfertest::SenderPeer sender(clock, frames, 0, peerCancel);
+    int portOpens = 0;
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    const QString path = app.folder() + u"flash.ssu"_s;
+    chooser.chooseNext(path);
+    frmMDIMain window(prompt, chooser);
+    TransferCommands commands(window, prompt);
+    commands.setLineFactory(countedLine(sender, clock, portOpens));
+    QString asked;
+    commands.setRequests({}, [&](SerialPort &, Clock &, Prompt &, int fileType, int bank, const QString &where,
+                                 const std::atomic_bool &) {
+        asked = u"%1 %2 %3"_s.arg(fileType).arg(bank).arg(where);
+        return linkrequest::RequestResult::Accepted;
+    });
+
+    QTimer dialogDriver;
+    dialogDriver.setInterval(20);
+    connect(&dialogDriver, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != u"frmReceive"_s)
+            return;
+        testsupport::child<QRadioButton>(modal, u"optSpec"_s)->click();
+        testsupport::child<QLineEdit>(modal, u"txtBankNum"_s)->setText(u"12"_s);
+        testsupport::child<QPushButton>(modal, u"cmdOK"_s)->click();
+    });
+    dialogDriver.start();
+
+    window.menuItem(u"mnuOpt_Receive"_s)->trigger();
+
+    QCOMPARE(asked, u"15 12 "_s + path);
+    QCOMPARE(prompt.texts(), QStringList());
+    QVERIFY(testsupport::readFile(path) == file);
+    QCOMPARE(portOpens, 2);
+    QCOMPARE(locks(window), u"11111"_s);
+    QCOMPARE(chooser.requests().front().filter, u"Received Flash Data Files (*.ssu)|*.ssu"_s);
+}
+
+QTEST_MAIN(TestTransferCommands)
+#include "test_transfercommands.moc"
