@@ -3,6 +3,7 @@
 #include "interchange/channelcsv.h"
 #include "interchange/importer.h"
 #include "interchange/lamedbfile.h"
+#include "interchange/referencelist.h"
 #include "interchange/satellitesxml.h"
 #include "lamedb.h"
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void importsTheRealServiceList();
     void badServiceLists();
     void exportsChannelsAsCsv();
+    void reordersByReferenceList();
 };
 
 void TestInterchange::positionAndPolarization_data()
@@ -259,6 +261,42 @@ void TestInterchange::exportsChannelsAsCsv()
     QCOMPARE(lines[1], u"TV,1,\"Say \"\"Hi\"\", all\",Astra,19.2E,1,11362,Vertical,27500,61,100,101,101,102,103,Lock Skip,News"_s);
     QVERIFY(lines[2].startsWith(u"Radio,1,Radio One,"_s));
     QCOMPARE(QString::fromUtf8(interchange::ChannelListCsv(f.store(), 1)).count(u"\r\n"_s), 2);
+}
+
+void TestInterchange::reordersByReferenceList()
+{
+    EditorFixture f;
+    f.addSatellite(1, 192, u"Astra"_s);
+    f.exec(u"INSERT INTO SatTransponder VALUES (192,1,11362,22000,1,0,0,0,0,0,1,2,9750)"_s); // onid 1, tsid 2
+    const QStringList names{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
+    for (int n = 1; n <= 5; ++n)
+        f.exec(u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName,ServiceID) "
+               "VALUES (192,1,0,?,?,?)"_s,
+               {n, names[n - 1], n});
+    f.exec(u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName,ServiceID) "
+           "VALUES (192,1,1,1,'E',5)"_s);
+    f.exec(u"INSERT INTO FavoriteListMember VALUES (1,0,0,2)"_s); // B
+    f.exec(u"INSERT INTO FavoriteListMember VALUES (3,0,0,5)"_s); // E
+    f.exec(u"INSERT INTO FavoriteListMember VALUES (3,0,1,1)"_s); // the radio E
+
+    const interchange::ReferenceList list = interchange::ParseReferenceList(
+        u"No;Name;Ids\n4;Nope;9-9-9\n1;E;1-2-5\r\n2;renamed;0001-0002-0002\n\nbroken line\n3;c\n"_s);
+    QCOMPARE(list.entries.size(), 4);
+    QCOMPARE(list.skipped, 1);
+
+    const interchange::ReorderReport report = interchange::ApplyReferenceList(f.store(), 0, list);
+    QVERIFY2(!report.failed, qPrintable(report.summary()));
+    QCOMPARE(report.matchedByIds, 2);
+    QCOMPARE(report.matchedByName, 1);
+    QCOMPARE(report.unmatched, 2);
+    QCOMPARE(f.column(u"SELECT ServiceName FROM SatService WHERE ServiceType=0 ORDER BY ChannelNo"_s),
+             QStringList({u"E"_s, u"B"_s, u"C"_s, u"A"_s, u"D"_s}));
+    QVERIFY(runsFromOne(f.column(u"SELECT ChannelNo FROM SatService WHERE ServiceType=0 ORDER BY ChannelNo"_s)));
+    // Favourites followed their services; the radio list is untouched.
+    QCOMPARE(f.column(u"SELECT ListNo||':'||ServiceType||':'||ChannelNo FROM FavoriteListMember "
+                      "ORDER BY ListNo, ServiceType"_s),
+             QStringList({u"1:0:2"_s, u"3:0:1"_s, u"3:1:1"_s}));
+    QCOMPARE(f.value(u"SELECT ChannelNo FROM SatService WHERE ServiceType=1"_s), u"1"_s);
 }
 
 QTEST_GUILESS_MAIN(TestInterchange)
