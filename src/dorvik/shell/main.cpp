@@ -4,6 +4,7 @@
 #include "frmsplash.h"
 #include "startup.h"
 
+#include "interchange/interchangecommands.h"
 #include "link/linkcommands.h"
 #include "link/transfercommands.h"
 #include "pictures/picturepreview.h"
@@ -47,6 +48,7 @@ int runWindow(int argc, char *argv[])
     ConnectPictures(*new DocumentCommands(window, prompt), window, prompt, chooser); // owned by the window
     new LinkCommands(window, prompt);                                                // owned by the window
     new TransferCommands(window, prompt);                                            // owned by the window
+    new InterchangeCommands(window, prompt, chooser);                                // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showMaximized();

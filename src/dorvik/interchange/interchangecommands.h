@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class FileChooser;
+class Prompt;
+class QAction;
+class frmMDIMain;
+
+// The File menu's commands for the open database: importing satellites and
+// service lists from the files of Linux receivers, exporting, printing and
+// reordering the channel list. They act on the working store like the
+// editor does and mark the database modified; Save writes it.
+class InterchangeCommands final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InterchangeCommands)
+
+public:
+    InterchangeCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser);
+
+    void importSatellites();
+    void importServiceList();
+    void exportChannelList();
+    void printChannelList();
+    void exportPdf();
+    void applyReferenceList();
+
+private:
+    bool databaseOpen() const;
+    // 0 TV, 1 radio, 2 both; -1 when the user cancelled.
+    int askListType(const QString &title, bool offerBoth);
+    void changed(const QString &summary, const QString &title);
+
+    frmMDIMain &m_window;
+    Prompt &m_prompt;
+    FileChooser &m_chooser;
+    QList<QAction *> m_actions;
+};
