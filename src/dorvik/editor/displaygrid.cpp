@@ -178,11 +178,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const bool dropDown = m_dropDown || m_rules.dropDownOnly(column);
     m_dropDown = false;
     if (dropDown) {
-        const QStringList choices = m_rules.choices(column);
+        const QStringList choices = choicesFor(index);
         if (choices.isEmpty())
             return nullptr;
         auto *list = new DropDownEditor(parent);
         list->addItems(choices);
+        // Long entries (satellites, transponders) get room to be read.
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
         // The list hides itself and stays hidden when nothing is taken.
         auto *self = const_cast<GridDelegate *>(this);
         connect(list, &DropDownEditor::done, self, [self, list] {
@@ -205,6 +207,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *list = qobject_cast<DropDownEditor *>(editor)) {
+        if (m_preselect) {
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+            list->setCurrentIndex(m_preselect(index, entries));
+            return;
+        }
         // No entry is chosen when the cell shows none of them.
         list->setCurrentIndex(list->findText(index.data().toString()));
         return;
@@ -223,6 +232,16 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, edit->text(), Qt::EditRole);
 }
 
+bool GridDelegate::hasList(int column) const
+{
+    return m_hasList ? m_hasList(column) : !m_rules.choices(column).isEmpty();
+}
+
+QStringList GridDelegate::choicesFor(const QModelIndex &index) const
+{
+    return m_cellChoices ? m_cellChoices(index) : m_rules.choices(index.column());
+}
+
 QRect GridDelegate::buttonRect(const QRect &cell)
 {
     const int side = qMin(cell.height(), 18);
@@ -233,7 +252,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 {
     QStyledItemDelegate::paint(painter, option, index);
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    if (!view || view->currentIndex() != index || m_rules.choices(index.column()).isEmpty())
+    if (!view || view->currentIndex() != index || !hasList(index.column()))
         return;
     // The current cell of a column with a value list carries its button.
     QStyleOptionButton button;
@@ -273,7 +292,7 @@ DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
 void DisplayGrid::openDropDown()
 {
     const QModelIndex index = currentIndex();
-    if (!index.isValid() || state() == EditingState || m_rules.choices(index.column()).isEmpty()
+    if (!index.isValid() || state() == EditingState || !m_delegate->hasList(index.column())
         || !(m_model->flags(index) & Qt::ItemIsEditable))
         return;
     m_delegate->requestDropDown();
@@ -325,7 +344,8 @@ void DisplayGrid::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && event->key() == Qt::Key_D) {
-        openDropDown();
+        if (!m_ctrlD || m_ctrlD(currentIndex().column()))
+            openDropDown();
         return;
     }
     if (ctrl && event->key() == Qt::Key_N) {
@@ -343,7 +363,7 @@ void DisplayGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     const bool onButton = index.isValid() && index == currentIndex() && event->button() == Qt::LeftButton
-        && !m_rules.choices(index.column()).isEmpty()
+        && m_delegate->hasList(index.column())
         && GridDelegate::buttonRect(visualRect(index)).contains(event->position().toPoint());
     if (onButton) {
         openDropDown();
