@@ -367,7 +367,8 @@ void TestChannelPages::removeSelectedRows()
     for (int n : {2, 3, 6, 9})
         f.favorite(1, kTV, n);
     Window w(f.prompt);
-    for (int row : {2, 5, 6})
+    w.grid()->setCurrentCell(2, ServiceName);
+    for (int row : {5, 6})
         w.grid()->selectionModel()->select(w.grid()->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     f.prompt.answerNext(prompt::Answer::Yes);

@@ -10,6 +10,7 @@
 #include "pagecommands.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
 #include "store/maintenance.h"
 
 #include <QApplication>

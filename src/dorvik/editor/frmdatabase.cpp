@@ -6,6 +6,7 @@
 #include "networkpage.h"
 #include "pagecommands.h"
 #include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
 #include "transponderpage.h"
 #include "widgets/arrowkeyfilter.h"
 #include "widgets/messageboxprompt.h"
