@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -79,10 +80,13 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     m_cmbListType->setCurrentIndex(0);
     m_tvwList->setObjectName(name(u"tvwList"_s));
     m_tvwList->setHeaderHidden(true);
+    // Transponder texts are long: the tree scrolls rather than cutting them.
+    m_tvwList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tvwList->header()->setStretchLastSection(false);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_cmbListType);
     frameLayout->addWidget(m_tvwList, 1);
-    frame->setFixedWidth(260);
+    frame->setFixedWidth(300);
 
     auto *bar = new QFrame;
     bar->setObjectName(name(u"picChannelBar"_s));
@@ -301,6 +305,8 @@ void ChannelPage::LayoutChannelGrid()
     if (model->rowCount() > 0) {
         const QModelIndex current = m_grid->currentIndex();
         m_grid->setCurrentCell(current.isValid() ? current.row() : 0, ServiceName);
+        // The name is current, but the list starts at its first column.
+        m_grid->horizontalScrollBar()->setValue(0);
     }
     if (isVisible())
         m_grid->setFocus();
