@@ -78,15 +78,17 @@ struct Bench {
     // copies times as many, numbered on per type.
     void reload()
     {
+        DeleteAll(*g_oStore);
         LoadRecordsFile(prompt, records, *g_oStore);
         for (int type : {0, 1}) {
             const int highest = channel::GetMaxChannelNo(*g_oStore, -1, type);
             for (int copy = 1; copy < copies; ++copy)
-                g_oStore->exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
+                if (SqlStatus failed = g_oStore->exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
                                u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,"
                                u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN "
                                u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
-                               {highest * copy, type, highest});
+                               {highest * copy, type, highest}))
+                    std::fprintf(stderr, "bench_channels: %s\n", qPrintable(failed->text()));
         }
     }
 };
