@@ -178,6 +178,7 @@ private Q_SLOTS:
     void clearByNode();
     void moveDownWrapsAndMoveTo();
     void headerSorting();
+    void channelManagerRefreshesInPlace();
 };
 
 void TestChannelPages::realDatabaseTreeAndLists()
@@ -459,6 +460,20 @@ void TestChannelPages::headerSorting()
     QCOMPARE(w.column(ChannelNo), QStringList({u"3"_s, u"1"_s, u"2"_s}));
     clickHeader(TransportNo);
     QCOMPARE(w.column(ChannelNo), QStringList({u"3"_s, u"2"_s, u"1"_s}));
+}
+
+void TestChannelPages::channelManagerRefreshesInPlace()
+{
+    Channels f;
+    f.add(kRadio, 130, 1, 1, 5, u"R"_s);
+    Window w(f.prompt, kRadio);
+    w.grid()->setCurrentCell(3, Skip);
+    // What the manager applies lands in the store behind the grid.
+    f.exec(u"UPDATE SatService SET Skip=1 WHERE ChannelNo=4"_s);
+    w.window.channelManager();
+    QCOMPARE(w.column(Skip), QStringList({u"N"_s, u"N"_s, u"N"_s, u"Y"_s, u"N"_s}));
+    QCOMPARE(w.grid()->currentIndex().row(), 3);
+    QCOMPARE(w.counter(), u"4 / 5"_s);
 }
 
 QTEST_MAIN(TestChannelPages)
