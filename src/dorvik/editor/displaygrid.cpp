@@ -13,6 +13,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+constexpr int kVisibleChoices = 16;
+
+} // namespace
+
 DisplayTableModel::DisplayTableModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -183,8 +189,19 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             return nullptr;
         auto *list = new DropDownEditor(parent);
         list->addItems(choices);
-        // Long entries (satellites, transponders) get room to be read.
-        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
+        // Long entries (satellites, transponders) get room to be read, and
+        // a long list scrolls instead of covering the screen.
+        int wide = 0;
+        for (const QString &entry : choices)
+            wide = qMax(wide, list->fontMetrics().horizontalAdvance(entry));
+        wide += 40; // frame, margins and the scroll bar
+        list->view()->setMinimumWidth(wide);
+        if (choices.size() > kVisibleChoices) {
+            list->setStyleSheet(u"QComboBox { combobox-popup: 0; }"_s);
+            list->setMaxVisibleItems(kVisibleChoices);
+            if (QWidget *container = list->view()->parentWidget())
+                container->setMinimumWidth(wide);
+        }
         // The list hides itself and stays hidden when nothing is taken.
         auto *self = const_cast<GridDelegate *>(this);
         connect(list, &DropDownEditor::done, self, [self, list] {
