@@ -179,6 +179,8 @@ private Q_SLOTS:
     void moveDownWrapsAndMoveTo();
     void headerSorting();
     void channelManagerRefreshesInPlace();
+    void nodesForNewServices();
+    void refusals();
 };
 
 void TestChannelPages::realDatabaseTreeAndLists()
@@ -474,6 +476,63 @@ void TestChannelPages::channelManagerRefreshesInPlace()
     QCOMPARE(w.column(Skip), QStringList({u"N"_s, u"N"_s, u"N"_s, u"Y"_s, u"N"_s}));
     QCOMPARE(w.grid()->currentIndex().row(), 3);
     QCOMPARE(w.counter(), u"4 / 5"_s);
+}
+
+void TestChannelPages::nodesForNewServices()
+{
+    Channels f;
+    f.add(kTV, 130, 1, 1, 2, u"A"_s);
+    f.add(kTV, 192, 2, 3, 3, u"B"_s);
+    f.addSatellite(3, 282, u"Astra 2"_s);
+    f.addSatellite(4, 160, u"Eutelsat"_s);
+    f.addTransponder(160, 1, 11200);
+    Window w(f.prompt);
+    QTreeWidget *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwListTV"_s);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    const auto keys = [](QTreeWidgetItem *parent) {
+        QStringList out;
+        for (int i = 0; i < parent->childCount(); ++i)
+            out << parent->child(i)->data(0, kKeyRole).toString();
+        return out;
+    };
+    // With the root selected the selection stays, and the node goes in
+    // longitude order.
+    QCOMPARE(w.page()->EnsureChannelNode(160, 1), u"R"_s);
+    QCOMPARE(keys(root), QStringList({u"S0130"_s, u"S0160"_s, u"S0192"_s}));
+    QCOMPARE(root->child(1)->text(0), u"[16.0E] Eutelsat"_s);
+    // An opened satellite gets the new transponder node in number order;
+    // the satellite itself stays selected, it shows the new service too.
+    w.page()->selectNode(u"S0192"_s);
+    QCOMPARE(keys(root->child(2)), QStringList({u"S0192TP2"_s}));
+    f.add(kTV, 192, 1, 4, 4, u"B"_s);
+    QCOMPARE(w.page()->EnsureChannelNode(192, 1), u"S0192"_s);
+    QCOMPARE(keys(root->child(2)), QStringList({u"S0192TP1"_s, u"S0192TP2"_s}));
+    QCOMPARE(root->child(2)->child(0)->text(0), u"TP1 (11001 MHz,27500 KS,Vertical)"_s);
+    // A satellite never opened gets no transponder node; an unknown one
+    // gets no node at all.
+    QCOMPARE(w.page()->EnsureChannelNode(130, 2), u"S0192"_s);
+    QCOMPARE(keys(root->child(0)), QStringList());
+    QCOMPARE(w.page()->EnsureChannelNode(282, 1), u"S0282"_s);
+    QCOMPARE(w.page()->EnsureChannelNode(450, 1), u"S0192"_s);
+    QCOMPARE(keys(root), QStringList({u"S0130"_s, u"S0160"_s, u"S0192"_s, u"S0282"_s}));
+}
+
+void TestChannelPages::refusals()
+{
+    Channels f;
+    Window w(f.prompt);
+    // No channel to move.
+    w.window.moveTo();
+    // A full service list is refused before the dialog opens.
+    f.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+           u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName) "
+           u"SELECT 130,1,i%2,(i+1)/2,'S' FROM n"_s);
+    w.window.refresh();
+    w.button(u"cmdAddNew"_s)->click();
+    QCOMPARE(f.prompt.texts(), QStringList({u"Please select one channel."_s, u"The service list is full!!"_s}));
+    QCOMPARE(f.prompt.messages().at(0).title, u"Move To..."_s);
+    QCOMPARE(f.prompt.messages().at(1).title, u"Add New Service"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatService"_s), u"20000"_s);
 }
 
 QTEST_MAIN(TestChannelPages)
