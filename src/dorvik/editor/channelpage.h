@@ -19,6 +19,9 @@ class ChannelPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(ChannelPage)
 
 public:
+    // Where a tree node keeps its key ("R", "S0130", "S0130TP5").
+    static constexpr int KeyRole = Qt::UserRole;
+
     ChannelPage(Prompt &prompt, int serviceType, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
