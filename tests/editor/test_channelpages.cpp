@@ -172,6 +172,7 @@ private Q_SLOTS:
     void emptyStore();
     void typedCells_data();
     void typedCells();
+    void clearedNumberIsZero();
     void dropDownChoices();
     void addThroughTheDialog();
     void removeSelectedRows();
@@ -291,6 +292,25 @@ void TestChannelPages::typedCells()
                      u"ChannelNo=2"_s),
              u"T2102"_s + u"00"_s);
     QVERIFY(f.prompt.messages().isEmpty());
+}
+
+void TestChannelPages::clearedNumberIsZero()
+{
+    Channels f;
+    f.add(kTV, 130, 1, 1, 2, u"T"_s);
+    f.exec(u"UPDATE SatService SET vidPID=77"_s);
+    Window w(f.prompt);
+    w.grid()->setCurrentCell(1, vidPID);
+    w.grid()->setFocus();
+    QTest::keyClick(w.grid(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"77"_s);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    w.commit(editor);
+    QCOMPARE(w.column(vidPID), QStringList({u"77"_s, u"0"_s}));
+    QCOMPARE(f.column(u"SELECT vidPID FROM SatService ORDER BY ChannelNo"_s), QStringList({u"77"_s, u"0"_s}));
 }
 
 void TestChannelPages::dropDownChoices()
