@@ -1,6 +1,6 @@
 // The TV channel page under load: filling the list of the root (every TV
 // service) from the store into the grid, moving one channel across the
-// whole list, and removing a thousand selected channels at once, each with
+// whole list, and removing every tenth channel at once, each with
 // the refill that follows it. The field data's service list is measured as
 // it is and copied five times over, so that the growth with the row count
 // shows.
@@ -147,16 +147,17 @@ int main(int argc, char *argv[])
             });
         row("  move channel 1 to the last, refill", "", move, "ms");
 
+        // Every tenth channel selected: the same share of a list of any size.
         QList<int> numbers;
-        for (int n = 1; n <= 1000; ++n)
-            numbers.append(n * (tv / 1000));
+        for (int n = 10; n <= tv; n += 10)
+            numbers.append(n);
         removes[pass] = bestOf(
             3, [&] { bench.reload(); },
             [&] {
                 channel::Remove(*g_oStore, channel::kTV, numbers);
                 page.refresh();
             });
-        row("  remove 1000 selected, refill", "", removes[pass], "ms");
+        row("  remove every 10th selected, refill", "", removes[pass], "ms");
     }
     ratioRow("  fill ratio 5x rows / 1x rows", fills[1] / fills[0], 6);
     ratioRow("  remove ratio 5x rows / 1x rows", removes[1] / removes[0], 6);

@@ -34,18 +34,22 @@ bool DisplayTableModel::load(Store &store, const QString &table, const QString &
     // The rowid names the display row, which has no key of its own, when a
     // shown edit is written back to it.
     QSqlQuery query(store.database());
+    // Read once from start to end: no cache of rows already read.
+    query.setForwardOnly(true);
     const bool ok = query.exec(u"SELECT rowid AS DisplayRow, * FROM "_s + table + orderBy);
     if (ok) {
         const QSqlRecord record = query.record();
         m_fields.clear();
         for (int i = 1; i < record.count(); ++i)
             m_fields.append(record.fieldName(i));
+        const int fields = record.count();
         while (query.next()) {
             m_rowids.append(query.value(0).toLongLong());
             QStringList row;
-            for (int i = 1; i < record.count(); ++i)
+            row.reserve(fields - 1);
+            for (int i = 1; i < fields; ++i)
                 row.append(query.value(i).toString());
-            m_rows.append(row);
+            m_rows.append(std::move(row));
         }
     }
     endResetModel();
