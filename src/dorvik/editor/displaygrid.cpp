@@ -13,6 +13,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+constexpr int kVisibleChoices = 16;
+
+} // namespace
+
 DisplayTableModel::DisplayTableModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -28,6 +34,7 @@ bool DisplayTableModel::load(Store &store, const QString &table, const QString &
     // The rowid names the display row, which has no key of its own, when a
     // shown edit is written back to it.
     QSqlQuery query(store.database());
+    // Read once from start to end: no cache of rows already read.
     query.setForwardOnly(true);
     const bool ok = query.exec(u"SELECT rowid AS DisplayRow, * FROM "_s + table + orderBy);
     if (ok) {
@@ -35,12 +42,14 @@ bool DisplayTableModel::load(Store &store, const QString &table, const QString &
         m_fields.clear();
         for (int i = 1; i < record.count(); ++i)
             m_fields.append(record.fieldName(i));
+        const int fields = record.count();
         while (query.next()) {
             m_rowids.append(query.value(0).toLongLong());
             QStringList row;
-            for (int i = 1; i < record.count(); ++i)
+            row.reserve(fields - 1);
+            for (int i = 1; i < fields; ++i)
                 row.append(query.value(i).toString());
-            m_rows.append(row);
+            m_rows.append(std::move(row));
         }
     }
     endResetModel();
@@ -179,11 +188,24 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const bool dropDown = m_dropDown || m_rules.dropDownOnly(column);
     m_dropDown = false;
     if (dropDown) {
-        const QStringList choices = m_rules.choices(column);
+        const QStringList choices = choicesFor(index);
         if (choices.isEmpty())
             return nullptr;
         auto *list = new DropDownEditor(parent);
         list->addItems(choices);
+        // Long entries (satellites, transponders) get room to be read, and
+        // a long list scrolls instead of covering the screen.
+        int wide = 0;
+        for (const QString &entry : choices)
+            wide = qMax(wide, list->fontMetrics().horizontalAdvance(entry));
+        wide += 40; // frame, margins and the scroll bar
+        list->view()->setMinimumWidth(wide);
+        if (choices.size() > kVisibleChoices) {
+            list->setStyleSheet(u"QComboBox { combobox-popup: 0; }"_s);
+            list->setMaxVisibleItems(kVisibleChoices);
+            if (QWidget *container = list->view()->parentWidget())
+                container->setMinimumWidth(wide);
+        }
         // The list hides itself and stays hidden when nothing is taken.
         auto *self = const_cast<GridDelegate *>(this);
         connect(list, &DropDownEditor::done, self, [self, list] {
@@ -206,6 +228,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *list = qobject_cast<DropDownEditor *>(editor)) {
+        if (m_preselect) {
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+            list->setCurrentIndex(m_preselect(index, entries));
+            return;
+        }
         // No entry is chosen when the cell shows none of them.
         list->setCurrentIndex(list->findText(index.data().toString()));
         return;
@@ -224,6 +253,16 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, edit->text(), Qt::EditRole);
 }
 
+bool GridDelegate::hasList(int column) const
+{
+    return m_hasList ? m_hasList(column) : !m_rules.choices(column).isEmpty();
+}
+
+QStringList GridDelegate::choicesFor(const QModelIndex &index) const
+{
+    return m_cellChoices ? m_cellChoices(index) : m_rules.choices(index.column());
+}
+
 QRect GridDelegate::buttonRect(const QRect &cell)
 {
     const int side = qMin(cell.height(), 18);
@@ -234,7 +273,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 {
     QStyledItemDelegate::paint(painter, option, index);
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    if (!view || view->currentIndex() != index || m_rules.choices(index.column()).isEmpty())
+    if (!view || view->currentIndex() != index || !hasList(index.column()))
         return;
     // The current cell of a column with a value list carries its button.
     QStyleOptionButton button;
@@ -274,7 +313,7 @@ DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
 void DisplayGrid::openDropDown()
 {
     const QModelIndex index = currentIndex();
-    if (!index.isValid() || state() == EditingState || m_rules.choices(index.column()).isEmpty()
+    if (!index.isValid() || state() == EditingState || !m_delegate->hasList(index.column())
         || !(m_model->flags(index) & Qt::ItemIsEditable))
         return;
     m_delegate->requestDropDown();
@@ -326,7 +365,8 @@ void DisplayGrid::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && event->key() == Qt::Key_D) {
-        openDropDown();
+        if (!m_ctrlD || m_ctrlD(currentIndex().column()))
+            openDropDown();
         return;
     }
     if (ctrl && event->key() == Qt::Key_N) {
@@ -344,7 +384,7 @@ void DisplayGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     const bool onButton = index.isValid() && index == currentIndex() && event->button() == Qt::LeftButton
-        && !m_rules.choices(index.column()).isEmpty()
+        && m_delegate->hasList(index.column())
         && GridDelegate::buttonRect(visualRect(index)).contains(event->position().toPoint());
     if (onButton) {
         openDropDown();

@@ -114,6 +114,20 @@ public:
     // The next editor opened is the drop-down list.
     void requestDropDown() { m_dropDown = true; }
 
+    // Pages whose lists depend on the row (or on the store) name the columns
+    // that have a list, give the entries for a cell and the entry chosen
+    // when the list opens; without them the rules' choices are used.
+    void setListColumns(std::function<bool(int)> hasList) { m_hasList = std::move(hasList); }
+    void setCellChoices(std::function<QStringList(const QModelIndex &)> choices)
+    {
+        m_cellChoices = std::move(choices);
+    }
+    void setPreselect(std::function<int(const QModelIndex &, const QStringList &)> preselect)
+    {
+        m_preselect = std::move(preselect);
+    }
+    bool hasList(int column) const;
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -123,8 +137,13 @@ public:
     static QRect buttonRect(const QRect &cell);
 
 private:
+    QStringList choicesFor(const QModelIndex &index) const;
+
     GridRules m_rules;
     mutable bool m_dropDown = false;
+    std::function<bool(int)> m_hasList;
+    std::function<QStringList(const QModelIndex &)> m_cellChoices;
+    std::function<int(const QModelIndex &, const QStringList &)> m_preselect;
 };
 
 class DisplayGrid final : public QTableView {
@@ -140,6 +159,8 @@ public:
     // The rows a command acts on: the selected ones, else the current one.
     QList<int> rowsToActOn() const;
     void setCurrentCell(int row, int column);
+    // Which columns Ctrl+D opens the list of; every column with one when not set.
+    void setCtrlDColumns(std::function<bool(int)> opens) { m_ctrlD = std::move(opens); }
 
 Q_SIGNALS:
     void refreshRequested();
@@ -156,4 +177,5 @@ private:
     GridRules m_rules;
     DisplayTableModel *m_model;
     GridDelegate *m_delegate;
+    std::function<bool(int)> m_ctrlD;
 };

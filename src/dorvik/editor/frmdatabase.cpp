@@ -1,8 +1,12 @@
 #include "frmdatabase.h"
 
+#include "channelpage.h"
+#include "frmchannelmanager.h"
+
 #include "networkpage.h"
 #include "pagecommands.h"
 #include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
 #include "transponderpage.h"
 #include "widgets/arrowkeyfilter.h"
 #include "widgets/messageboxprompt.h"
@@ -22,14 +26,15 @@ frmDatabase::frmDatabase(QWidget *parent)
     , m_SSTabDB(new QTabWidget(this))
     , m_network(new NetworkPage(*m_prompt))
     , m_transponder(new TransponderPage(*m_prompt))
+    , m_tv(new ChannelPage(*m_prompt, ChannelTypeTV))
+    , m_radio(new ChannelPage(*m_prompt, ChannelTypeRD))
 {
     setObjectName(u"frmDatabase"_s);
     m_SSTabDB->setObjectName(u"SSTabDB"_s);
     m_SSTabDB->addTab(m_network, u"Network      "_s);
     m_SSTabDB->addTab(m_transponder, u"Transponder    "_s);
-    // The channel pages come with the channel lists.
-    m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"TV Channel"_s);
-    m_SSTabDB->addTab(new QWidget(m_SSTabDB), u"Radio Channel"_s);
+    m_SSTabDB->addTab(m_tv, u"TV Channel"_s);
+    m_SSTabDB->addTab(m_radio, u"Radio Channel"_s);
     m_SSTabDB->tabBar()->installEventFilter(new ArrowKeyFilter(this));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,6 +51,8 @@ void frmDatabase::setPrompt(Prompt &prompt)
     m_prompt = &prompt;
     m_network->setPrompt(prompt);
     m_transponder->setPrompt(prompt);
+    m_tv->setPrompt(prompt);
+    m_radio->setPrompt(prompt);
 }
 
 int frmDatabase::currentPage() const
@@ -80,6 +87,17 @@ void frmDatabase::activate()
     m_transponder->BuildNetworkTree();
     QApplication::restoreOverrideCursor();
     m_transponder->selectFirstNode();
+    m_tv->listTypeClicked();
+    m_radio->listTypeClicked();
+}
+
+ChannelPage *frmDatabase::channelPage() const
+{
+    if (currentPage() == 2)
+        return m_tv;
+    if (currentPage() == 3)
+        return m_radio;
+    return nullptr;
 }
 
 void frmDatabase::showEvent(QShowEvent *event)
@@ -103,6 +121,8 @@ void frmDatabase::pageSelected(int page)
         pagecommands::setEditTexts(u"Add New Transponder"_s, u"Remove Transponder(s)"_s, u"Clear Transponder(s)"_s);
         break;
     default:
+        if (ChannelPage *channels = channelPage())
+            channels->listTypeClicked();
         pagecommands::setEditTexts(u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
         break;
     }
@@ -114,6 +134,8 @@ void frmDatabase::addNew()
         m_network->addNew();
     else if (currentPage() == 1)
         m_transponder->addNew();
+    else if (ChannelPage *channels = channelPage())
+        channels->addNew();
 }
 
 void frmDatabase::remove()
@@ -122,6 +144,8 @@ void frmDatabase::remove()
         m_network->remove();
     else if (currentPage() == 1)
         m_transponder->remove();
+    else if (ChannelPage *channels = channelPage())
+        channels->remove();
 }
 
 void frmDatabase::removeAll()
@@ -130,24 +154,32 @@ void frmDatabase::removeAll()
         m_network->clear();
     else if (currentPage() == 1)
         m_transponder->clear();
+    else if (ChannelPage *channels = channelPage())
+        channels->clear();
 }
 
 void frmDatabase::moveUp()
 {
     if (currentPage() == 0)
         m_network->moveUp();
+    else if (ChannelPage *channels = channelPage())
+        channels->MoveChannelNo(-1);
 }
 
 void frmDatabase::moveDown()
 {
     if (currentPage() == 0)
         m_network->moveDown();
+    else if (ChannelPage *channels = channelPage())
+        channels->MoveChannelNo(+1);
 }
 
 void frmDatabase::moveTo()
 {
     if (currentPage() == 0)
         m_network->moveTo();
+    else if (ChannelPage *channels = channelPage())
+        channels->moveTo();
 }
 
 void frmDatabase::fieldOrder()
@@ -156,6 +188,8 @@ void frmDatabase::fieldOrder()
         m_network->fieldOrder();
     else if (currentPage() == 1)
         m_transponder->fieldOrder();
+    else if (ChannelPage *channels = channelPage())
+        channels->fieldOrder();
 }
 
 void frmDatabase::refresh()
@@ -164,4 +198,18 @@ void frmDatabase::refresh()
         m_network->RefreshNetworkData();
     else if (currentPage() == 1)
         m_transponder->refresh();
+    else if (ChannelPage *channels = channelPage())
+        channels->refresh();
+}
+
+void frmDatabase::channelManager()
+{
+    ChannelPage *channels = channelPage();
+    if (!channels)
+        return;
+    ShowChannelManager(this, channels->serviceType());
+    // Whatever was applied shows at once, at the row the user was on.
+    channels->refreshKeepingPosition();
+    if (!g_docs.m_strDBActiveFile.isEmpty())
+        SetModified(g_CurFileType);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class ChannelPage;
 class NetworkPage;
 class Prompt;
 class QPushButton;
@@ -34,6 +35,11 @@ public:
 
     NetworkPage *networkPage() const { return m_network; }
     TransponderPage *transponderPage() const { return m_transponder; }
+    ChannelPage *tvPage() const { return m_tv; }
+    ChannelPage *radioPage() const { return m_radio; }
+    // The service types of the two channel pages.
+    static constexpr int ChannelTypeTV = 0;
+    static constexpr int ChannelTypeRD = 1;
 
 public Q_SLOTS:
     // The main window's Edit and View commands, for the page shown.
@@ -45,6 +51,8 @@ public Q_SLOTS:
     void moveTo();
     void fieldOrder();
     void refresh();
+    // The channel manager for the service type of the channel page shown.
+    void channelManager();
 
 Q_SIGNALS:
     void pageChanged(int page);
@@ -54,10 +62,14 @@ protected:
 
 private:
     void pageSelected(int page);
+    // The channel page shown; none on the other pages.
+    ChannelPage *channelPage() const;
 
     std::unique_ptr<Prompt> m_ownPrompt;
     Prompt *m_prompt;
     QTabWidget *m_SSTabDB;
     NetworkPage *m_network;
     TransponderPage *m_transponder;
+    ChannelPage *m_tv;
+    ChannelPage *m_radio;
 };

@@ -1,0 +1,166 @@
+// The TV channel page under load: filling the list of the root (every TV
+// service) from the store into the grid, moving one channel across the
+// whole list, and removing every tenth channel at once, each with
+// the refill that follows it. The field data's service list is measured as
+// it is and copied five times over, so that the growth with the row count
+// shows.
+//
+// Usage: bench_channels [FOLDER]  where FOLDER holds the field data's lamedb
+// (default: $DORVIK_SHARED_DATA, else ../shared/data beside the source tree).
+#include "lamedb.h"
+
+#include "editor/channeledits.h"
+#include "editor/channelpage.h"
+#include "editor/displaygrid.h"
+#include "platform/consoleprompt.h"
+#include "store/maintenance.h"
+#include "store/recordsfile.h"
+#include "store/store.h"
+#include "store/valuetables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double bestOf(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
+{
+    double best = 1e12;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+QString sharedDataFolder(int argc, char *argv[])
+{
+    if (argc > 1)
+        return QString::fromLocal8Bit(argv[1]);
+    const QString fromEnvironment = QProcessEnvironment::systemEnvironment().value(u"DORVIK_SHARED_DATA"_s);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QDir::cleanPath(QString::fromUtf8(DORVIK_SOURCE_DIR) + u"/../shared/data"_s);
+}
+
+void row(const char *label, const char *what, double value, const char *unit, const char *note = "")
+{
+    std::printf("  %-40s %-18s %10.1f %-3s %s\n", label, what, value, unit, note);
+}
+
+void ratioRow(const char *label, double ratio, double target)
+{
+    char note[64];
+    std::snprintf(note, sizeof note, "(target <= %.0fx%s)", target, ratio <= target ? "" : ", MISSED");
+    std::printf("  %-40s %-18s %10.2f x   %s\n", label, "", ratio, note);
+}
+
+struct Bench {
+    ConsolePrompt &prompt;
+    QString records;
+    int copies = 1;
+
+    // The field data again, its services copied so that the store holds
+    // copies times as many, numbered on per type.
+    void reload()
+    {
+        DeleteAll(*g_oStore);
+        LoadRecordsFile(prompt, records, *g_oStore);
+        for (int type : {0, 1}) {
+            const int highest = channel::GetMaxChannelNo(*g_oStore, -1, type);
+            for (int copy = 1; copy < copies; ++copy)
+                if (SqlStatus failed = g_oStore->exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
+                               u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,"
+                               u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN "
+                               u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
+                               {highest * copy, type, highest}))
+                    std::fprintf(stderr, "bench_channels: %s\n", qPrintable(failed->text()));
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString lamedb = sharedDataFolder(argc, argv) + u"/lamedb"_s;
+    const QByteArray fieldRecords = testsupport::lamedbRecords(lamedb);
+    if (fieldRecords.isEmpty()) {
+        std::fprintf(stderr, "bench_channels: no field data at %s (pass its folder)\n", qPrintable(lamedb));
+        return 1;
+    }
+    QTemporaryDir dir;
+    ConsolePrompt prompt;
+    BuildValueTables();
+    g_oStore = CreateStore(prompt, dir.path() + u"/bench.db"_s);
+    if (!g_oStore)
+        return 1;
+    const QString records = dir.path() + u"/lamedb.bin"_s;
+    {
+        QFile file(records);
+        if (!file.open(QIODevice::WriteOnly) || file.write(fieldRecords) != fieldRecords.size())
+            return 1;
+    }
+
+    ChannelPage page(prompt, channel::kTV);
+    page.resize(1200, 700);
+    page.show();
+    Bench bench{prompt, records};
+    std::printf("TV channel page (grid over tmpChannel), best of runs\n");
+    double fills[2] = {0, 0};
+    double removes[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        bench.copies = pass == 0 ? 1 : 5;
+        bench.reload();
+        const int tv = CountRows(*g_oStore, u"FROM SatService WHERE ServiceType=0"_s);
+        char what[32];
+        std::snprintf(what, sizeof what, "%d TV services", tv);
+
+        fills[pass] = bestOf(5, [] {}, [&] { page.FillChannelList(-1, -1); });
+        row(pass == 0 ? "Fill the root's list (refill + grid)" : "", what, fills[pass], "ms");
+
+        const double paint = bestOf(5, [] {}, [&] { page.grab(); });
+        row("  paint the page once", "", paint, "ms");
+
+        const double move = bestOf(
+            5, [] {},
+            [&] {
+                channel::MoveChannelTo(*g_oStore, channel::kTV, 1, tv, tv);
+                page.refresh();
+            });
+        row("  move channel 1 to the last, refill", "", move, "ms");
+
+        // Every tenth channel selected: the same share of a list of any size.
+        QList<int> numbers;
+        for (int n = 10; n <= tv; n += 10)
+            numbers.append(n);
+        removes[pass] = bestOf(
+            3, [&] { bench.reload(); },
+            [&] {
+                channel::Remove(*g_oStore, channel::kTV, numbers);
+                page.refresh();
+            });
+        row("  remove every 10th selected, refill", "", removes[pass], "ms");
+    }
+    ratioRow("  fill ratio 5x rows / 1x rows", fills[1] / fills[0], 6);
+    ratioRow("  remove ratio 5x rows / 1x rows", removes[1] / removes[0], 6);
+    g_oStore.reset();
+    return 0;
+}

@@ -1,0 +1,185 @@
+// The commands of a channel page that change which services exist and
+// which numbers they carry: Add New, Remove, Clear, Move To, Move Up/Down.
+#include "channelpage.h"
+
+#include "widgets/waitcursor.h"
+
+#include "channeledits.h"
+#include "displaygrid.h"
+#include "frmaddnewchannel.h"
+#include "frmchannelmoveto.h"
+#include "platform/prompt.h"
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace channel;
+
+void ChannelPage::showChannel(int channelNo)
+{
+    refresh();
+    const int row = m_grid->displayModel()->find(ChannelNo, QString::number(channelNo));
+    if (row >= 0)
+        m_grid->setCurrentCell(row, ServiceName);
+}
+
+void ChannelPage::addNew()
+{
+    if (!g_oStore)
+        return;
+    if (ListFull(*g_oStore)) {
+        m_prompt->warning(u"The service list is full!!"_s, u"Add New Service"_s);
+        return;
+    }
+    frmAddNewChannel dialog(*m_prompt, *g_oStore, m_serviceType, this);
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid()) {
+        dialog.setLongitude(m_grid->displayModel()->text(current.row(), Longitude).toInt());
+        dialog.setTransportNo(m_grid->displayModel()->text(current.row(), TransportNo).toInt());
+    } else {
+        const NodeKey node = ParseKey(selectedKey());
+        if (node.kind != NodeKey::Root) {
+            dialog.setLongitude(node.longitude);
+            dialog.setTransportNo(node.transportNo);
+        }
+    }
+    const int longitude = dialog.Longitude();
+    const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
+    dialog.setChannelNo(highest + 1);
+    dialog.setMaxChannelNo(highest);
+    // Channel numbers start at 1: a satellite without services of the type
+    // has no lowest number of its own.
+    dialog.setMinChannelNo(qMax(1, GetMinChannelNo(*g_oStore, longitude, m_serviceType)));
+    dialog.setAudioChannel(0);
+    dialog.setAudioMode(0);
+    dialog.setAudioVol(0);
+    dialog.exec();
+    if (dialog.Cancel())
+        return;
+
+    NewService service;
+    service.longitude = dialog.Longitude();
+    service.transportNo = dialog.TransportNo();
+    service.channelNo = dialog.ChannelNo();
+    service.name = dialog.ProgramName();
+    service.serviceID = dialog.ServiceID();
+    service.pmtPID = dialog.PMTPID();
+    service.pcrPID = dialog.PCRPID();
+    service.vidPID = dialog.VideoPID();
+    service.audPID = dialog.AudioPID();
+    service.lock = dialog.PasswordLock();
+    service.scramble = dialog.Scramble();
+    service.audioChannel = dialog.AudioChannel();
+    service.audioMode = dialog.AudioMode();
+    service.audioVol = dialog.AudioVol();
+    if (SqlStatus failed = Add(*g_oStore, m_serviceType, service)) {
+        reportFailure(failed->text());
+        return;
+    }
+    const QString key = EnsureChannelNode(service.longitude, service.transportNo);
+    if (key != selectedKey())
+        if (QTreeWidgetItem *node = findNode(key))
+            m_tvwList->setCurrentItem(node);
+    showChannel(service.channelNo);
+    SetModified(g_CurFileType);
+}
+
+void ChannelPage::remove()
+{
+    if (!g_oStore || m_grid->displayModel()->rowCount() == 0)
+        return;
+    if (m_prompt->ask({u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s,
+                       prompt::Icon::Question, prompt::Buttons::YesNo, {}})
+        != prompt::Answer::Yes)
+        return;
+    WaitCursor wait;
+    const int position = m_grid->currentIndex().row();
+    QList<int> numbers;
+    for (int row : m_grid->rowsToActOn())
+        numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
+    if (SqlStatus failed = Remove(*g_oStore, m_serviceType, numbers))
+        reportFailure(failed->text());
+    refresh();
+    m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), ServiceName);
+    showRowCounter();
+    SetModified(g_CurFileType);
+}
+
+void ChannelPage::clear()
+{
+    if (!g_oStore)
+        return;
+    const QTreeWidgetItem *node = m_tvwList->currentItem();
+    const NodeKey key = ParseKey(selectedKey());
+    QString question = u"Are you sure to remove these channels"_s;
+    if (node && key.kind == NodeKey::Satellite)
+        question += u" in "_s + node->text(0);
+    else if (node && key.kind == NodeKey::Transponder && node->parent())
+        question += u" in "_s + node->parent()->text(0) + u", TP"_s + QString::number(key.transportNo);
+    question += u"?"_s;
+    if (m_prompt->ask({question, u"QUESTION"_s, prompt::Icon::Question, prompt::Buttons::YesNo, {}})
+        != prompt::Answer::Yes)
+        return;
+    {
+        WaitCursor wait;
+        const std::optional<int> longitude =
+            key.kind == NodeKey::Root ? std::nullopt : std::optional<int>(key.longitude);
+        const std::optional<int> transportNo =
+            key.kind == NodeKey::Transponder ? std::optional<int>(key.transportNo) : std::nullopt;
+        if (SqlStatus failed = Clear(*g_oStore, m_serviceType, longitude, transportNo))
+            reportFailure(failed->text());
+        refresh();
+    }
+    SetModified(g_CurFileType);
+}
+
+void ChannelPage::moveTo()
+{
+    if (!g_oStore)
+        return;
+    const int current = currentChannelNo();
+    if (current == 0) {
+        m_prompt->information(u"Please select one channel."_s, u"Move To..."_s);
+        return;
+    }
+    const int longitude = m_grid->displayModel()->text(m_grid->currentIndex().row(), Longitude).toInt();
+    const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
+    const int lowest = GetMinChannelNo(*g_oStore, longitude, m_serviceType);
+    if (highest == 0 || lowest == 0)
+        return;
+    frmChannelMoveTo dialog(*m_prompt, this);
+    dialog.setMinChannelNo(lowest);
+    dialog.setMaxChannelNo(highest);
+    dialog.setChannelNo(current);
+    dialog.exec();
+    if (dialog.Cancel())
+        return;
+    moveChannel(current, dialog.ChannelNo());
+    SetModified(g_CurFileType);
+}
+
+void ChannelPage::MoveChannelNo(int step)
+{
+    const int current = currentChannelNo();
+    if (!g_oStore || current == 0)
+        return;
+    const int longitude = m_grid->displayModel()->text(m_grid->currentIndex().row(), Longitude).toInt();
+    const int target = StepTarget(*g_oStore, m_serviceType, longitude, current, step);
+    if (target != 0)
+        moveChannel(current, target);
+}
+
+void ChannelPage::moveChannel(int from, int to)
+{
+    if (from == to)
+        return;
+    if (SqlStatus failed = MoveChannelTo(*g_oStore, m_serviceType, from, to,
+                                         GetMaxChannelNo(*g_oStore, -1, m_serviceType))) {
+        reportFailure(failed->text());
+        showChannel(from);
+        return;
+    }
+    showChannel(to);
+}
