@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -490,9 +491,23 @@ void TestChannelPages::channelManagerRefreshesInPlace()
     f.add(kRadio, 130, 1, 1, 5, u"R"_s);
     Window w(f.prompt, kRadio);
     w.grid()->setCurrentCell(3, Skip);
-    // What the manager applies lands in the store behind the grid.
-    f.exec(u"UPDATE SatService SET Skip=1 WHERE ChannelNo=4"_s);
+    // Radio channel 4 is moved to "Skip:" in the manager and applied with OK.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        opened = dialog->objectName();
+        auto *unset = dialog->findChild<QListWidget *>(u"lstUnset3"_s);
+        const QList<QListWidgetItem *> found = unset->findItems(u"0004 R4"_s, Qt::MatchExactly);
+        if (!found.isEmpty())
+            found.first()->setSelected(true);
+        dialog->findChild<QPushButton *>(u"cmdToRight3"_s)->click();
+        dialog->findChild<QPushButton *>(u"cmdOk"_s)->click();
+    });
     w.window.channelManager();
+    QCOMPARE(opened, u"frmChannelManager"_s);
+    QCOMPARE(f.value(u"SELECT ChannelNo FROM SatService WHERE Skip=1"_s), u"4"_s);
     QCOMPARE(w.column(Skip), QStringList({u"N"_s, u"N"_s, u"N"_s, u"Y"_s, u"N"_s}));
     QCOMPARE(w.grid()->currentIndex().row(), 3);
     QCOMPARE(w.counter(), u"4 / 5"_s);
