@@ -119,7 +119,7 @@ void TestCli::commands_data()
                                          << QByteArray() << "dorvik: connect takes no FILE\n"_ba;
     QTest::newRow("--port without connect") << QStringList{u"info"_s, dir + u"db.ssu"_s, u"--port"_s, device} << 2
                                             << QByteArray()
-                                            << "dorvik: --port and --settings go with connect\n"_ba;
+                                            << "dorvik: --port and --settings go with connect, send and receive\n"_ba;
     QTest::newRow("connect: port does not open")
         << QStringList{u"connect"_s, u"--port"_s, device, u"--settings"_s, u"115200,n,8,1"_s} << 1 << QByteArray()
         << "Serial port "_ba + device.toLocal8Bit() + " has used by other application";
