@@ -255,12 +255,15 @@ int runLink(Prompt &prompt, const QString &command, const QStringList &operands,
             return usageError(u"--bank and -o go with receive"_s);
         return connectPrint(prompt, *port, *settings);
     }
+    // Like the progress line, every message of a transfer goes to standard
+    // error; the exit code says how it ended.
+    ConsolePrompt transferMessages(stderr, stderr);
     if (command == u"send"_s) {
         if (operands.size() != 1)
             return usageError(u"send takes one FILE"_s);
         if (bank || output)
             return usageError(u"--bank and -o go with receive"_s);
-        return sendFile(prompt, *port, *settings, operands.first());
+        return sendFile(transferMessages, *port, *settings, operands.first());
     }
     if (operands.size() != 1)
         return usageError(u"receive takes one KIND"_s);
@@ -276,7 +279,7 @@ int runLink(Prompt &prompt, const QString &command, const QStringList &operands,
     const int bankNo = oneBank ? bank->toInt(&ok) : 0;
     if (!ok || bankNo < 0 || bankNo > 255)
         return usageError(u"--bank takes a bank number from 0 to 255"_s);
-    return receiveFile(prompt, *port, *settings, *type, bankNo, *output);
+    return receiveFile(transferMessages, *port, *settings, *type, bankNo, *output);
 }
 
 } // namespace
