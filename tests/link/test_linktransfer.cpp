@@ -115,7 +115,8 @@ private Q_SLOTS:
     void sendMisbehaving();
     void receiveMisbehaving_data();
     void receiveMisbehaving();
-    void receiverRefusesForeignFile();
+    void receiverChecksHeader_data();
+    void receiverChecksHeader();
 };
 
 void TestLinkTransfer::sendWritesFlash_data()
@@ -330,18 +331,43 @@ void TestLinkTransfer::receiveMisbehaving()
     QCOMPARE(QFile::exists(path), fileLeft);
 }
 
-// A file for another receiver never reaches the flash.
-void TestLinkTransfer::receiverRefusesForeignFile()
+void TestLinkTransfer::receiverChecksHeader_data()
 {
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // "" when taken
+
+    QTest::newRow("its own") << 0 << QByteArray() << QString();
+    QTest::newRow("for any receiver") << 0 << QByteArray(48, '\xff') << QString();
+    QTest::newRow("another product") << 24 << "ostrava\0"_ba << u"another receiver"_s;
+    QTest::newRow("another start bank") << 53 << "\x28"_ba << u"start bank 40"_s;
+    QTest::newRow("Super SSU 2.0") << 48 << "\x11"_ba << u"file type 17"_s;
+    QTest::newRow("length not fixed") << 49 << "\x7f\xff\xff\xff"_ba << u"does not fit"_s;
+    QTest::newRow("longer than its banks") << 49 << "\x00\x06\x00\x40"_ba << u"does not fit"_s;
+}
+
+// A file the receiver cannot take is refused with 0xAC before any data.
+void TestLinkTransfer::receiverChecksHeader()
+{
+    QFETCH(int, at);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+
     Rig rig;
     QVERIFY(rig.connect());
-    STBInfo other = g_STBInfo;
-    other.productModel = u"ostrava"_s;
-    const QString path = rig.file(u"foreign.ssu"_s);
-    writeFile(path, stbsim::flashFile(other, patternFlash(other, 5), ssu::Database));
+    QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 5), ssu::Database);
+    file.replace(at, bytes.size(), bytes);
+    ssu::writeCrc(file);
+    const QString path = rig.file(u"header.ssu"_s);
+    writeFile(path, file);
+    if (refusal.isEmpty()) {
+        QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
+        QCOMPARE(rig.prompt.texts(), QStringList());
+        return;
+    }
     QCOMPARE(rig.requestSend(path), RequestResult::Refused);
     QCOMPARE(rig.prompt.texts(), QStringList{u"Connect to STB Failed!"_s});
-    QVERIFY(rig.receiver.lastRefusal().contains(u"another receiver"_s));
+    QVERIFY2(rig.receiver.lastRefusal().contains(refusal), qPrintable(rig.receiver.lastRefusal()));
 }
 
 QTEST_GUILESS_MAIN(TestLinkTransfer)

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void receiveRequestHeader_data();
     void receiveRequestHeader();
     void cancelStopsWaiting();
+    void bankBeyondTheRequestByte();
 };
 
 void TestRequests::send_data()
@@ -222,6 +223,24 @@ void TestRequests::cancelStopsWaiting()
     QCOMPARE(linkrequest::RequestReceive(peer, clock, prompt, 16, 0, u"unused.ssu"_s, cancelled),
              RequestResult::UserCancelled);
     QCOMPARE(prompt.texts(), QStringList());
+}
+
+// A bank the request cannot name is refused before anything is written,
+// rather than asked for by its low byte.
+void TestRequests::bankBeyondTheRequestByte()
+{
+    FakeClock clock;
+    RequestPeer peer(clock, {kAck});
+    ScriptedPrompt prompt;
+    std::atomic_bool cancelled{false};
+    const QString path = u"never-written.ssu"_s;
+    QCOMPARE(linkrequest::RequestReceive(peer, clock, prompt, linkrequest::kSpecifiedBank, 300, path, cancelled),
+             RequestResult::Refused);
+    QCOMPARE(prompt.texts(),
+             QStringList{u"Total bank number is 256! Please specify a number less than total bank number!"_s});
+    QVERIFY(peer.m_written.isEmpty());
+    QCOMPARE(linkrequest::RequestReceive(peer, clock, prompt, linkrequest::kSpecifiedBank, 255, path, cancelled),
+             RequestResult::Accepted);
 }
 
 QTEST_GUILESS_MAIN(TestRequests)

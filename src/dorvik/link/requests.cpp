@@ -30,6 +30,8 @@ constexpr int kReadyPollMs = 50;
 constexpr int kReceivePolls = 100;
 constexpr int kReceivePollMs = 20;
 
+constexpr int kLastBankByte = 255;
+
 // The length field of a one-bank file: its 64-byte frame plus one bank.
 constexpr std::uint32_t kOneBankFileLength = 64 + 65536;
 
@@ -136,6 +138,13 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
                              const QString &path, const std::atomic_bool &cancelled)
 {
     Q_UNUSED(clock);
+    // The request has one byte for the bank: a larger number would ask for
+    // another bank than the one meant, and its data would arrive as if right.
+    if (fileType == kSpecifiedBank && (bankNo < 0 || bankNo > kLastBankByte)) {
+        prompt.information(u"Total bank number is "_s + QString::number(kLastBankByte + 1)
+                           + u"! Please specify a number less than total bank number!"_s);
+        return RequestResult::Refused;
+    }
     const QByteArray frame = xmodem::infoFrame(xmodem::ReceiveRequest, receiveRequestHeader(fileType, bankNo));
     port.clear();
     port.write(frame);
