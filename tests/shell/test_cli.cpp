@@ -55,6 +55,8 @@ private Q_SLOTS:
     void commands();
     void connectToVirtualReceiver();
     void sendAndReceiveWithVirtualReceiver();
+    void transferRefused_data();
+    void transferRefused();
 
 private:
     std::unique_ptr<TempAppPaths> m_dir;
@@ -279,6 +281,56 @@ void TestCli::sendAndReceiveWithVirtualReceiver()
     // One past the last bank is refused before anything is asked.
     QVERIFY(run({u"receive"_s, u"bank"_s, u"--bank"_s, u"64"_s, u"-o"_s, dir + u"none.ssu"_s}, 1));
     QVERIFY(!QFileInfo::exists(dir + u"none.ssu"_s));
+}
+
+void TestCli::transferRefused_data()
+{
+    QTest::addColumn<QStringList>("knobs");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    const QString dir = m_dir->folder();
+    const QStringList send = {u"send"_s, dir + u"whole.ssu"_s};
+    const QStringList receive = {u"receive"_s, u"database"_s, u"-o"_s, dir + u"refused.ssu"_s};
+    QTest::newRow("0xAC instead of C") << QStringList{u"--refuse-update"_s} << send << "Update fail!!\n"_ba;
+    QTest::newRow("flash write fails") << QStringList{u"--fail-update"_s} << send << "Update fail!\n"_ba;
+    QTest::newRow("receive cancelled") << QStringList{u"--cancel-requests"_s} << receive
+                                       << "Remote user cancel...\n"_ba;
+    QTest::newRow("no such kind") << QStringList() << QStringList{u"receive"_s, u"app2"_s, u"-o"_s, dir + u"x.ssu"_s}
+                                  << "The STB's flash layout has no 2nd Application!\n"_ba;
+}
+
+// A refusal by the receiver ends the command with 1 and its message.
+void TestCli::transferRefused()
+{
+    QFETCH(QStringList, knobs);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    const QString dir = m_dir->folder();
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    ssu::writeCrc(whole);
+    testsupport::writeFile(dir + u"whole.ssu"_s, whole);
+
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    QProcess dorvik;
+    startDorvik(dorvik, arguments + QStringList{u"--port"_s, device});
+    QVERIFY(dorvik.waitForFinished(60000));
+    QCOMPARE(dorvik.exitCode(), 1);
+    QCOMPARE(dorvik.readAllStandardOutput(), QByteArray());
+    const QByteArray stdErr = dorvik.readAllStandardError();
+    QVERIFY2(stdErr.contains(message), stdErr.constData());
+    QVERIFY(!QFileInfo::exists(dir + u"refused.ssu"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
