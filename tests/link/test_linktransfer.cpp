@@ -134,10 +134,14 @@ void TestLinkTransfer::sendWritesFlash_data()
     naks.dataBlockNaks = 4;
     naks.busyBytes = 5;
     QTest::newRow("NAKs and busy bytes") << int(ssu::Wallpaper) << 0 << naks;
-    Knobs noise;
-    noise.noise = 0.0005;
-    noise.noiseSeed = 3;
-    QTest::newRow("noise") << int(ssu::Database) << 0 << noise;
+    // Bytes damaged and lost both ways, blocks and control bytes alike.
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        Knobs noise;
+        noise.noise = 0.0003;
+        noise.loss = 0.0002;
+        noise.noiseSeed = seed;
+        QTest::newRow(qPrintable(u"noise and loss %1"_s.arg(seed))) << int(ssu::Database) << 0 << noise;
+    }
     Knobs loss;
     loss.loss = 0.0005;
     loss.noiseSeed = 5;
@@ -174,6 +178,8 @@ void TestLinkTransfer::sendWritesFlash()
         data.truncate(area->size);
     expected.replace(area->begin, data.size(), data);
     QVERIFY(rig.receiver.flash() == expected);
+    // The ACK of its verdict may have been lost: it gives up asking.
+    rig.clock.sleep(20000);
     QCOMPARE(rig.receiver.state(), VirtualReceiver::State::Linked);
     QCOMPARE(rig.receiver.flippedBytes() > 0, knobs.noise > 0);
 }

@@ -95,8 +95,14 @@ void VirtualReceiver::advance(qint64 nowMs)
 {
     m_now = std::max(m_now, nowMs);
     if (m_now >= m_frameDeadline) {
+        // A frame cut short on the line: asking for it again beats leaving
+        // the tool to wait out its tries.
         m_frame.clear();
         m_frameDeadline = kNever;
+        if (m_state != State::Asleep && !m_knobs.ignoreFrames) {
+            ++m_framesRefused;
+            sendByte(xmodem::kNak);
+        }
     }
     if (m_now >= m_answerDeadline)
         sendAgain();
@@ -270,9 +276,9 @@ void VirtualReceiver::startReply()
     sendBlock();
 }
 
-void VirtualReceiver::expectAnswer()
+void VirtualReceiver::expectAnswer(int ms)
 {
-    m_answerDeadline = m_now + m_knobs.resendTimeoutMs;
+    m_answerDeadline = m_now + (ms < 0 ? m_knobs.resendTimeoutMs : ms);
 }
 
 void VirtualReceiver::sendBlock()

@@ -150,7 +150,8 @@ private:
     void sendByte(std::uint8_t byte);
     // What the line does to a byte: flipped by noise, or lost (nothing).
     std::optional<std::uint8_t> onLine(std::uint8_t byte);
-    void expectAnswer();
+    // Sends m_lastSent again when no answer comes within ms (-1: the knob's).
+    void expectAnswer(int ms = -1);
 
     // File transfers (virtualtransfer.cpp).
     // Type 1: the tool is about to send a file; header60 is its SSU header.
@@ -162,6 +163,7 @@ private:
     void takeBlockBytes();
     void takeBlock(const QByteArray &block);
     void fileReceived();
+    qint64 fileLength() const; // of the file a send request announced
     void sendDataBlock();
     void endTransfer();
     void advanceTransfer();
@@ -192,6 +194,8 @@ private:
     QByteArray m_fileHeader;  // the header of a send request
     QByteArray m_file;        // the file arriving or going out
     QByteArray m_blockBytes;  // a data block being collected
+    bool m_purging = false;   // dropping bytes until the line is quiet
+    bool m_purgedOnlyCan = false;
     int m_expected = 1;       // data blocks: next number in, or next out (from 1)
     int m_dataBlocks = 0;     // data blocks taken or acknowledged so far
     qint64 m_transferDeadline = kNever;

@@ -20,9 +20,17 @@ namespace {
 // first block) or gives up; a block cut short is refused with NAK.
 constexpr int kIdleMs = 1000;
 constexpr int kIdleLimit = 10;
+// Bytes of one block follow each other closely; a gap this long means the
+// rest was lost.
+constexpr int kGapMs = 300;
 // A tool that took the receive request but never asks for the data.
 constexpr int kOfferMs = 10000;
 constexpr int kCrcBlockSize = 3 + 128 + 2; // SOH block with a CRC-16, as CRC receivers take them
+// How long a data block or EOT it sent waits for an answer before going out
+// again: longer than the tool waits for the rest of a block cut short (2 s)
+// and than its silence before a NAK, so a resend never lands in the middle
+// of the tool's wait for the first one.
+constexpr int kDataAnswerMs = 5000;
 
 } // namespace
 
@@ -45,6 +53,7 @@ void VirtualReceiver::endTransfer()
     if (m_state == State::Linked)
         m_answerDeadline = kNever;
     m_blockBytes.clear();
+    m_purging = false;
     m_resends = 0;
 }
 
@@ -118,15 +127,24 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
 
     switch (m_step) {
     case TransferStep::ReceivingFile:
-        if (!m_blockBytes.isEmpty() || byte == xmodem::kStx || byte == xmodem::kSoh) {
+        if (m_purging) {
+            // Nothing is taken until the line goes quiet.
+            m_purgedOnlyCan = m_purgedOnlyCan && byte == xmodem::kCan;
+            m_transferDeadline = m_now + kGapMs;
+        } else if (!m_blockBytes.isEmpty() || byte == xmodem::kStx || byte == xmodem::kSoh) {
             m_blockBytes.append(static_cast<char>(byte));
-            m_transferDeadline = m_now + kIdleMs;
+            m_transferDeadline = m_now + kGapMs;
             takeBlockBytes();
-        } else if (byte == xmodem::kEot && m_dataBlocks > 0) {
+        } else if (byte == xmodem::kEot && m_dataBlocks > 0 && m_file.size() >= fileLength()) {
             sendByte(xmodem::kAck);
             fileReceived();
-        } else if (byte == xmodem::kCan) {
-            endTransfer();
+        } else {
+            // A block whose start was lost, or a cancel: its bytes must not
+            // be read as the start of blocks, EOT or CAN. What the tool
+            // meant shows once the line is quiet.
+            m_purging = true;
+            m_purgedOnlyCan = byte == xmodem::kCan;
+            m_transferDeadline = m_now + kGapMs;
         }
         return;
     case TransferStep::Programming:
@@ -136,7 +154,8 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
             endTransfer();
         return;
     case TransferStep::OfferingFile:
-        if (byte == xmodem::kCrcRequest)
+        // The tool asks once with C; when that got lost it NAKs its silence.
+        if (byte == xmodem::kCrcRequest || byte == xmodem::kNak)
             sendDataBlock();
         else if (byte == xmodem::kCan)
             endTransfer();
@@ -219,11 +238,16 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
     }
 }
 
+qint64 VirtualReceiver::fileLength() const
+{
+    return ssu::readBigEndian32(reinterpret_cast<const std::uint8_t *>(m_fileHeader.constData())
+                                + ssu::field::kFileLength);
+}
+
 void VirtualReceiver::fileReceived()
 {
     // The last block is padded; the header knows where the file ends.
-    const std::uint32_t length =
-        ssu::readBigEndian32(reinterpret_cast<const std::uint8_t *>(m_fileHeader.constData()) + ssu::field::kFileLength);
+    const qint64 length = fileLength();
     const QByteArray file = m_file.left(length);
     QString why = file.size() == qsizetype(length) ? QString() : u"file shorter than its header says"_s;
     if (why.isEmpty() && m_knobs.failVerdict)
@@ -263,25 +287,36 @@ void VirtualReceiver::sendDataBlock()
         out.back() = static_cast<char>(out.back() ^ 0x5A);
     }
     send(out);
-    expectAnswer();
+    expectAnswer(kDataAnswerMs);
 }
 
 void VirtualReceiver::advanceTransfer()
 {
     switch (m_step) {
-    case TransferStep::ReceivingFile:
-        if (!m_blockBytes.isEmpty()) {
-            m_blockBytes.clear();
-            sendByte(xmodem::kNak);
-        } else if (++m_crcRequests > kIdleLimit) {
+    case TransferStep::ReceivingFile: {
+        const bool cut = m_purging || !m_blockBytes.isEmpty();
+        if (m_purging && m_purgedOnlyCan) {
+            endTransfer(); // the tool cancelled
+            return;
+        }
+        m_purging = false;
+        m_blockBytes.clear();
+        if (m_dataBlocks > 0 && m_file.size() >= fileLength()) {
+            // Everything the header announced is here and the line went
+            // quiet: the EOT was lost, and the tool never sends it again.
+            sendByte(xmodem::kAck);
+            fileReceived();
+            return;
+        }
+        if (!cut && ++m_crcRequests > kIdleLimit) {
             endTransfer();
             return;
-        } else {
-            // Asks for the first block again, or for the one it waits for.
-            sendByte(m_dataBlocks == 0 ? xmodem::kCrcRequest : xmodem::kNak);
         }
+        // Asks for the first block again, or for the one it waits for.
+        sendByte(m_dataBlocks == 0 && !cut ? xmodem::kCrcRequest : xmodem::kNak);
         m_transferDeadline = m_now + kIdleMs;
         return;
+    }
     case TransferStep::Programming:
         if (m_busyLeft > 0) {
             --m_busyLeft;
