@@ -199,7 +199,7 @@ private:
     int m_expected = 1;       // data blocks: next number in, or next out (from 1)
     int m_dataBlocks = 0;     // data blocks taken or acknowledged so far
     qint64 m_transferDeadline = kNever;
-    int m_crcRequests = 0;
+    int m_idlePeriods = 0;    // quiet seconds in a row while receiving
     int m_requestNaksLeft = 0;
     int m_dataNaksLeft = 0;
     int m_badDataLeft = 0;

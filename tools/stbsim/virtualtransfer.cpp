@@ -80,7 +80,7 @@ void VirtualReceiver::beginSendRequest(const QByteArray &header60)
     m_file.clear();
     m_expected = 1;
     m_dataBlocks = 0;
-    m_crcRequests = 1;
+    m_idlePeriods = 1;
     sendByte(xmodem::kCrcRequest);
     m_transferDeadline = m_now + kIdleMs;
 }
@@ -227,7 +227,7 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
             m_dataBlocks = 0;
         }
         m_file.append(block.mid(3, dataSize));
-        m_crcRequests = 0;
+        m_idlePeriods = 0;
         ++m_expected;
         ++m_dataBlocks;
         sendByte(xmodem::kAck);
@@ -308,7 +308,7 @@ void VirtualReceiver::advanceTransfer()
             fileReceived();
             return;
         }
-        if (!cut && ++m_crcRequests > kIdleLimit) {
+        if (!cut && ++m_idlePeriods > kIdleLimit) {
             endTransfer();
             return;
         }
