@@ -15,9 +15,10 @@
 namespace stbsim {
 
 // The receiver's end of the link, as a state machine driven by the bytes the
-// tool sends and by time passing: the wake-up, the info frames and the
-// product information reply. It never waits itself, so the same object serves
-// tests on virtual time (through VirtualLine) and the stbsim program on a
+// tool sends and by time passing: the wake-up, the info frames, the product
+// information reply, and files sent into its flash or read out of it with
+// 1K-XModem CRC. It never waits itself, so the same object serves tests on
+// virtual time (through VirtualLine or PacedLine) and the stbsim program on a
 // pseudo-terminal in real time.
 class VirtualReceiver {
 public:
