@@ -54,6 +54,9 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void connectToVirtualReceiver();
+    void sendAndReceiveWithVirtualReceiver();
+    void transferRefused_data();
+    void transferRefused();
 
 private:
     std::unique_ptr<TempAppPaths> m_dir;
@@ -119,7 +122,28 @@ void TestCli::commands_data()
                                          << QByteArray() << "dorvik: connect takes no FILE\n"_ba;
     QTest::newRow("--port without connect") << QStringList{u"info"_s, dir + u"db.ssu"_s, u"--port"_s, device} << 2
                                             << QByteArray()
-                                            << "dorvik: --port and --settings go with connect\n"_ba;
+                                            << "dorvik: --port and --settings go with connect, send and receive\n"_ba;
+    QTest::newRow("send: no port") << QStringList{u"send"_s, dir + u"db.ssu"_s} << 2 << QByteArray()
+                                   << "dorvik: send needs --port DEV\n"_ba;
+    QTest::newRow("send: two FILEs") << QStringList{u"send"_s, dir + u"db.ssu"_s, dir + u"db.ssu"_s, u"--port"_s, device}
+                                     << 2 << QByteArray() << "dorvik: send takes one FILE\n"_ba;
+    QTest::newRow("send: -o") << QStringList{u"send"_s, dir + u"db.ssu"_s, u"--port"_s, device, u"-o"_s, u"x"_s}
+                              << 2 << QByteArray() << "dorvik: --bank and -o go with receive\n"_ba;
+    QTest::newRow("send: no such FILE") << QStringList{u"send"_s, dir + u"none.ssu"_s, u"--port"_s, device} << 1
+                                        << QByteArray() << "Get Header From File Failed!\n"_ba;
+    QTest::newRow("receive: unknown KIND") << QStringList{u"receive"_s, u"logo"_s, u"--port"_s, device, u"-o"_s, u"x"_s}
+                                           << 2 << QByteArray() << "dorvik: unknown KIND logo\n"_ba;
+    QTest::newRow("receive: no -o") << QStringList{u"receive"_s, u"all"_s, u"--port"_s, device} << 2 << QByteArray()
+                                    << "dorvik: receive needs -o FILE\n"_ba;
+    QTest::newRow("receive: bank without --bank")
+        << QStringList{u"receive"_s, u"bank"_s, u"--port"_s, device, u"-o"_s, u"x"_s} << 2 << QByteArray()
+        << "dorvik: receive bank needs --bank N\n"_ba;
+    QTest::newRow("receive: --bank for another kind")
+        << QStringList{u"receive"_s, u"all"_s, u"--bank"_s, u"3"_s, u"--port"_s, device, u"-o"_s, u"x"_s} << 2
+        << QByteArray() << "dorvik: --bank goes with receive bank\n"_ba;
+    QTest::newRow("receive: bad --bank")
+        << QStringList{u"receive"_s, u"bank"_s, u"--bank"_s, u"x1"_s, u"--port"_s, device, u"-o"_s, u"x"_s} << 2
+        << QByteArray() << "dorvik: --bank takes a bank number from 0 to 255\n"_ba;
     QTest::newRow("connect: port does not open")
         << QStringList{u"connect"_s, u"--port"_s, device, u"--settings"_s, u"115200,n,8,1"_s} << 1 << QByteArray()
         << "Serial port "_ba + device.toLocal8Bit() + " has used by other application";
@@ -196,6 +220,117 @@ void TestCli::connectToVirtualReceiver()
     simulator.terminate();
     QVERIFY(simulator.waitForFinished(5000));
     QCOMPARE(simulator.exitCode(), 0);
+}
+
+
+// The flash goes out whole, a new image goes in, and a single bank of it
+// comes back out, all through the real programs on a pseudo-terminal.
+void TestCli::sendAndReceiveWithVirtualReceiver()
+{
+    const QString dir = m_dir->folder();
+    const QString image = dir + u"flash.bin"_s;
+    const QByteArray before = testsupport::patternBytes(64 * ssu::kBankSize, 11);
+    testsupport::writeFile(image, before);
+
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--flash"_s, image});
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    const auto run = [&device](QStringList arguments, int exitCode) {
+        arguments << u"--port"_s << device;
+        QProcess dorvik;
+        startDorvik(dorvik, arguments);
+        if (!dorvik.waitForFinished(120000))
+            return false;
+        const QByteArray stdErr = dorvik.readAllStandardError();
+        if (dorvik.exitStatus() != QProcess::NormalExit || dorvik.exitCode() != exitCode
+            || !dorvik.readAllStandardOutput().isEmpty()) {
+            qWarning("%s", stdErr.constData());
+            return false;
+        }
+        return true;
+    };
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    QVERIFY(run({u"receive"_s, u"all"_s, u"-o"_s, dir + u"all.ssu"_s}, 0));
+    const QByteArray all = read(dir + u"all.ssu"_s);
+    QCOMPARE(all.size(), 64 + before.size());
+    QVERIFY(all.mid(60, before.size()) == before);
+    QCOMPARE(static_cast<int>(all.at(ssu::field::kFileType)), int(ssu::AllFlashBank));
+
+    // A whole-flash file with other contents, as the receiver would give it.
+    const QByteArray after = testsupport::patternBytes(64 * ssu::kBankSize, 12);
+    QByteArray update = all;
+    update.replace(60, after.size(), after);
+    ssu::writeCrc(update);
+    testsupport::writeFile(dir + u"update.ssu"_s, update);
+    QVERIFY(run({u"send"_s, dir + u"update.ssu"_s}, 0));
+    QVERIFY(read(image) == after);
+
+    QVERIFY(run({u"receive"_s, u"bank"_s, u"--bank"_s, u"63"_s, u"-o"_s, dir + u"bank.ssu"_s}, 0));
+    QVERIFY(read(dir + u"bank.ssu"_s).mid(60, ssu::kBankSize) == after.right(ssu::kBankSize));
+    // One past the last bank is refused before anything is asked.
+    QVERIFY(run({u"receive"_s, u"bank"_s, u"--bank"_s, u"64"_s, u"-o"_s, dir + u"none.ssu"_s}, 1));
+    QVERIFY(!QFileInfo::exists(dir + u"none.ssu"_s));
+}
+
+void TestCli::transferRefused_data()
+{
+    QTest::addColumn<QStringList>("knobs");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    const QString dir = m_dir->folder();
+    const QStringList send = {u"send"_s, dir + u"whole.ssu"_s};
+    const QStringList receive = {u"receive"_s, u"database"_s, u"-o"_s, dir + u"refused.ssu"_s};
+    QTest::newRow("0xAC instead of C") << QStringList{u"--refuse-update"_s} << send << "Update fail!!\n"_ba;
+    QTest::newRow("flash write fails") << QStringList{u"--fail-update"_s} << send << "Update fail!\n"_ba;
+    QTest::newRow("receive cancelled") << QStringList{u"--cancel-requests"_s} << receive
+                                       << "Remote user cancel...\n"_ba;
+    QTest::newRow("no such kind") << QStringList() << QStringList{u"receive"_s, u"app2"_s, u"-o"_s, dir + u"x.ssu"_s}
+                                  << "The STB's flash layout has no 2nd Application!\n"_ba;
+}
+
+// A refusal by the receiver ends the command with 1 and its message.
+void TestCli::transferRefused()
+{
+    QFETCH(QStringList, knobs);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    const QString dir = m_dir->folder();
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    ssu::writeCrc(whole);
+    testsupport::writeFile(dir + u"whole.ssu"_s, whole);
+
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    QProcess dorvik;
+    startDorvik(dorvik, arguments + QStringList{u"--port"_s, device});
+    QVERIFY(dorvik.waitForFinished(60000));
+    QCOMPARE(dorvik.exitCode(), 1);
+    QCOMPARE(dorvik.readAllStandardOutput(), QByteArray());
+    const QByteArray stdErr = dorvik.readAllStandardError();
+    QVERIFY2(stdErr.contains(message), stdErr.constData());
+    QVERIFY(!QFileInfo::exists(dir + u"refused.ssu"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

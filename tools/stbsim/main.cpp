@@ -2,12 +2,16 @@
 // without a receiver. It prints the device to point the tool at, then serves
 // until SIGINT or SIGTERM.
 
+#include "knoboptions.h"
 #include "receiverconfig.h"
 #include "virtualreceiver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -89,8 +93,32 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver)
+bool saveFlash(const QString &path, const QByteArray &flash)
 {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(flash) == flash.size() && file.commit();
+}
+
+// After each file the receiver takes or refuses: the image saved, and a
+// line on standard error for whoever watches.
+void reportWrites(stbsim::VirtualReceiver &receiver, const QString &flashPath, int &writes, QString &refusal)
+{
+    if (receiver.flashWrites() != writes) {
+        writes = receiver.flashWrites();
+        std::fprintf(stderr, "stbsim: flash written (%d)\n", writes);
+        if (!flashPath.isEmpty() && !saveFlash(flashPath, receiver.flash()))
+            std::fprintf(stderr, "stbsim: cannot write %s\n", qPrintable(flashPath));
+    }
+    if (receiver.lastRefusal() != refusal) {
+        refusal = receiver.lastRefusal();
+        std::fprintf(stderr, "stbsim: refused: %s\n", qPrintable(refusal));
+    }
+}
+
+int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver, const QString &flashPath)
+{
+    int writes = 0;
+    QString refusal;
     QElapsedTimer clock;
     clock.start();
     char buffer[4096];
@@ -112,6 +140,7 @@ int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver)
                 receiver.receive(QByteArrayView(buffer, n), clock.elapsed());
         }
         receiver.advance(clock.elapsed());
+        reportWrites(receiver, flashPath, writes, refusal);
         if (!writeAll(terminal.master, receiver.takeOutput())) {
             std::perror("stbsim: write");
             return 1;
@@ -133,8 +162,15 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption configOption(u"config"_s, u"Receiver settings from an INI file."_s, u"FILE"_s);
     const QCommandLineOption banksOption(u"banks"_s, u"Total flash banks of 64 KB."_s, u"N"_s);
+    const QCommandLineOption flashOption(
+        u"flash"_s, u"Flash image: loaded at start when the file exists, saved after every file written."_s, u"FILE"_s);
+    const QCommandLineOption saveConfigOption(u"save-config"_s, u"Write the receiver settings to FILE and stop."_s,
+                                              u"FILE"_s);
     parser.addOption(configOption);
     parser.addOption(banksOption);
+    parser.addOption(flashOption);
+    parser.addOption(saveConfigOption);
+    const stbsim::KnobOptions knobOptions(parser);
     parser.process(app);
 
     STBInfo info = defaultReceiver();
@@ -156,16 +192,39 @@ int main(int argc, char *argv[])
         info.totalFlashBanks = banks;
     }
 
+    if (parser.isSet(saveConfigOption)) {
+        if (stbsim::saveReceiverConfig(parser.value(saveConfigOption), info))
+            return 0;
+        std::fprintf(stderr, "stbsim: cannot write %s\n", qPrintable(parser.value(saveConfigOption)));
+        return 1;
+    }
+    stbsim::VirtualReceiver::Knobs knobs;
+    if (const QString bad = knobOptions.apply(parser, knobs); !bad.isEmpty()) {
+        std::fprintf(stderr, "stbsim: %s\n", qPrintable(bad));
+        return 2;
+    }
+    stbsim::VirtualReceiver receiver(info, knobs);
+    const QString flashPath = parser.value(flashOption);
+    if (!flashPath.isEmpty() && QFileInfo::exists(flashPath)) {
+        QFile image(flashPath);
+        if (!image.open(QIODevice::ReadOnly) || image.size() > receiver.flash().size()) {
+            std::fprintf(stderr, "stbsim: %s is no flash image of at most %lld bytes\n", qPrintable(flashPath),
+                         static_cast<long long>(receiver.flash().size()));
+            return 2;
+        }
+        const QByteArray bytes = image.readAll();
+        receiver.flash().replace(0, bytes.size(), bytes);
+    }
+
     Terminal terminal;
     if (!openTerminal(terminal)) {
         std::perror("stbsim: pseudo-terminal");
         return 1;
     }
     installSignals();
-    stbsim::VirtualReceiver receiver(info);
     std::printf("%s\n", terminal.path.constData());
     std::fflush(stdout);
-    const int status = serve(terminal, receiver);
+    const int status = serve(terminal, receiver, flashPath);
     ::close(terminal.slave);
     ::close(terminal.master);
     return status;

@@ -49,6 +49,9 @@ VirtualReceiver::VirtualReceiver(const STBInfo &info, const Knobs &knobs)
     , m_badBlocksLeft(knobs.badBlocks)
     , m_frameNaksLeft(knobs.frameNaks)
     , m_lostAcksLeft(knobs.lostBlockAcks)
+    , m_requestNaksLeft(knobs.requestNaks)
+    , m_dataNaksLeft(knobs.dataBlockNaks)
+    , m_badDataLeft(knobs.badDataBlocks)
 {
 }
 
@@ -84,23 +87,32 @@ void VirtualReceiver::receive(QByteArrayView bytes, qint64 nowMs)
 {
     advance(nowMs);
     for (const char c : bytes)
-        onByte(noisy(static_cast<std::uint8_t>(c)));
+        if (const std::optional<std::uint8_t> byte = onLine(static_cast<std::uint8_t>(c)))
+            onByte(*byte);
 }
 
 void VirtualReceiver::advance(qint64 nowMs)
 {
     m_now = std::max(m_now, nowMs);
     if (m_now >= m_frameDeadline) {
+        // A frame cut short on the line: asking for it again beats leaving
+        // the tool to wait out its tries.
         m_frame.clear();
         m_frameDeadline = kNever;
+        if (m_state != State::Asleep && !m_knobs.ignoreFrames) {
+            ++m_framesRefused;
+            sendByte(xmodem::kNak);
+        }
     }
     if (m_now >= m_answerDeadline)
         sendAgain();
+    if (m_now >= m_transferDeadline)
+        advanceTransfer();
 }
 
 qint64 VirtualReceiver::nextEventMs() const
 {
-    return std::min(m_frameDeadline, m_answerDeadline);
+    return std::min({m_frameDeadline, m_answerDeadline, m_transferDeadline});
 }
 
 QByteArray VirtualReceiver::takeOutput()
@@ -108,8 +120,10 @@ QByteArray VirtualReceiver::takeOutput()
     return std::exchange(m_output, QByteArray());
 }
 
-std::uint8_t VirtualReceiver::noisy(std::uint8_t byte)
+std::optional<std::uint8_t> VirtualReceiver::onLine(std::uint8_t byte)
 {
+    if (m_knobs.loss > 0 && m_random.generateDouble() < m_knobs.loss)
+        return std::nullopt;
     if (m_knobs.noise <= 0 || m_random.generateDouble() >= m_knobs.noise)
         return byte;
     ++m_flippedBytes;
@@ -118,10 +132,11 @@ std::uint8_t VirtualReceiver::noisy(std::uint8_t byte)
 
 void VirtualReceiver::send(QByteArrayView bytes)
 {
-    if (m_knobs.silent)
+    if (m_knobs.silent || (m_knobs.silentInTransfer && m_state == State::Transfer))
         return;
     for (const char c : bytes)
-        m_output.append(static_cast<char>(noisy(static_cast<std::uint8_t>(c))));
+        if (const std::optional<std::uint8_t> byte = onLine(static_cast<std::uint8_t>(c)))
+            m_output.append(static_cast<char>(*byte));
 }
 
 void VirtualReceiver::sendByte(std::uint8_t byte)
@@ -143,6 +158,7 @@ bool VirtualReceiver::onWakeText(std::uint8_t byte)
     m_frame.clear();
     m_frameDeadline = kNever;
     m_answerDeadline = kNever;
+    endTransfer();
     m_state = State::WaitingWakeAck;
     send(m_knobs.wakeAnswer);
     return true;
@@ -201,8 +217,10 @@ void VirtualReceiver::onByte(std::uint8_t byte)
         }
         // Anything else, such as a late C, is noise to a sender.
         return;
-    case State::Quiet:
     case State::Transfer:
+        onTransferByte(byte);
+        return;
+    case State::Quiet:
         return;
     }
 }
@@ -248,20 +266,6 @@ void VirtualReceiver::onFrame()
     }
 }
 
-void VirtualReceiver::beginSendRequest(const QByteArray &header60)
-{
-    Q_UNUSED(header60);
-    ++m_framesRefused;
-    sendByte(xmodem::kNak);
-}
-
-void VirtualReceiver::beginReceiveRequest(const QByteArray &request60)
-{
-    Q_UNUSED(request60);
-    ++m_framesRefused;
-    sendByte(xmodem::kNak);
-}
-
 void VirtualReceiver::startReply()
 {
     const int blocks = std::max(m_knobs.replyBlocks, 0);
@@ -272,9 +276,9 @@ void VirtualReceiver::startReply()
     sendBlock();
 }
 
-void VirtualReceiver::expectAnswer()
+void VirtualReceiver::expectAnswer(int ms)
 {
-    m_answerDeadline = m_now + m_knobs.resendTimeoutMs;
+    m_answerDeadline = m_now + (ms < 0 ? m_knobs.resendTimeoutMs : ms);
 }
 
 void VirtualReceiver::sendBlock()
@@ -318,13 +322,19 @@ void VirtualReceiver::sendBlock()
 
 void VirtualReceiver::sendAgain()
 {
-    if (m_state != State::SendingReply && m_state != State::WaitingEotAck) {
+    const bool transferWaits = m_state == State::Transfer
+                               && (m_step == TransferStep::SendingFile || m_step == TransferStep::WaitingFileEotAck
+                                   || m_step == TransferStep::WaitingVerdictAck);
+    if (m_state != State::SendingReply && m_state != State::WaitingEotAck && !transferWaits) {
         m_answerDeadline = kNever;
         return;
     }
     if (++m_resends > m_knobs.maxResends) {
         m_answerDeadline = kNever;
-        m_state = State::Linked;
+        if (transferWaits)
+            endTransfer();
+        else
+            m_state = State::Linked;
         return;
     }
     ++m_blocksResent;

@@ -5,16 +5,20 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QRandomGenerator>
+#include <QString>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace stbsim {
 
 // The receiver's end of the link, as a state machine driven by the bytes the
-// tool sends and by time passing: the wake-up, the info frames and the
-// product information reply. It never waits itself, so the same object serves
-// tests on virtual time (through VirtualLine) and the stbsim program on a
+// tool sends and by time passing: the wake-up, the info frames, the product
+// information reply, and files sent into its flash or read out of it with
+// 1K-XModem CRC. It never waits itself, so the same object serves tests on
+// virtual time (through VirtualLine or PacedLine) and the stbsim program on a
 // pseudo-terminal in real time.
 class VirtualReceiver {
 public:
@@ -48,6 +52,32 @@ public:
         // out again, and how often before the receiver gives up.
         int resendTimeoutMs = 1000;
         int maxResends = 10;
+
+        // File transfers.
+        // Good request frames answered with NAK before one is taken.
+        int requestNaks = 0;
+        // Answers every request frame with 0xAC.
+        bool refuseRequests = false;
+        // Answers a receive request with CAN.
+        bool cancelRequests = false;
+        // Takes a send request, then answers 0xAC where C would come.
+        bool refuseInsteadOfC = false;
+        // CAN after this many data blocks, in place of the next answer or
+        // block (-1: never).
+        int transferCancelAfterBlocks = -1;
+        // Good data blocks first refused with NAK (when it receives).
+        int dataBlockNaks = 0;
+        // Data blocks first sent with a wrong CRC (when it sends).
+        int badDataBlocks = 0;
+        // Reports a failed flash write even for a good file.
+        bool failVerdict = false;
+        // Busy bytes while it writes its flash, one each interval.
+        int busyBytes = 1;
+        int busyIntervalMs = 100;
+        // Accepts a request, then says nothing more.
+        bool silentInTransfer = false;
+        // The chance of each byte on the line, either way, being lost.
+        double loss = 0;
     };
 
     enum class State {
@@ -58,7 +88,17 @@ public:
         SendingReply,     // a reply block is out, waiting for ACK or NAK
         WaitingEotAck,
         Quiet,            // stopAfterBlocks reached
-        Transfer,         // a file transfer runs (served by the transfer side)
+        Transfer,         // a file transfer runs: see TransferStep
+    };
+
+    enum class TransferStep {
+        None,
+        ReceivingFile,     // sent C, takes the tool's blocks
+        Programming,       // the file is whole; busy bytes, then the verdict
+        WaitingVerdictAck,
+        OfferingFile,      // receive request taken, waiting for C
+        SendingFile,       // a data block is out, waiting for ACK or NAK
+        WaitingFileEotAck,
     };
 
     static constexpr qint64 kNever = std::numeric_limits<qint64>::max();
@@ -89,6 +129,10 @@ public:
     static QByteArray productInfo(const STBInfo &info);
 
     State state() const { return m_state; }
+    TransferStep transferStep() const { return m_step; }
+    // Files written into the flash, and the reason the last one was refused.
+    int flashWrites() const { return m_flashWrites; }
+    const QString &lastRefusal() const { return m_lastRefusal; }
     int wakeUps() const { return m_wakeUps; }
     int framesRefused() const { return m_framesRefused; }
     int blocksResent() const { return m_blocksResent; }
@@ -105,15 +149,25 @@ private:
     void sendAgain();
     void send(QByteArrayView bytes);
     void sendByte(std::uint8_t byte);
-    std::uint8_t noisy(std::uint8_t byte);
-    void expectAnswer();
+    // What the line does to a byte: flipped by noise, or lost (nothing).
+    std::optional<std::uint8_t> onLine(std::uint8_t byte);
+    // Sends m_lastSent again when no answer comes within ms (-1: the knob's).
+    void expectAnswer(int ms = -1);
 
-    // Extension points for file transfers. Until the transfer side is wired
-    // in, both requests are refused with NAK.
+    // File transfers (virtualtransfer.cpp).
     // Type 1: the tool is about to send a file; header60 is its SSU header.
     void beginSendRequest(const QByteArray &header60);
     // Type 0: the tool asks for part of the flash.
     void beginReceiveRequest(const QByteArray &request60);
+    bool requestNakked();
+    void onTransferByte(std::uint8_t byte);
+    void takeBlockBytes();
+    void takeBlock(const QByteArray &block);
+    void fileReceived();
+    qint64 fileLength() const; // of the file a send request announced
+    void sendDataBlock();
+    void endTransfer();
+    void advanceTransfer();
 
     STBInfo m_info;
     Knobs m_knobs;
@@ -135,6 +189,25 @@ private:
     int m_badBlocksLeft = 0;
     int m_frameNaksLeft = 0;
     int m_lostAcksLeft = 0;
+
+    // File transfers.
+    TransferStep m_step = TransferStep::None;
+    QByteArray m_fileHeader;  // the header of a send request
+    QByteArray m_file;        // the file arriving or going out
+    QByteArray m_blockBytes;  // a data block being collected
+    bool m_purging = false;   // dropping bytes until the line is quiet
+    bool m_purgedOnlyCan = false;
+    int m_expected = 1;       // data blocks: next number in, or next out (from 1)
+    int m_dataBlocks = 0;     // data blocks taken or acknowledged so far
+    qint64 m_transferDeadline = kNever;
+    int m_idlePeriods = 0;    // quiet seconds in a row while receiving
+    int m_requestNaksLeft = 0;
+    int m_dataNaksLeft = 0;
+    int m_badDataLeft = 0;
+    int m_busyLeft = 0;
+    std::uint8_t m_verdict = 0;
+    int m_flashWrites = 0;
+    QString m_lastRefusal;
 
     int m_wakeUps = 0;
     int m_framesRefused = 0;

@@ -1,20 +1,181 @@
 #include "requests.h"
 
-// Placeholder until the request exchanges land on the link-engine branch.
+#include "link/xmodem.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace linkrequest {
 
-QByteArray receiveRequestHeader(int, int)
+namespace {
+
+// Sending: a pause before the frame, then up to six tries of 31 polls.
+constexpr int kSendLeadMs = 100;
+constexpr int kSendTries = 6;
+constexpr int kSendPollsPerTry = 31;
+constexpr int kSendPollMs = 20;
+constexpr int kSendTryPauseMs = 50;
+// Then the receiver says it is ready for the data with C.
+constexpr int kReadyPolls = 11;
+constexpr int kReadyPollMs = 50;
+
+// Receiving: 100 polls in all, NAKs included.
+constexpr int kReceivePolls = 100;
+constexpr int kReceivePollMs = 20;
+
+constexpr int kLastBankByte = 255;
+
+// The length field of a one-bank file: its 64-byte frame plus one bank.
+constexpr std::uint32_t kOneBankFileLength = 64 + 65536;
+
+// One poll: waits up to ms for a byte, returning early when one arrives,
+// and takes at most one. A poll is counted whether or not anything came, so
+// the number of polls is what it would be with a plain sleep before each
+// read, while the line is never left waiting on a byte that is already here.
+std::optional<std::uint8_t> pollByte(SerialPort &port, int ms)
 {
-    return QByteArray(60, '\xff');
+    if (port.bytesAvailable() <= 0 && !port.waitForInput(ms))
+        return std::nullopt;
+    const QByteArray got = port.read(1);
+    if (got.isEmpty())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(got.at(0));
 }
 
-RequestResult RequestSend(SerialPort &, Clock &, Prompt &, const QByteArray &, const std::atomic_bool &)
+enum class TryResult { Acked, Nacked, Refused, Silent, Cancelled };
+
+TryResult sendTry(SerialPort &port, const QByteArray &frame, const std::atomic_bool &cancelled)
 {
+    for (int poll = 0; poll < kSendPollsPerTry; ++poll) {
+        if (cancelled)
+            return TryResult::Cancelled;
+        const std::optional<std::uint8_t> byte = pollByte(port, kSendPollMs);
+        if (!byte)
+            continue;
+        switch (*byte) {
+        case xmodem::kAck:
+            return TryResult::Acked;
+        case xmodem::kNak:
+            port.clear();
+            port.write(frame);
+            return TryResult::Nacked;
+        case xmodem::kFailure:
+            return TryResult::Refused;
+        default:
+            break; // anything else is noise on the line
+        }
+    }
+    return TryResult::Silent;
+}
+
+RequestResult waitForCrcRequest(SerialPort &port, Prompt &prompt, const std::atomic_bool &cancelled)
+{
+    for (int poll = 0; poll < kReadyPolls; ++poll) {
+        if (cancelled)
+            return RequestResult::UserCancelled;
+        const std::optional<std::uint8_t> byte = pollByte(port, kReadyPollMs);
+        if (byte == xmodem::kCrcRequest)
+            return RequestResult::Accepted;
+        if (byte == xmodem::kFailure) {
+            prompt.error(u"Update fail!!"_s);
+            return RequestResult::UpdateFailed;
+        }
+    }
+    prompt.error(u"Wait CCHR Timeout!"_s);
+    return RequestResult::NotReady;
+}
+
+} // namespace
+
+QByteArray receiveRequestHeader(int fileType, int bankNo)
+{
+    QByteArray header(ssu::kHeaderSize, '\xff');
+    header[ssu::field::kFileType] = static_cast<char>(fileType);
+    if (fileType == kSpecifiedBank) {
+        ssu::writeBigEndian32(reinterpret_cast<std::uint8_t *>(header.data()) + ssu::field::kFileLength,
+                              kOneBankFileLength);
+        header[ssu::field::kStartBank] = static_cast<char>(bankNo);
+    }
+    return header;
+}
+
+RequestResult RequestSend(SerialPort &port, Clock &clock, Prompt &prompt, const QByteArray &header60,
+                          const std::atomic_bool &cancelled)
+{
+    // Whatever the file did not fill stays "not fixed".
+    QByteArray header(ssu::kHeaderSize, '\xff');
+    header.replace(0, std::min<qsizetype>(header60.size(), ssu::kHeaderSize), header60.left(ssu::kHeaderSize));
+    const QByteArray frame = xmodem::infoFrame(xmodem::SendRequest, header);
+
+    clock.sleep(kSendLeadMs);
+    port.clear();
+    port.write(frame);
+
+    for (int attempt = 0; attempt < kSendTries; ++attempt) {
+        const TryResult result = sendTry(port, frame, cancelled);
+        if (result == TryResult::Cancelled)
+            return RequestResult::UserCancelled;
+        if (result == TryResult::Refused) {
+            prompt.warning(u"Connect to STB Failed!"_s);
+            return RequestResult::Refused;
+        }
+        clock.sleep(kSendTryPauseMs);
+        if (result == TryResult::Acked)
+            return waitForCrcRequest(port, prompt, cancelled);
+    }
+    prompt.warning(u"Send request frame failed!"_s);
     return RequestResult::NoAnswer;
 }
 
-RequestResult RequestReceive(SerialPort &, Clock &, Prompt &, int, int, const QString &, const std::atomic_bool &)
+RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int fileType, int bankNo,
+                             const QString &path, const std::atomic_bool &cancelled)
 {
+    Q_UNUSED(clock);
+    // The request has one byte for the bank: a larger number would ask for
+    // another bank than the one meant, and its data would arrive as if right.
+    if (fileType == kSpecifiedBank && (bankNo < 0 || bankNo > kLastBankByte)) {
+        prompt.information(u"Total bank number is "_s + QString::number(kLastBankByte + 1)
+                           + u"! Please specify a number less than total bank number!"_s);
+        return RequestResult::Refused;
+    }
+    const QByteArray frame = xmodem::infoFrame(xmodem::ReceiveRequest, receiveRequestHeader(fileType, bankNo));
+    port.clear();
+    port.write(frame);
+
+    for (int poll = 0; poll < kReceivePolls; ++poll) {
+        if (cancelled)
+            return RequestResult::UserCancelled;
+        const std::optional<std::uint8_t> byte = pollByte(port, kReceivePollMs);
+        if (!byte)
+            continue;
+        switch (*byte) {
+        case xmodem::kAck:
+            return RequestResult::Accepted;
+        case xmodem::kNak:
+            // Written again at once; the polls go on counting from where
+            // they were, so a receiver that keeps refusing still times out.
+            port.write(frame);
+            break;
+        case xmodem::kCan:
+            prompt.plain(u"Remote user cancel..."_s);
+            QFile::remove(path);
+            return RequestResult::PeerCancelled;
+        case xmodem::kFailure:
+            prompt.plain(u"UPDATE FAIL..."_s);
+            return RequestResult::Refused;
+        default:
+            break;
+        }
+    }
+    prompt.warning(u"Send request frame Timeout!"_s);
+    QFile::remove(path);
     return RequestResult::NoAnswer;
 }
 

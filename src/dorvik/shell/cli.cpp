@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "clilink.h"
+
 #include "container/ssufilecheck.h"
 #include "container/ssuinfo.h"
 #include "documentstate.h"
@@ -13,6 +15,7 @@
 #include "platform/apppaths.h"
 #include "platform/consoleprompt.h"
 #include "platform/prompt.h"
+#include "ssu/ssuheader.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -207,7 +210,13 @@ QString usageText()
            u"                               favourite of a database or default database file\n"
            u"       dorvik connect --port DEV [--settings 115200,n,8,1]\n"
            u"                               connect to the receiver on the serial device DEV,\n"
-           u"                               print its information and flash layout, disconnect\n"_s
+           u"                               print its information and flash layout, disconnect\n"
+           u"       dorvik send FILE --port DEV [--settings 115200,n,8,1]\n"
+           u"                               connect, check FILE against the receiver, send it\n"
+           u"                               into its flash, disconnect\n"
+           u"       dorvik receive KIND --port DEV [--bank N] -o FILE [--settings ...]\n"
+           u"                               connect, read a part of the receiver's flash into\n"
+           u"                               the SSU file FILE, disconnect\n"_s
            + interchangeUsage()
            + u"       dorvik --help           show this text\n"
            u"\n"
@@ -218,8 +227,64 @@ QString usageText()
            u"comma-separated rows), so that two files can be compared in a script.\n"
            u"connect prints one \"Label: value\" line per field of the receiver's\n"
            u"information; --settings defaults to the settings file's, else 115200,n,8,1.\n"
+           u"send and receive draw their progress on standard error; send ends with 0\n"
+           u"only when the receiver reports its flash written, receive only when the\n"
+           u"file arrived whole with its CRC right. KIND is one of database,\n"
+           u"default-database, loader, loader-app1, app1, app2, wallpaper, logo-poweron,\n"
+           u"logo-tv, logo-radio, ca, bank (with --bank N), share, all.\n"
            u"Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n"_s;
 }
+
+namespace {
+
+// The link commands share their port and settings; the rest take neither.
+int runLink(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
+            std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output)
+{
+    if (!port)
+        return usageError(command + u" needs --port DEV"_s);
+    if (!settings) {
+        ReadCommSettings(AppPaths::forExecutable().settingsFile());
+        settings = GetCommSettings();
+    }
+    if (!SerialSettings::parse(*settings))
+        return usageError(u"bad --settings "_s + *settings + u", e.g. 115200,n,8,1"_s);
+
+    if (command == u"connect"_s) {
+        if (!operands.isEmpty())
+            return usageError(u"connect takes no FILE"_s);
+        if (bank || output)
+            return usageError(u"--bank and -o go with receive"_s);
+        return connectPrint(prompt, *port, *settings);
+    }
+    // Like the progress line, every message of a transfer goes to standard
+    // error; the exit code says how it ended.
+    ConsolePrompt transferMessages(stderr, stderr);
+    if (command == u"send"_s) {
+        if (operands.size() != 1)
+            return usageError(u"send takes one FILE"_s);
+        if (bank || output)
+            return usageError(u"--bank and -o go with receive"_s);
+        return sendFile(transferMessages, *port, *settings, operands.first());
+    }
+    if (operands.size() != 1)
+        return usageError(u"receive takes one KIND"_s);
+    const std::optional<int> type = receiveKindType(operands.first());
+    if (!type)
+        return usageError(u"unknown KIND "_s + operands.first());
+    if (!output)
+        return usageError(u"receive needs -o FILE"_s);
+    const bool oneBank = *type == ssu::SpecifiedBank;
+    if (oneBank != bank.has_value())
+        return usageError(oneBank ? u"receive bank needs --bank N"_s : u"--bank goes with receive bank"_s);
+    bool ok = true;
+    const int bankNo = oneBank ? bank->toInt(&ok) : 0;
+    if (!ok || bankNo < 0 || bankNo > 255)
+        return usageError(u"--bank takes a bank number from 0 to 255"_s);
+    return receiveFile(transferMessages, *port, *settings, *type, bankNo, *output);
+}
+
+} // namespace
 
 int run(const QStringList &arguments, Prompt &prompt)
 {
@@ -229,16 +294,22 @@ int run(const QStringList &arguments, Prompt &prompt)
     bool csv = false;
     std::optional<QString> port;
     std::optional<QString> settings;
+    std::optional<QString> bank;
+    std::optional<QString> output;
     for (qsizetype k = 0; k < arguments.size(); ++k) {
         const QString &arg = arguments.at(k);
         if (arg == u"--help"_s || arg == u"-h"_s) {
             std::fputs(qPrintable(usageText()), stdout);
             return kDone;
         }
-        if (arg == u"--port"_s || arg == u"--settings"_s) {
+        if (arg == u"--port"_s || arg == u"--settings"_s || arg == u"--bank"_s || arg == u"-o"_s
+            || arg == u"--output"_s) {
             if (k + 1 >= arguments.size() || arguments.at(k + 1).isEmpty())
                 return usageError(arg + u" needs a value"_s);
-            std::optional<QString> &value = arg == u"--port"_s ? port : settings;
+            std::optional<QString> &value = arg == u"--port"_s       ? port
+                                            : arg == u"--settings"_s ? settings
+                                            : arg == u"--bank"_s     ? bank
+                                                                     : output;
             if (value)
                 return usageError(arg + u" given twice"_s);
             value = arguments.at(++k);
@@ -253,23 +324,15 @@ int run(const QStringList &arguments, Prompt &prompt)
         return usageError(u"no command given"_s);
 
     const QString command = operands.takeFirst();
-    if (command == u"connect"_s) {
+    if (command == u"connect"_s || command == u"send"_s || command == u"receive"_s) {
         if (csv)
             return usageError(u"--csv goes with dump"_s);
-        if (!operands.isEmpty())
-            return usageError(u"connect takes no FILE"_s);
-        if (!port)
-            return usageError(u"connect needs --port DEV"_s);
-        if (!settings) {
-            ReadCommSettings(AppPaths::forExecutable().settingsFile());
-            settings = GetCommSettings();
-        }
-        if (!SerialSettings::parse(*settings))
-            return usageError(u"bad --settings "_s + *settings + u", e.g. 115200,n,8,1"_s);
-        return connectPrint(prompt, *port, *settings);
+        return runLink(prompt, command, operands, port, settings, bank, output);
     }
+    if (bank || output)
+        return usageError(u"--bank and -o go with receive"_s);
     if (port || settings)
-        return usageError(u"--port and --settings go with connect"_s);
+        return usageError(u"--port and --settings go with connect, send and receive"_s);
     if (command != u"info"_s && command != u"check"_s && command != u"dump"_s)
         return usageError(u"unknown command "_s + command);
     if (csv && command != u"dump"_s)

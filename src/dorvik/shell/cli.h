@@ -10,6 +10,8 @@ namespace dorvikcli {
 //   dorvik info FILE
 //   dorvik check FILE
 //   dorvik connect --port DEV [--settings S]
+//   dorvik send FILE --port DEV [--settings S]
+//   dorvik receive KIND --port DEV [--bank N] -o FILE [--settings S]
 //   dorvik --help
 // Results and refusals go through the prompt (refusals to standard error on
 // the console); usage goes straight to the console. Exit codes: 0 done,

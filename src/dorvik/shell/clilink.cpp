@@ -1,0 +1,276 @@
+#include "clilink.h"
+
+#include "container/downloadrule.h"
+#include "documentstate.h"
+#include "link/connect.h"
+#include "link/qtserialport.h"
+#include "link/requests.h"
+#include "link/serialsettings.h"
+#include "link/stbinfo.h"
+#include "link/transfer.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace dorvikcli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBarWidth = 40;
+
+// One line on standard error, redrawn in place. Messages end it first, so a
+// message never lands in the middle of the bar.
+class ProgressLine final : public Prompt {
+public:
+    explicit ProgressLine(Prompt &inner) : m_inner(inner) {}
+    ~ProgressLine() override { finish(); }
+
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        finish();
+        return m_inner.ask(message);
+    }
+
+    void bar(qint64 value, qint64 maximum)
+    {
+        const int percent = maximum > 0 ? static_cast<int>(value * 100 / maximum) : 0;
+        if (percent == m_percent)
+            return;
+        m_percent = percent;
+        const int filled = percent * kBarWidth / 100;
+        draw(u"["_s + QString(filled, u'#') + QString(kBarWidth - filled, u'-') + u"] "_s
+             + u"%1% %2 / %3 KB"_s.arg(percent, 3).arg(value / 1024).arg(maximum / 1024));
+    }
+    void text(const QString &line) { draw(line); }
+
+    void finish()
+    {
+        if (!m_drawn)
+            return;
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        m_drawn = false;
+        m_percent = -1;
+    }
+
+private:
+    void draw(const QString &line)
+    {
+        std::fprintf(stderr, "\r%s", qPrintable(line));
+        std::fflush(stderr);
+        m_drawn = true;
+    }
+
+    Prompt &m_inner;
+    bool m_drawn = false;
+    int m_percent = -1;
+};
+
+// A link to the receiver for one command: connected on start, disconnected
+// when done. The layout file the connection writes for the model goes into
+// a scratch folder, since a command-line run must not leave files in the
+// program folder.
+class Session final {
+public:
+    Session(Prompt &prompt, const QString &device, const QString &settings)
+        : m_prompt(prompt)
+    {
+        SetCommDevice(device);
+        SetCommSettings(settings);
+    }
+    ~Session()
+    {
+        if (g_bLinked)
+            DisconnectSTB(m_port, m_clock, m_prompt, m_hooks);
+        if (m_scratch) {
+            g_strAppPath = m_appPath;
+            g_strConfigFile.clear();
+        }
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    bool connect()
+    {
+        if (!m_dir.isValid()) {
+            m_prompt.warning(u"Cannot make a scratch folder: "_s + m_dir.errorString());
+            return false;
+        }
+        m_appPath = std::exchange(g_strAppPath, m_dir.path() + u'/');
+        m_scratch = true;
+        return ConnectSTB(m_port, m_clock, m_prompt, m_hooks) == ConnectResult::Connected;
+    }
+
+    // The main window's port, for the request.
+    bool openPort()
+    {
+        const std::optional<SerialSettings> settings = SerialSettings::parse(GetCommSettings());
+        if (settings && m_port.open(CommPortName(), *settings))
+            return true;
+        m_prompt.warning(u"Serial port "_s + CommPortName() + u"has used by other application!"_s);
+        return false;
+    }
+    void closePort()
+    {
+        m_port.clear();
+        m_port.close();
+    }
+
+    XModemTransfer transfer(transfer::TransferView view)
+    {
+        const SerialSettings settings = SerialSettings::parse(GetCommSettings()).value_or(SerialSettings{});
+        return XModemTransfer(m_port, m_clock, m_prompt, m_cancel, CommPortName(), settings, std::move(view));
+    }
+
+    QtSerialPort &port() { return m_port; }
+    SteadyClock &clock() { return m_clock; }
+    const std::atomic_bool &cancelled() const { return m_cancel; }
+
+private:
+    Prompt &m_prompt;
+    QtSerialPort m_port;
+    SteadyClock m_clock;
+    std::atomic_bool m_cancel{false};
+    LinkHooks m_hooks{m_cancel};
+    QTemporaryDir m_dir;
+    QString m_appPath;
+    bool m_scratch = false;
+};
+
+// Whether the receiver's layout offers a kind, as the receive dialog
+// enables its options.
+bool offered(int fileType, const STBInfo &i)
+{
+    switch (fileType) {
+    case ssu::DefaultDatabase:
+    case ssu::PowerOnLogo:
+    case ssu::ShareBank:
+        return i.shareBanks != 0;
+    case ssu::LoaderAndFirstApplication:
+    case ssu::FirstApplication:
+        return i.app1Banks != 0;
+    case ssu::SecondApplication:
+        return i.app2Banks != 0;
+    case ssu::Wallpaper:
+        return i.wallpaperBanks != 0;
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+        return i.shareBanks >= 2;
+    case ssu::Cx:
+        return i.caBanks != 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+const QList<ReceiveKind> &receiveKinds()
+{
+    static const QList<ReceiveKind> kinds = {
+        {u"database"_s, ssu::Database},
+        {u"default-database"_s, ssu::DefaultDatabase},
+        {u"loader"_s, ssu::Loader},
+        {u"loader-app1"_s, ssu::LoaderAndFirstApplication},
+        {u"app1"_s, ssu::FirstApplication},
+        {u"app2"_s, ssu::SecondApplication},
+        {u"wallpaper"_s, ssu::Wallpaper},
+        {u"logo-poweron"_s, ssu::PowerOnLogo},
+        {u"logo-tv"_s, ssu::TvLogo},
+        {u"logo-radio"_s, ssu::RadioLogo},
+        {u"ca"_s, ssu::Cx},
+        {u"bank"_s, ssu::SpecifiedBank},
+        {u"share"_s, ssu::ShareBank},
+        {u"all"_s, ssu::AllFlashBank},
+    };
+    return kinds;
+}
+
+std::optional<int> receiveKindType(const QString &name)
+{
+    for (const ReceiveKind &kind : receiveKinds())
+        if (kind.name == name)
+            return kind.fileType;
+    return std::nullopt;
+}
+
+int sendFile(Prompt &console, const QString &device, const QString &settings, const QString &file)
+{
+    ProgressLine prompt(console);
+    ssu::Header header;
+    header.fill(0xFF);
+    if (!QFileInfo(file).isFile() || !ssu::ReadSSUHeader(file, header)) {
+        prompt.warning(u"Get Header From File Failed!"_s);
+        return kFailed;
+    }
+    Session link(prompt, device, settings);
+    if (!link.connect())
+        return kFailed;
+    if (!CheckDownloadRule(prompt, file)) {
+        prompt.plain(u"File Check rule fail"_s);
+        return kFailed;
+    }
+    if (!link.openPort())
+        return kFailed;
+    const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
+    const auto request = linkrequest::RequestSend(link.port(), link.clock(), prompt, header60, link.cancelled());
+    link.closePort();
+    if (request != linkrequest::RequestResult::Accepted)
+        return kFailed;
+
+    transfer::TransferView view;
+    view.setProgress = [&prompt](qint64 value, qint64 maximum) { prompt.bar(value, maximum); };
+    XModemTransfer engine = link.transfer(view);
+    engine.SendFile(file, QString(), transfer::kSendLimit);
+    prompt.finish();
+    return engine.outcome() == transfer::Outcome::Updated ? kDone : kFailed;
+}
+
+int receiveFile(Prompt &console, const QString &device, const QString &settings, int fileType, int bank,
+                const QString &output)
+{
+    ProgressLine prompt(console);
+    Session link(prompt, device, settings);
+    if (!link.connect())
+        return kFailed;
+    if (!offered(fileType, g_STBInfo)) {
+        prompt.warning(u"The STB's flash layout has no "_s + ssu::fileTypeName(fileType) + u"!"_s);
+        return kFailed;
+    }
+    if (fileType == linkrequest::kSpecifiedBank && bank > g_STBInfo.totalFlashBanks - 1) {
+        prompt.information(u"Total bank number is "_s + QString::number(g_STBInfo.totalFlashBanks)
+                           + u"! Please specify a number less than total bank number!"_s);
+        return kFailed;
+    }
+    if (!link.openPort())
+        return kFailed;
+    const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, fileType, bank, output,
+                                                     link.cancelled());
+    link.closePort();
+    if (request != linkrequest::RequestResult::Accepted)
+        return kFailed;
+
+    transfer::TransferView view;
+    view.setText = [&prompt](transfer::Field field, const QString &text) {
+        // One redraw a flash bank keeps a log of the line short.
+        if (field == transfer::Field::Package && text.toInt() % 64 == 0)
+            prompt.text(u"Received "_s + text + u" KB"_s);
+    };
+    XModemTransfer engine = link.transfer(view);
+    engine.ReceiveFile(output);
+    prompt.finish();
+    return engine.outcome() == transfer::Outcome::Received ? kDone : kFailed;
+}
+
+} // namespace dorvikcli

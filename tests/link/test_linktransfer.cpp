@@ -1,0 +1,380 @@
+// Whole transfers against the virtual receiver on virtual time: connect,
+// the request, the 1K-XModem engine and what ends up in the flash or in the
+// received file.
+
+#include "container/ssufilecheck.h"
+#include "flashmap.h"
+#include "link/connect.h"
+#include "link/requests.h"
+#include "link/serialsettings.h"
+#include "link/transfer.h"
+#include "link/xmodem.h"
+#include "scriptedprompt.h"
+#include "shell/documentstate.h"
+#include "ssu/ssuheader.h"
+#include "testsupport.h"
+#include "virtualline.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+using linkrequest::RequestResult;
+using stbsim::VirtualReceiver;
+using transfer::Outcome;
+using Knobs = VirtualReceiver::Knobs;
+
+Q_DECLARE_METATYPE(Knobs)
+Q_DECLARE_METATYPE(RequestResult)
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+// A flash image with something in every byte, so a block in the wrong
+// place shows.
+QByteArray patternFlash(const STBInfo &info, quint32 seed)
+{
+    return testsupport::patternBytes(qint64(info.totalFlashBanks) * ssu::kBankSize, seed);
+}
+
+struct Rig {
+    explicit Rig(const Knobs &knobs = {})
+        : receiver(defaultReceiver(), knobs)
+    {
+        g_strAppPath = app.folder();
+        ClearSTBInfo();
+        g_nCommPort = 1;
+        g_strCommSettings = kDefaultCommSettings;
+        g_strCommDevice.clear();
+    }
+
+    bool connect() { return ConnectSTB(line, clock, prompt, hooks) == ConnectResult::Connected; }
+    QString file(const QString &name) const { return app.folder() + name; }
+
+    void openLine()
+    {
+        if (!line.isOpen())
+            line.open(u"sim"_s, SerialSettings{});
+    }
+    // The main window's part: the request on its port, which is closed
+    // before the transfer window opens its own.
+    RequestResult requestSend(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        openLine();
+        const RequestResult result = linkrequest::RequestSend(line, clock, prompt, f.read(60), cancel);
+        line.clear();
+        line.close();
+        return result;
+    }
+    RequestResult requestReceive(int type, int bank, const QString &path)
+    {
+        openLine();
+        const RequestResult result = linkrequest::RequestReceive(line, clock, prompt, type, bank, path, cancel);
+        line.close();
+        return result;
+    }
+    XModemTransfer engine() { return XModemTransfer(line, clock, prompt, cancel, u"sim"_s, SerialSettings{}); }
+
+    TempAppPaths app;
+    stbsim::VirtualClock clock;
+    VirtualReceiver receiver;
+    stbsim::VirtualLine line{clock, receiver};
+    ScriptedPrompt prompt;
+    std::atomic_bool cancel{false};
+    LinkHooks hooks{cancel};
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLinkTransfer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sendWritesFlash_data();
+    void sendWritesFlash();
+    void receiveReadsFlash_data();
+    void receiveReadsFlash();
+    void sendMisbehaving_data();
+    void sendMisbehaving();
+    void receiveMisbehaving_data();
+    void receiveMisbehaving();
+    void receiverChecksHeader_data();
+    void receiverChecksHeader();
+};
+
+void TestLinkTransfer::sendWritesFlash_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<Knobs>("knobs");
+
+    QTest::newRow("database") << int(ssu::Database) << 0 << Knobs{};
+    QTest::newRow("whole flash") << int(ssu::AllFlashBank) << 0 << Knobs{};
+    QTest::newRow("one bank") << int(ssu::SpecifiedBank) << 44 << Knobs{};
+    QTest::newRow("TV logo") << int(ssu::TvLogo) << 0 << Knobs{};
+    Knobs naks;
+    naks.requestNaks = 5;
+    naks.dataBlockNaks = 4;
+    naks.busyBytes = 5;
+    QTest::newRow("NAKs and busy bytes") << int(ssu::Wallpaper) << 0 << naks;
+    // Bytes damaged and lost both ways, blocks and control bytes alike.
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        Knobs noise;
+        noise.noise = 0.0003;
+        noise.loss = 0.0002;
+        noise.noiseSeed = seed;
+        QTest::newRow(qPrintable(u"noise and loss %1"_s.arg(seed))) << int(ssu::Database) << 0 << noise;
+    }
+    Knobs loss;
+    loss.loss = 0.0005;
+    loss.noiseSeed = 5;
+    QTest::newRow("lost bytes") << int(ssu::Database) << 0 << loss;
+}
+
+// The file goes into the banks its header names and nowhere else.
+void TestLinkTransfer::sendWritesFlash()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, bank);
+    QFETCH(Knobs, knobs);
+
+    Rig rig(knobs);
+    QVERIFY(rig.connect());
+    const QByteArray before = patternFlash(g_STBInfo, 1);
+    rig.receiver.flash() = before;
+    // The same kind of file read from another receiver's flash.
+    const QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 2), fileType, bank);
+    const QString path = rig.file(u"send.ssu"_s);
+    writeFile(path, file);
+
+    QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
+    XModemTransfer engine = rig.engine();
+    engine.SendFile(path, QString(), transfer::kSendLimit);
+    QCOMPARE(rig.prompt.texts(), QStringList{u"Update Success!"_s});
+    QCOMPARE(engine.outcome(), Outcome::Updated);
+
+    const std::optional<stbsim::FlashArea> area = stbsim::flashArea(g_STBInfo, fileType, bank);
+    QVERIFY(area);
+    QByteArray expected = before;
+    QByteArray data = file.mid(60, file.size() - 64);
+    if (fileType == ssu::TvLogo)
+        data.truncate(area->size);
+    expected.replace(area->begin, data.size(), data);
+    QVERIFY(rig.receiver.flash() == expected);
+    // The ACK of its verdict may have been lost: it gives up asking.
+    rig.clock.sleep(20000);
+    QCOMPARE(rig.receiver.state(), VirtualReceiver::State::Linked);
+    QCOMPARE(rig.receiver.flippedBytes() > 0, knobs.noise > 0);
+}
+
+void TestLinkTransfer::receiveReadsFlash_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<Knobs>("knobs");
+
+    QTest::newRow("database") << int(ssu::Database) << 0 << Knobs{};
+    QTest::newRow("whole flash") << int(ssu::AllFlashBank) << 0 << Knobs{};
+    QTest::newRow("bank 63") << int(ssu::SpecifiedBank) << 63 << Knobs{};
+    QTest::newRow("radio logo") << int(ssu::RadioLogo) << 0 << Knobs{};
+    QTest::newRow("loader and first application") << int(ssu::LoaderAndFirstApplication) << 0 << Knobs{};
+    Knobs bad;
+    bad.requestNaks = 2;
+    bad.badDataBlocks = 5;
+    bad.lostBlockAcks = 0;
+    QTest::newRow("NAKs and bad blocks") << int(ssu::DefaultDatabase) << 0 << bad;
+    Knobs noise;
+    noise.noise = 0.0005;
+    noise.noiseSeed = 7;
+    QTest::newRow("noise") << int(ssu::Database) << 0 << noise;
+}
+
+// What arrives is the receiver's flash as an SSU file that Dorvik opens.
+void TestLinkTransfer::receiveReadsFlash()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, bank);
+    QFETCH(Knobs, knobs);
+
+    Rig rig(knobs);
+    QVERIFY(rig.connect());
+    rig.receiver.flash() = patternFlash(g_STBInfo, 3);
+    const QString path = rig.file(u"received.ssu"_s);
+
+    QCOMPARE(rig.requestReceive(fileType, bank, path), RequestResult::Accepted);
+    XModemTransfer engine = rig.engine();
+    engine.ReceiveFile(path);
+    QCOMPARE(rig.prompt.texts(), QStringList());
+    QCOMPARE(engine.outcome(), Outcome::Received);
+
+    const QByteArray received = readFile(path);
+    QVERIFY(received == stbsim::flashFile(g_STBInfo, rig.receiver.flash(), fileType, bank));
+    QVERIFY(CheckSSUFile(rig.prompt, path));
+    QCOMPARE(rig.prompt.texts(), QStringList());
+    ssu::Header header;
+    QVERIFY(ssu::ReadSSUHeader(path, header));
+    QCOMPARE(ssu::fileType(header), fileType);
+    QCOMPARE(rig.receiver.flippedBytes() > 0, knobs.noise > 0);
+}
+
+void TestLinkTransfer::sendMisbehaving_data()
+{
+    QTest::addColumn<Knobs>("knobs");
+    QTest::addColumn<RequestResult>("request");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("messages");
+
+    Knobs k;
+    k.refuseRequests = true;
+    QTest::newRow("request refused") << k << RequestResult::Refused << Outcome::NotRun
+                                     << QStringList{u"Connect to STB Failed!"_s};
+    k = {};
+    k.refuseInsteadOfC = true;
+    QTest::newRow("0xAC instead of C") << k << RequestResult::UpdateFailed << Outcome::NotRun
+                                       << QStringList{u"Update fail!!"_s};
+    k = {};
+    k.requestNaks = 6;
+    QTest::newRow("request NAKed six times") << k << RequestResult::NoAnswer << Outcome::NotRun
+                                             << QStringList{u"Send request frame failed!"_s};
+    k = {};
+    k.failVerdict = true;
+    QTest::newRow("flash write fails") << k << RequestResult::Accepted << Outcome::UpdateFailed
+                                       << QStringList{u"Update fail!"_s};
+    k = {};
+    k.transferCancelAfterBlocks = 3;
+    QTest::newRow("cancelled by the receiver") << k << RequestResult::Accepted << Outcome::PeerCancelled
+                                               << QStringList{u"Receiver cancelled the transfer!!"_s};
+    k = {};
+    k.silentInTransfer = true;
+    QTest::newRow("silent once accepted") << k << RequestResult::NotReady << Outcome::NotRun
+                                          << QStringList{u"Wait CCHR Timeout!"_s};
+}
+
+// Every refusal is reported once and leaves the flash as it was.
+void TestLinkTransfer::sendMisbehaving()
+{
+    QFETCH(Knobs, knobs);
+    QFETCH(RequestResult, request);
+    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, messages);
+
+    Rig rig(knobs);
+    QVERIFY(rig.connect());
+    const QByteArray before = rig.receiver.flash();
+    const QString path = rig.file(u"send.ssu"_s);
+    writeFile(path, stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 4), ssu::Database));
+
+    QCOMPARE(rig.requestSend(path), request);
+    XModemTransfer engine = rig.engine();
+    if (request == RequestResult::Accepted)
+        engine.SendFile(path, QString(), transfer::kSendLimit);
+    QCOMPARE(engine.outcome(), outcome);
+    QCOMPARE(rig.prompt.texts(), messages);
+    QVERIFY(rig.receiver.flash() == before);
+}
+
+void TestLinkTransfer::receiveMisbehaving_data()
+{
+    QTest::addColumn<Knobs>("knobs");
+    QTest::addColumn<RequestResult>("request");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("fileLeft");
+
+    Knobs k;
+    k.cancelRequests = true;
+    QTest::newRow("request cancelled") << k << RequestResult::PeerCancelled << Outcome::NotRun
+                                       << QStringList{u"Remote user cancel..."_s} << false;
+    k = {};
+    k.refuseRequests = true;
+    QTest::newRow("request refused") << k << RequestResult::Refused << Outcome::NotRun
+                                     << QStringList{u"UPDATE FAIL..."_s} << false;
+    k = {};
+    k.requestNaks = 1000;
+    QTest::newRow("request NAKed for ever") << k << RequestResult::NoAnswer << Outcome::NotRun
+                                        << QStringList{u"Send request frame Timeout!"_s} << false;
+    k = {};
+    k.transferCancelAfterBlocks = 2;
+    QTest::newRow("cancelled by the receiver")
+        << k << RequestResult::Accepted << Outcome::PeerCancelled
+        << QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s} << true;
+}
+
+void TestLinkTransfer::receiveMisbehaving()
+{
+    QFETCH(Knobs, knobs);
+    QFETCH(RequestResult, request);
+    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, fileLeft);
+
+    Rig rig(knobs);
+    QVERIFY(rig.connect());
+    const QString path = rig.file(u"received.ssu"_s);
+    QCOMPARE(rig.requestReceive(ssu::Database, 0, path), request);
+    XModemTransfer engine = rig.engine();
+    if (request == RequestResult::Accepted)
+        engine.ReceiveFile(path);
+    QCOMPARE(engine.outcome(), outcome);
+    QCOMPARE(rig.prompt.texts(), messages);
+    QCOMPARE(QFile::exists(path), fileLeft);
+}
+
+void TestLinkTransfer::receiverChecksHeader_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // "" when taken
+
+    QTest::newRow("its own") << 0 << QByteArray() << QString();
+    QTest::newRow("for any receiver") << 0 << QByteArray(48, '\xff') << QString();
+    QTest::newRow("another product") << 24 << "ostrava\0"_ba << u"another receiver"_s;
+    QTest::newRow("another start bank") << 53 << "\x28"_ba << u"start bank 40"_s;
+    QTest::newRow("Super SSU 2.0") << 48 << "\x11"_ba << u"file type 17"_s;
+    QTest::newRow("length not fixed") << 49 << "\x7f\xff\xff\xff"_ba << u"does not fit"_s;
+    QTest::newRow("longer than its banks") << 49 << "\x00\x06\x00\x40"_ba << u"does not fit"_s;
+}
+
+// A file the receiver cannot take is refused with 0xAC before any data.
+void TestLinkTransfer::receiverChecksHeader()
+{
+    QFETCH(int, at);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+
+    Rig rig;
+    QVERIFY(rig.connect());
+    QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 5), ssu::Database);
+    file.replace(at, bytes.size(), bytes);
+    ssu::writeCrc(file);
+    const QString path = rig.file(u"header.ssu"_s);
+    writeFile(path, file);
+    if (refusal.isEmpty()) {
+        QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
+        QCOMPARE(rig.prompt.texts(), QStringList());
+        return;
+    }
+    QCOMPARE(rig.requestSend(path), RequestResult::Refused);
+    QCOMPARE(rig.prompt.texts(), QStringList{u"Connect to STB Failed!"_s});
+    QVERIFY2(rig.receiver.lastRefusal().contains(refusal), qPrintable(rig.receiver.lastRefusal()));
+}
+
+QTEST_GUILESS_MAIN(TestLinkTransfer)
+#include "test_linktransfer.moc"

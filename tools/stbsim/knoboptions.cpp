@@ -1,0 +1,70 @@
+#include "knoboptions.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace stbsim {
+
+KnobOptions::KnobOptions(QCommandLineParser &parser)
+{
+    add(parser, u"frame-naks"_s, u"Refuse the first N good info frames with NAK."_s, &Knobs::frameNaks);
+    add(parser, u"request-naks"_s, u"Refuse the first N good transfer requests with NAK."_s, &Knobs::requestNaks);
+    add(parser, u"refuse-requests"_s, u"Answer every transfer request with 0xAC."_s, &Knobs::refuseRequests);
+    add(parser, u"cancel-requests"_s, u"Answer receive requests with CAN."_s, &Knobs::cancelRequests);
+    add(parser, u"refuse-update"_s, u"Accept a send request, then answer 0xAC instead of C."_s,
+        &Knobs::refuseInsteadOfC);
+    add(parser, u"cancel-after-blocks"_s, u"Send CAN after N data blocks of a transfer."_s,
+        &Knobs::transferCancelAfterBlocks);
+    add(parser, u"data-naks"_s, u"Refuse the first N good data blocks with NAK."_s, &Knobs::dataBlockNaks);
+    add(parser, u"bad-blocks"_s, u"Send the first N data blocks with a wrong CRC."_s, &Knobs::badDataBlocks);
+    add(parser, u"fail-update"_s, u"Report every flash write as failed."_s, &Knobs::failVerdict);
+    add(parser, u"busy"_s, u"Busy bytes (0xAA) sent while writing the flash."_s, &Knobs::busyBytes);
+    add(parser, u"busy-interval"_s, u"Milliseconds between busy bytes."_s, &Knobs::busyIntervalMs);
+    add(parser, u"silent"_s, u"Hear everything, answer nothing."_s, &Knobs::silent);
+    add(parser, u"silent-in-transfer"_s, u"Accept a transfer request, then say nothing more."_s,
+        &Knobs::silentInTransfer);
+    add(parser, u"noise"_s, u"Chance (0 to 1) of each byte on the line getting a bit flipped."_s, &Knobs::noise);
+    add(parser, u"loss"_s, u"Chance (0 to 1) of each byte on the line being lost."_s, &Knobs::loss);
+    add(parser, u"seed"_s, u"Seed of the noise and loss."_s, &Knobs::noiseSeed);
+}
+
+void KnobOptions::add(QCommandLineParser &parser, const QString &name, const QString &help, Target target)
+{
+    QCommandLineOption option = std::holds_alternative<bool Knobs::*>(target)
+                                    ? QCommandLineOption(name, help)
+                                    : QCommandLineOption(name, help, u"N"_s);
+    parser.addOption(option);
+    m_entries.append({option, target});
+}
+
+QString KnobOptions::apply(const QCommandLineParser &parser, Knobs &knobs) const
+{
+    for (const Entry &entry : m_entries) {
+        const QString name = entry.option.names().first();
+        if (!parser.isSet(entry.option))
+            continue;
+        const QString value = parser.value(entry.option);
+        bool ok = true;
+        if (const auto *flag = std::get_if<bool Knobs::*>(&entry.target)) {
+            knobs.**flag = true;
+        } else if (const auto *count = std::get_if<int Knobs::*>(&entry.target)) {
+            const int n = value.toInt(&ok);
+            ok = ok && n >= 0;
+            if (ok)
+                knobs.**count = n;
+        } else if (const auto *chance = std::get_if<double Knobs::*>(&entry.target)) {
+            const double p = value.toDouble(&ok);
+            ok = ok && p >= 0 && p <= 1;
+            if (ok)
+                knobs.**chance = p;
+        } else if (const auto *seed = std::get_if<quint32 Knobs::*>(&entry.target)) {
+            const quint32 n = value.toUInt(&ok);
+            if (ok)
+                knobs.**seed = n;
+        }
+        if (!ok)
+            return u"--"_s + name + u" does not take "_s + value;
+    }
+    return {};
+}
+
+} // namespace stbsim
