@@ -6,14 +6,15 @@
 
 #include <optional>
 
-class QTextDocument;
+class QPrinter;
 
-// The channel list laid out for paper: a title, then a table whose header
-// row repeats on every page, one row per service in channel order. Printed
-// with QTextDocument::print, which numbers the pages.
+// The channel list on paper: a heading with the page number on every page,
+// the column captions repeated under it, one line per service in channel
+// order. Drawn line by line, so a list of thousands prints in moments.
 namespace interchange {
 
-// serviceType 0 TV, 1 radio; both when empty. The caller owns the result.
-QTextDocument *ChannelListDocument(Store &store, std::optional<int> serviceType, const QString &title);
+// serviceType 0 TV, 1 radio; both when empty. False when the printer (or
+// the PDF file) could not be started.
+bool PrintChannelList(Store &store, std::optional<int> serviceType, const QString &title, QPrinter &printer);
 
 } // namespace interchange

@@ -21,9 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSqlQuery>
-#include <QTextDocument>
 
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -246,18 +244,19 @@ void InterchangeCommands::exportPdf()
     // Written beside the target and put in place whole, so a failure leaves
     // an older file as it was.
     const QString temporary = path + u".part"_s;
+    bool printed = false;
     {
         WaitCursor wait;
-        std::unique_ptr<QTextDocument> document(interchange::ChannelListDocument(
-            *g_oStore, type == 2 ? std::nullopt : std::optional<int>(type), g_docs.m_strDBActiveFile));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temporary);
         printer.setPageOrientation(QPageLayout::Landscape);
-        document->print(&printer);
+        printed = interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+                                                g_docs.m_strDBActiveFile, printer);
     }
-    QFile::remove(path);
-    if (!QFile::exists(temporary) || !QFile::rename(temporary, path)) {
+    if (printed)
+        QFile::remove(path);
+    if (!printed || !QFile::exists(temporary) || !QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
     }
@@ -277,7 +276,7 @@ void InterchangeCommands::printChannelList()
     if (dialog.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;
-    std::unique_ptr<QTextDocument> document(interchange::ChannelListDocument(
-        *g_oStore, type == 2 ? std::nullopt : std::optional<int>(type), g_docs.m_strDBActiveFile));
-    document->print(&printer);
+    if (!interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+                                       g_docs.m_strDBActiveFile, printer))
+        m_prompt.warning(u"The printer could not be started."_s, title);
 }

@@ -1,0 +1,206 @@
+#include "container/qmrdb.h"
+#include "interchange/interchangecommands.h"
+#include "lamedb.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompt.h"
+#include "shell/documentcommands.h"
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+#include "ssu/ssuheader.h"
+#include "store/maintenance.h"
+#include "store/store.h"
+#include "store/valuetables.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The File menu's import, export and reorder commands on a database opened
+// in the main window, with the file dialogs scripted.
+class TestInterchangeCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void importChosenSatellitesAndSave();
+    void exportsCsvAndPdf();
+    void appliesReferenceList();
+    void refusesBrokenFiles();
+
+private:
+    QString path(const QString &name) const { return m_dir->folder() + name; }
+    QString fieldFile(const QString &name) const
+    {
+        return QFileInfo(testsupport::lamedbPath()).absolutePath() + u'/' + name;
+    }
+    // Runs handle on every modal dialog that shows until the test ends.
+    void onDialogs(std::function<void(QDialog *)> handle) { m_handle = std::move(handle); }
+    QAction *menuItem(const QString &name) const { return m_main->findChild<QAction *>(name); }
+
+    std::unique_ptr<TempAppPaths> m_dir;
+    ScriptedPrompt m_prompt;
+    ScriptedFileChooser m_chooser;
+    std::unique_ptr<frmMDIMain> m_main;
+    QTimer m_dialogs;
+    std::function<void(QDialog *)> m_handle;
+};
+
+void TestInterchangeCommands::init()
+{
+    m_prompt.clear();
+    ResetDocumentState();
+    BuildValueTables();
+    m_dir = std::make_unique<TempAppPaths>();
+    QVERIFY(m_dir->paths().createFolders());
+    g_strAppPath = m_dir->folder();
+    g_strTempPath = m_dir->paths().tempFolder();
+    g_oStore = CreateStore(m_prompt, g_strTempPath + u"dur32.db"_s);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    new DocumentCommands(*m_main, m_prompt);
+    new InterchangeCommands(*m_main, m_prompt, m_chooser);
+    m_handle = [](QDialog *dialog) { dialog->accept(); };
+    connect(&m_dialogs, &QTimer::timeout, this, [this] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            m_handle(dialog);
+    });
+    m_dialogs.start(20);
+
+    // A real database: the field data's service list in a database file.
+    testsupport::writeFile(path(u"records.bin"_s), testsupport::lamedbRecords(testsupport::lamedbPath()));
+    ssu::ClearPendingHeader();
+    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
+    ssu::g_PendingHeader.chipName = u"731"_s;
+    ssu::g_PendingHeader.productModel = u"pelorine"_s;
+    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
+    ssu::g_PendingHeader.fileType = ssu::Database;
+    ssu::g_PendingHeader.startBank = 43;
+    ssu::g_PendingHeader.dbVersion = 1;
+    ssu::Header header;
+    ssu::BuildSSUHeader(header);
+    ScriptedPrompt quiet;
+    QVERIFY(QMRWriteToDbFile(quiet, header, path(u"records.bin"_s), path(u"db.ssu"_s), 8, 1));
+    m_chooser.chooseNext(path(u"db.ssu"_s));
+    m_main->button(u"OPEN"_s)->trigger();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+}
+
+void TestInterchangeCommands::cleanup()
+{
+    m_dialogs.stop();
+    m_main.reset();
+    DropStore();
+}
+
+void TestInterchangeCommands::importChosenSatellitesAndSave()
+{
+    QVERIFY(menuItem(u"mnuFile_ImportSatellites"_s));
+    // Tick Hotbird's neighbour at 16.0E and Astra's 19.2E (already there).
+    QStringList shown;
+    onDialogs([&](QDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(u"lstSatellites"_s);
+        if (!list)
+            return dialog->accept();
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            if (item->text().startsWith(u"[16.0E]"_s) || item->text().startsWith(u"[19.2E]"_s)) {
+                item->setCheckState(Qt::Checked);
+                shown << item->text();
+            }
+        }
+        dialog->findChild<QPushButton *>(u"cmdOk"_s)->click();
+    });
+    m_chooser.chooseNext(fieldFile(u"satellites.xml"_s));
+    menuItem(u"mnuFile_ImportSatellites"_s)->trigger();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.last().contains(u"in the database"_s));
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QVERIFY2(m_prompt.messages().first().text.startsWith(u"Added 1 satellite"_s),
+             qPrintable(m_prompt.messages().first().text));
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 4);
+    QVERIFY(g_bDBModified);
+    const int transponders = CountRows(*g_oStore, u"FROM SatTransponder"_s);
+
+    // Saved and opened again, the file holds the import and the services.
+    m_main->button(u"SAVE"_s)->trigger();
+    QVERIFY(!g_bDBModified);
+    m_chooser.chooseNext(path(u"db.ssu"_s));
+    m_main->button(u"OPEN"_s)->trigger();
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork WHERE Longitude=160"_s), 1);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatTransponder"_s), transponders);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+}
+
+void TestInterchangeCommands::exportsCsvAndPdf()
+{
+    // The list type question is answered with its first entry, TV.
+    m_chooser.chooseNext(path(u"tv.csv"_s));
+    menuItem(u"mnuFile_ExportCsv"_s)->trigger();
+    const QByteArray csv = testsupport::readFile(path(u"tv.csv"_s));
+    QCOMPARE(csv.count("\r\n"), CountRows(*g_oStore, u"FROM SatService WHERE ServiceType=0"_s) + 1);
+
+    m_chooser.chooseNext(path(u"tv.pdf"_s));
+    menuItem(u"mnuFile_ExportPdf"_s)->trigger();
+    QVERIFY(testsupport::readFile(path(u"tv.pdf"_s)).startsWith("%PDF"));
+    QVERIFY(!QFileInfo::exists(path(u"tv.pdf.part"_s)));
+    QVERIFY(m_prompt.messages().isEmpty());
+    QVERIFY(!g_bDBModified);
+}
+
+void TestInterchangeCommands::appliesReferenceList()
+{
+    // Two radio services named first, by name; the rest follow.
+    QSqlQuery query(g_oStore->database());
+    query.exec(u"SELECT ServiceName FROM SatService WHERE ServiceType=1 AND ChannelNo IN (7, 3) ORDER BY ChannelNo DESC"_s);
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    QCOMPARE(names.size(), 2);
+    testsupport::writeFile(path(u"ref.txt"_s), (u"1;"_s + names[0] + u"\n2;"_s + names[1] + u"\n"_s).toUtf8());
+    onDialogs([](QDialog *dialog) {
+        // "Radio" in the list type question.
+        if (auto *combo = dialog->findChild<QComboBox *>())
+            combo->setCurrentIndex(1);
+        dialog->accept();
+    });
+    m_chooser.chooseNext(path(u"ref.txt"_s));
+    menuItem(u"mnuFile_ApplyReference"_s)->trigger();
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QVERIFY(g_bDBModified);
+    query.exec(u"SELECT ServiceName FROM SatService WHERE ServiceType=1 AND ChannelNo<=2 ORDER BY ChannelNo"_s);
+    QStringList first;
+    while (query.next())
+        first << query.value(0).toString();
+    QCOMPARE(first, names);
+}
+
+void TestInterchangeCommands::refusesBrokenFiles()
+{
+    testsupport::writeFile(path(u"broken.xml"_s), "<satellites><sat name=");
+    testsupport::writeFile(path(u"lamedb3"_s), "eDVB services /3/\n");
+    m_chooser.chooseNext(path(u"broken.xml"_s));
+    menuItem(u"mnuFile_ImportSatellites"_s)->trigger();
+    m_chooser.chooseNext(path(u"lamedb3"_s));
+    menuItem(u"mnuFile_ImportServices"_s)->trigger();
+    QCOMPARE(m_prompt.messages().size(), 2);
+    QVERIFY(m_prompt.messages()[0].text.startsWith(u"The satellite list cannot be read"_s));
+    QVERIFY(m_prompt.messages()[1].text.contains(u"version 4"_s));
+    QVERIFY(!g_bDBModified);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+}
+
+QTEST_MAIN(TestInterchangeCommands)
+#include "test_interchangecommands.moc"
