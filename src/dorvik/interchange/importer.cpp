@@ -2,13 +2,14 @@
 
 #include "container/qmrdb.h"
 #include "editor/networkedits.h"
-#include "editor/transponderedits.h"
 #include "store/maintenance.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,13 +94,38 @@ public:
         for (const KnownTransponder &t : list)
             highest = qMax(highest, t.number);
         *number = highest + 1;
-        if (SqlStatus failed = transponder::Add(m_store, longitude, *number, frequency, symbolRate, polarization))
-            return failed;
-        if (onid || tsid)
-            if (SqlStatus failed = m_store.exec(
-                    u"UPDATE SatTransponder SET OrgNID=?, TPID=? WHERE Longitude=? AND TransportNo=?"_s,
-                    {onid, tsid, longitude, *number}))
-                return failed;
+        // A new transponder takes its satellite's antenna settings, as Add
+        // New does; read once per satellite, inserted by one prepared
+        // statement, so thousands of transponders take moments.
+        const auto antenna = m_antenna.constFind(longitude);
+        QVariantList settings;
+        if (antenna != m_antenna.constEnd()) {
+            settings = *antenna;
+        } else {
+            QSqlQuery query(m_store.database());
+            query.prepare(u"SELECT Control12V, \"22KTone\", DiSEqC, DiSEqC_Toneburst, ToneBurst, LNB "
+                          u"FROM SatNetwork WHERE Longitude=?"_s);
+            query.addBindValue(longitude);
+            if (!query.exec())
+                return SqlError{u"0"_s, query.lastError().text()};
+            const bool found = query.next();
+            for (int c = 0; c < 6; ++c)
+                settings << (found ? query.value(c).toInt() : 0);
+            m_antenna.insert(longitude, settings);
+        }
+        if (!m_insertTransponder) {
+            m_insertTransponder = std::make_unique<QSqlQuery>(m_store.database());
+            m_insertTransponder->prepare(
+                u"INSERT INTO SatTransponder (Longitude,TransportNo,Frequency,SymbolRate,Polarization,Control12V,"
+                u"Tone22K,DiSEqC,DiSEqC_Toneburst,ToneBurst,OrgNID,TPID,LocalFrequency) "
+                u"VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+        }
+        const QVariantList values{longitude, *number, frequency, symbolRate, polarization, settings[0], settings[1],
+                                  settings[2], settings[3], settings[4], onid, tsid, settings[5]};
+        for (int i = 0; i < values.size(); ++i)
+            m_insertTransponder->bindValue(i, values[i]);
+        if (!m_insertTransponder->exec())
+            return SqlError{u"0"_s, m_insertTransponder->lastError().text()};
         list.append({*number, frequency, polarization});
         ++m_transponders;
         return std::nullopt;
@@ -114,13 +140,20 @@ public:
             audio = s.pids[lamedb::Ac3];
             ac3 = 1;
         }
-        if (SqlStatus failed = m_store.exec(
+        if (!m_insertService) {
+            m_insertService = std::make_unique<QSqlQuery>(m_store.database());
+            m_insertService->prepare(
                 u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName,ServiceID,pmtPID,"
                 u"pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,AC3Flag,MultiAudio,HDTV,audio_channel,"
-                u"audio_mode,AudioVol,CASystemID,PCN) VALUES (?,?,?,?,?,?,0,?,?,?,?,0,0,0,?,0,0,0,0,0,0,0)"_s,
-                {longitude, transportNo, type, m_nextChannel[type], s.name.left(kServiceNameLength).trimmed(),
-                 s.serviceId, s.pids[lamedb::Pcr], s.pids[lamedb::Video], audio, s.pids[lamedb::Teletext], ac3}))
-            return failed;
+                u"audio_mode,AudioVol,CASystemID,PCN) VALUES (?,?,?,?,?,?,0,?,?,?,?,0,0,0,?,0,0,0,0,0,0,0)"_s);
+        }
+        const QVariantList values{longitude, transportNo, type, m_nextChannel[type],
+                                  s.name.left(kServiceNameLength).trimmed(), s.serviceId, s.pids[lamedb::Pcr],
+                                  s.pids[lamedb::Video], audio, s.pids[lamedb::Teletext], ac3};
+        for (int i = 0; i < values.size(); ++i)
+            m_insertService->bindValue(i, values[i]);
+        if (!m_insertService->exec())
+            return SqlError{u"0"_s, m_insertService->lastError().text()};
         ++m_nextChannel[type];
         ++m_services[type];
         return std::nullopt;
@@ -129,6 +162,9 @@ public:
 private:
     Store &m_store;
     QHash<int, QList<KnownTransponder>> m_satellites;
+    QHash<int, QVariantList> m_antenna;
+    std::unique_ptr<QSqlQuery> m_insertTransponder;
+    std::unique_ptr<QSqlQuery> m_insertService;
     int m_transponders = 0;
     int m_nextChannel[2] = {1, 1};
     int m_services[2] = {0, 0};
