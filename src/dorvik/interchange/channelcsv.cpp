@@ -1,5 +1,7 @@
 #include "channelcsv.h"
 
+#include "interchange/lamedbfile.h"
+
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -14,13 +16,6 @@ QString field(const QString &text)
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
-}
-
-QString position(int longitude)
-{
-    const bool west = longitude > 1800;
-    const int tenths = west ? 3600 - longitude : longitude;
-    return u"%1.%2"_s.arg(tenths / 10).arg(tenths % 10) + (west ? u"W"_s : u"E"_s);
 }
 
 } // namespace
@@ -60,7 +55,7 @@ QByteArray ChannelListCsv(Store &store, std::optional<int> serviceType)
                             text(1),
                             text(2),
                             text(3),
-                            position(query.value(4).toInt()),
+                            lamedb::positionName(query.value(4).toInt()),
                             text(5),
                             text(6),
                             hasTransponder ? (query.value(7).toInt() == 1 ? u"Horizontal"_s : u"Vertical"_s) : QString(),

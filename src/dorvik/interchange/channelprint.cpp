@@ -1,5 +1,7 @@
 #include "channelprint.h"
 
+#include "interchange/lamedbfile.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -10,13 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace interchange {
 
 namespace {
-
-QString position(int longitude)
-{
-    const bool west = longitude > 1800;
-    const int tenths = west ? 3600 - longitude : longitude;
-    return u"%1.%2"_s.arg(tenths / 10).arg(tenths % 10) + (west ? u"W"_s : u"E"_s);
-}
 
 struct Column {
     const char16_t *caption;
@@ -60,7 +55,7 @@ QList<QStringList> channelRows(Store &store, std::optional<int> serviceType)
         if (query.value(14).toInt() == 1)
             flags << u"K"_s;
         // A satellite named after its position is shown once.
-        const QString where = position(query.value(3).toInt());
+        const QString where = lamedb::positionName(query.value(3).toInt());
         const QString satellite = text(4) == where || text(4).isEmpty() ? where : where + u' ' + text(4);
         rows.append({query.value(0).toInt() == 1 ? u"Radio"_s : u"TV"_s, text(1), text(2), satellite, text(5), text(6),
                      query.isNull(7) ? QString() : (query.value(7).toInt() == 1 ? u"H"_s : u"V"_s), text(8), text(9),

@@ -29,6 +29,8 @@ namespace {
 
 std::optional<QByteArray> readAll(Prompt &prompt, const QString &path)
 {
+    if (path.isEmpty())
+        return std::nullopt; // the user cancelled the file dialog
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         prompt.warning(u"Open file "_s + path + u" failed!"_s, u"Error"_s);
@@ -110,16 +112,22 @@ void InterchangeCommands::changed(const QString &summary, const QString &title)
     m_prompt.information(summary, title);
 }
 
+void InterchangeCommands::reportImport(const interchange::ImportReport &report, const QString &title)
+{
+    if (report.changed())
+        changed(report.summary(), title);
+    else
+        m_prompt.warning(report.summary(), title);
+}
+
 void InterchangeCommands::importSatellites()
 {
     if (!databaseOpen())
         return;
     const QString title = u"Import Satellites"_s;
-    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
-                                    u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s);
-    if (path.isEmpty())
-        return;
-    const std::optional<QByteArray> bytes = readAll(m_prompt, path);
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s));
     if (!bytes)
         return;
     QString error;
@@ -143,10 +151,7 @@ void InterchangeCommands::importSatellites()
     }
     report.skipped += file->skipped;
     report.skipReasons += file->reasons;
-    if (report.changed())
-        changed(report.summary(), title);
-    else
-        m_prompt.warning(report.summary(), title);
+    reportImport(report, title);
 }
 
 void InterchangeCommands::importServiceList()
@@ -154,11 +159,9 @@ void InterchangeCommands::importServiceList()
     if (!databaseOpen())
         return;
     const QString title = u"Import Service List"_s;
-    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
-                                    u"Service Lists (lamedb*)|lamedb*|All Files (*.*)|*.*"_s, QString());
-    if (path.isEmpty())
-        return;
-    const std::optional<QByteArray> bytes = readAll(m_prompt, path);
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"Service Lists (lamedb*)|lamedb*|All Files (*.*)|*.*"_s, QString()));
     if (!bytes)
         return;
     QString error;
@@ -172,10 +175,7 @@ void InterchangeCommands::importServiceList()
         WaitCursor wait;
         report = interchange::ImportServices(*g_oStore, *file);
     }
-    if (report.changed())
-        changed(report.summary(), title);
-    else
-        m_prompt.warning(report.summary(), title);
+    reportImport(report, title);
 }
 
 void InterchangeCommands::applyReferenceList()
@@ -186,11 +186,9 @@ void InterchangeCommands::applyReferenceList()
     const int type = askListType(title, false);
     if (type < 0)
         return;
-    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
-                                    u"Reference Lists (*.csv *.txt)|*.csv;*.txt|All Files (*.*)|*.*"_s, QString());
-    if (path.isEmpty())
-        return;
-    const std::optional<QByteArray> bytes = readAll(m_prompt, path);
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"Reference Lists (*.csv *.txt)|*.csv;*.txt|All Files (*.*)|*.*"_s, QString()));
     if (!bytes)
         return;
     const interchange::ReferenceList list = interchange::ParseReferenceList(QString::fromUtf8(*bytes));

@@ -7,6 +7,10 @@ class Prompt;
 class QAction;
 class frmMDIMain;
 
+namespace interchange {
+struct ImportReport;
+}
+
 // The File menu's commands for the open database: importing satellites and
 // service lists from the files of Linux receivers, exporting, printing and
 // reordering the channel list. They act on the working store like the
@@ -30,6 +34,8 @@ private:
     // 0 TV, 1 radio, 2 both; -1 when the user cancelled.
     int askListType(const QString &title, bool offerBoth);
     void changed(const QString &summary, const QString &title);
+    // The import's summary: news when it added anything, else a warning.
+    void reportImport(const interchange::ImportReport &report, const QString &title);
 
     frmMDIMain &m_window;
     Prompt &m_prompt;

@@ -35,12 +35,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-int usageError(const QString &why)
-{
-    std::fprintf(stderr, "dorvik: %s\n%s", qPrintable(why), qPrintable(usageText()));
-    return kUsage;
-}
-
 // Header texts come from the file as they are: a control character in one
 // would break the one-line-per-field output, or reach the terminal as an
 // escape sequence.
@@ -199,6 +193,12 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
 }
 
 } // namespace
+
+int usageError(const QString &why)
+{
+    std::fprintf(stderr, "dorvik: %s\n%s", qPrintable(why), qPrintable(usageText()));
+    return kUsage;
+}
 
 QString usageText()
 {

@@ -19,5 +19,8 @@ namespace dorvikcli {
 int run(const QStringList &arguments, Prompt &prompt);
 
 QString usageText();
+// Says why the command line was wrong, with the usage, on standard error;
+// returns the exit code for wrong usage.
+int usageError(const QString &why);
 
 } // namespace dorvikcli

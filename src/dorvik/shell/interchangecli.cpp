@@ -1,5 +1,6 @@
 #include "interchangecli.h"
 
+#include "cli.h"
 #include "dump.h"
 #include "interchange/channelcsv.h"
 #include "interchange/importer.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-int usage(const QString &why)
-{
-    std::fprintf(stderr, "dorvik: %s\n%s", qPrintable(why), qPrintable(interchangeUsage()));
-    return kUsage;
-}
 
 // "192,130,-300": tenths of a degree, west ones negative or as 3600 less.
 std::optional<QList<int>> positionsOf(const QString &text)
@@ -108,11 +102,11 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         const QString &arg = arguments.at(k);
         if (arg == u"--positions"_s || arg == u"-o"_s || arg == u"--type"_s) {
             if (k + 1 >= arguments.size())
-                return usage(arg + u" needs a value"_s);
+                return usageError(arg + u" needs a value"_s);
             std::optional<QString> &value = arg == u"--positions"_s ? positions : arg == u"-o"_s ? output : type;
             value = arguments.at(++k);
         } else if (arg.startsWith(u'-')) {
-            return usage(u"unknown option "_s + arg);
+            return usageError(u"unknown option "_s + arg);
         } else {
             operands << arg;
         }
@@ -120,13 +114,13 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
 
     if (command == u"export-csv"_s) {
         if (operands.size() != 1 || !output)
-            return usage(u"export-csv needs DB.ssu and -o FILE"_s);
+            return usageError(u"export-csv needs DB.ssu and -o FILE"_s);
         if (positions)
-            return usage(u"--positions goes with import-satellites"_s);
+            return usageError(u"--positions goes with import-satellites"_s);
         std::optional<int> serviceType;
         if (type) {
             if (*type != u"tv"_s && *type != u"radio"_s)
-                return usage(u"--type is tv or radio"_s);
+                return usageError(u"--type is tv or radio"_s);
             serviceType = *type == u"tv"_s ? 0 : 1;
         }
         QTemporaryDir work;
@@ -141,9 +135,9 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
     }
 
     if (operands.size() != 2)
-        return usage(command + u" needs DB.ssu and the file to import"_s);
+        return usageError(command + u" needs DB.ssu and the file to import"_s);
     if (output || type)
-        return usage(u"-o and --type go with export-csv"_s);
+        return usageError(u"-o and --type go with export-csv"_s);
     const std::optional<QByteArray> input = readInput(prompt, operands.at(1));
     if (!input)
         return kFailed;
@@ -154,7 +148,7 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         if (positions) {
             const auto parsed = positionsOf(*positions);
             if (!parsed)
-                return usage(u"bad --positions "_s + *positions + u", e.g. 192,130,-300"_s);
+                return usageError(u"bad --positions "_s + *positions + u", e.g. 192,130,-300"_s);
             chosen = *parsed;
         }
         const auto file = satellitesxml::parse(*input, &error);
