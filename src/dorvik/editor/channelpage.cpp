@@ -16,9 +16,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,6 +67,7 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     , m_cmbListType(new QComboBox)
     , m_tvwList(new QTreeWidget)
     , m_dataChannel(new QLabel(u"0 / 0"_s))
+    , m_txtFilter(new QLineEdit)
     , m_cmdAddNew(namedButton(name(u"cmdAddNew"_s), u"Add &New"_s))
     , m_cmdMoveTo(namedButton(name(u"cmdMoveTo"_s), u"&Move To..."_s))
     , m_cmdRemove(namedButton(name(u"cmdRemove"_s), u"&Remove"_s))
@@ -104,6 +108,13 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     barLayout->addWidget(m_dataChannel);
     barLayout->addWidget(m_cmdAddNew);
     barLayout->addWidget(m_cmdMoveTo);
+    m_txtFilter->setObjectName(name(u"txtFilter"_s));
+    m_txtFilter->setPlaceholderText(u"Filter"_s);
+    m_txtFilter->setToolTip(u"Show the channels whose name contains this text or whose number starts with it "
+                            u"(Ctrl+F; Escape clears)"_s);
+    m_txtFilter->setClearButtonEnabled(true);
+    m_txtFilter->setMinimumWidth(160);
+    barLayout->addWidget(m_txtFilter, 1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdRemove);
     barLayout->addWidget(m_cmdClear);
@@ -124,6 +135,8 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
         return PreselectedChoice(index.column(), model->text(index.row(), index.column()), entries);
     });
     m_grid->setCtrlDColumns(&CtrlDOpens);
+    m_grid->setFilterColumns({ServiceName}, {ChannelNo});
+    m_grid->setRowsDraggable(true);
 
     auto *right = new QVBoxLayout;
     right->addWidget(bar);
@@ -143,6 +156,18 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
             addNew();
     });
     connect(m_grid, &DisplayGrid::sortRequested, this, &ChannelPage::sortBy);
+    connect(m_grid, &DisplayGrid::rowsDropped, this, &ChannelPage::dropRows);
+    connect(m_grid, &DisplayGrid::filterApplied, this, &ChannelPage::showRowCounter);
+    connect(m_txtFilter, &QLineEdit::textChanged, m_grid, &DisplayGrid::setFilterText);
+    auto *focusFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    focusFilter->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(focusFilter, &QShortcut::activated, this, [this] {
+        m_txtFilter->setFocus(Qt::ShortcutFocusReason);
+        m_txtFilter->selectAll();
+    });
+    auto *clearFilter = new QShortcut(QKeySequence(Qt::Key_Escape), m_txtFilter);
+    clearFilter->setContext(Qt::WidgetShortcut);
+    connect(clearFilter, &QShortcut::activated, m_txtFilter, &QLineEdit::clear);
     connect(m_cmbListType, &QComboBox::activated, this, &ChannelPage::listTypeClicked);
     connect(m_tvwList, &QTreeWidget::itemClicked, this, &ChannelPage::nodeClicked);
     connect(m_cmdAddNew, &QPushButton::clicked, this, &ChannelPage::addNew);
@@ -321,7 +346,7 @@ void ChannelPage::LayoutChannelGrid()
     pagecommands::show({u"MOVEUP"_s, u"MOVETO"_s, u"MOVEDOWN"_s, u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s,
                         u"CHANNELMANAGER"_s, u"SEP4"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s,
                         u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s, u"mnuEdit_Add"_s, u"mnuEdit_Remove"_s,
-                        u"mnuEdit_RemoveAll"_s},
+                        u"mnuEdit_RemoveAll"_s, u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                        true);
     pagecommands::showEditSeparator(0, true);
     pagecommands::showEditSeparator(1, true);
@@ -329,7 +354,8 @@ void ChannelPage::LayoutChannelGrid()
     pagecommands::enable({u"REMOVE"_s, u"mnuEdit_Remove"_s}, m_cmdRemove->isEnabled());
     pagecommands::enable({u"CLEAR"_s, u"mnuEdit_RemoveAll"_s}, m_cmdClear->isEnabled());
     pagecommands::enable({u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s, u"mnuEdit_MoveUp"_s,
-                          u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s},
+                          u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s,
+                          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                          m_cmdMoveTo->isEnabled());
     pagecommands::setEditTexts(u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
 }
@@ -337,6 +363,10 @@ void ChannelPage::LayoutChannelGrid()
 void ChannelPage::showRowCounter()
 {
     const int rows = m_grid->displayModel()->rowCount();
+    if (m_grid->isFiltered()) {
+        m_dataChannel->setText(QString::number(m_grid->shownRowCount()) + u" / "_s + QString::number(rows));
+        return;
+    }
     const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
     m_dataChannel->setText(QString::number(current) + u" / "_s + QString::number(rows));
 }

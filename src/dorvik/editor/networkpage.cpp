@@ -171,7 +171,9 @@ void NetworkPage::LayoutNetworkGrid()
                        shown);
     pagecommands::showEditSeparator(0, shown);
     pagecommands::showEditSeparator(1, false);
-    pagecommands::show({u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s}, false);
+    pagecommands::show({u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, u"mnuEdit_FindDuplicates"_s,
+                        u"mnuEdit_RenumberFrom"_s},
+                       false);
     pagecommands::show({u"SEP4"_s}, true);
     if (isVisible())
         m_grid->setFocus();

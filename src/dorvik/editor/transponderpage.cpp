@@ -199,7 +199,7 @@ void TransponderPage::LayoutTransponderGrid()
         pagecommands::show({u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s}, false);
         pagecommands::show({u"SEP4"_s}, true);
         pagecommands::show({u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s,
-                            u"mnuEdit_ChannelManager"_s},
+                            u"mnuEdit_ChannelManager"_s, u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                            false);
         pagecommands::showEditSeparator(0, false);
         pagecommands::showEditSeparator(1, false);

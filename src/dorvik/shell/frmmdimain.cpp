@@ -196,6 +196,8 @@ void frmMDIMain::createMenus()
     addMenuItem(edit, u"mnuEdit_MoveTo"_s, u"&Move To..."_s, QKeySequence(Qt::CTRL | Qt::Key_M));
     edit->addSeparator();
     addMenuItem(edit, u"mnuEdit_ChannelManager"_s, u"&Channel Manager"_s);
+    addMenuItem(edit, u"mnuEdit_FindDuplicates"_s, u"Find D&uplicates"_s);
+    addMenuItem(edit, u"mnuEdit_RenumberFrom"_s, u"Re&number From..."_s);
 
     QMenu *view = menu(u"mnuView"_s, u"&View"_s);
     addMenuItem(view, u"mnuView_FieldOrder"_s, u"Field &Order"_s);
@@ -294,6 +296,8 @@ void frmMDIMain::connectCommands()
     both(u"MOVEDOWN"_s, u"mnuEdit_MoveDown"_s, [db, moved] { db->moveDown(); moved(); });
     both(u"MOVETO"_s, u"mnuEdit_MoveTo"_s, [db, moved] { db->moveTo(); moved(); });
     both(u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, [db] { db->channelManager(); });
+    both(QString(), u"mnuEdit_FindDuplicates"_s, [db] { db->findDuplicates(); });
+    both(QString(), u"mnuEdit_RenumberFrom"_s, [db] { db->renumberFrom(); });
 }
 
 void frmMDIMain::showAbout()
