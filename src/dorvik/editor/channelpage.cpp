@@ -67,7 +67,6 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     , m_cmbListType(new QComboBox)
     , m_tvwList(new QTreeWidget)
     , m_dataChannel(new QLabel(u"0 / 0"_s))
-    , m_txtFilter(new QLineEdit)
     , m_cmdAddNew(namedButton(name(u"cmdAddNew"_s), u"Add &New"_s))
     , m_cmdMoveTo(namedButton(name(u"cmdMoveTo"_s), u"&Move To..."_s))
     , m_cmdRemove(namedButton(name(u"cmdRemove"_s), u"&Remove"_s))
@@ -108,12 +107,9 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     barLayout->addWidget(m_dataChannel);
     barLayout->addWidget(m_cmdAddNew);
     barLayout->addWidget(m_cmdMoveTo);
-    m_txtFilter->setObjectName(name(u"txtFilter"_s));
-    m_txtFilter->setPlaceholderText(u"Filter"_s);
-    m_txtFilter->setToolTip(u"Show the channels whose name contains this text or whose number starts with it "
-                            u"(Ctrl+F; Escape clears)"_s);
-    m_txtFilter->setClearButtonEnabled(true);
-    m_txtFilter->setMinimumWidth(160);
+    m_txtFilter = m_grid->makeFilterBox(this, name(u"txtFilter"_s),
+                                        u"Show the channels whose name contains this text or whose number starts "
+                                        u"with it (Ctrl+F; Escape clears)"_s);
     barLayout->addWidget(m_txtFilter, 1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdRemove);
@@ -158,16 +154,6 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     connect(m_grid, &DisplayGrid::sortRequested, this, &ChannelPage::sortBy);
     connect(m_grid, &DisplayGrid::rowsDropped, this, &ChannelPage::dropRows);
     connect(m_grid, &DisplayGrid::filterApplied, this, &ChannelPage::showRowCounter);
-    connect(m_txtFilter, &QLineEdit::textChanged, m_grid, &DisplayGrid::setFilterText);
-    auto *focusFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    focusFilter->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(focusFilter, &QShortcut::activated, this, [this] {
-        m_txtFilter->setFocus(Qt::ShortcutFocusReason);
-        m_txtFilter->selectAll();
-    });
-    auto *clearFilter = new QShortcut(QKeySequence(Qt::Key_Escape), m_txtFilter);
-    clearFilter->setContext(Qt::WidgetShortcut);
-    connect(clearFilter, &QShortcut::activated, m_txtFilter, &QLineEdit::clear);
     connect(m_cmbListType, &QComboBox::activated, this, &ChannelPage::listTypeClicked);
     connect(m_tvwList, &QTreeWidget::itemClicked, this, &ChannelPage::nodeClicked);
     connect(m_cmdAddNew, &QPushButton::clicked, this, &ChannelPage::addNew);
@@ -362,13 +348,7 @@ void ChannelPage::LayoutChannelGrid()
 
 void ChannelPage::showRowCounter()
 {
-    const int rows = m_grid->displayModel()->rowCount();
-    if (m_grid->isFiltered()) {
-        m_dataChannel->setText(QString::number(m_grid->shownRowCount()) + u" / "_s + QString::number(rows));
-        return;
-    }
-    const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
-    m_dataChannel->setText(QString::number(current) + u" / "_s + QString::number(rows));
+    m_dataChannel->setText(m_grid->rowCounterText());
 }
 
 int ChannelPage::currentChannelNo() const

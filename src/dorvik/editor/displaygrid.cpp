@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -387,6 +388,36 @@ void DisplayGrid::applyFilter()
 int DisplayGrid::shownRowCount() const
 {
     return m_model->rowCount() - verticalHeader()->hiddenSectionCount();
+}
+
+QLineEdit *DisplayGrid::makeFilterBox(QWidget *scope, const QString &objectName, const QString &toolTip)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(objectName);
+    box->setPlaceholderText(QStringLiteral("Filter"));
+    box->setToolTip(toolTip);
+    box->setClearButtonEnabled(true);
+    box->setMinimumWidth(160);
+    connect(box, &QLineEdit::textChanged, this, &DisplayGrid::setFilterText);
+    auto *focus = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), scope);
+    focus->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(focus, &QShortcut::activated, box, [box] {
+        box->setFocus(Qt::ShortcutFocusReason);
+        box->selectAll();
+    });
+    auto *clear = new QShortcut(QKeySequence(Qt::Key_Escape), box);
+    clear->setContext(Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, box, &QLineEdit::clear);
+    return box;
+}
+
+QString DisplayGrid::rowCounterText() const
+{
+    const QString rows = QString::number(m_model->rowCount());
+    if (isFiltered())
+        return QString::number(shownRowCount()) + QStringLiteral(" / ") + rows;
+    const int current = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+    return QString::number(current) + QStringLiteral(" / ") + rows;
 }
 
 void DisplayGrid::setRowsDraggable(bool draggable)

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QValidator>
@@ -185,6 +186,11 @@ public:
     QString filterText() const { return m_filter; }
     bool isFiltered() const { return !m_filter.trimmed().isEmpty(); }
     int shownRowCount() const;
+    // A filter box for this grid named objectName: typing filters, Ctrl+F
+    // anywhere in scope focuses it, Escape in it clears it.
+    QLineEdit *makeFilterBox(QWidget *scope, const QString &objectName, const QString &toolTip);
+    // "current / rows", or "shown / rows" with a filter on.
+    QString rowCounterText() const;
 
     // Selected rows dropped onto a row are reported by rowsDropped.
     void setRowsDraggable(bool draggable);

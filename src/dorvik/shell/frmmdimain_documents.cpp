@@ -414,5 +414,6 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
     } else if (g_bLinked && disconnectLink) {
         disconnectLink();
     }
+    keepPlacement();
     event->accept();
 }

@@ -18,12 +18,16 @@ QString fileKey(int index)
     return u"File"_s + QString::number(index + 1);
 }
 
-// Two spellings of one path name the same file; Windows paths ignore case.
+// Two spellings of one path name the same file: either separator, any
+// case, as on Windows.
+QString comparable(QString path)
+{
+    return QDir::cleanPath(path.replace(u'\\', u'/'));
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
-    return QDir::cleanPath(QDir::fromNativeSeparators(a))
-               .compare(QDir::cleanPath(QDir::fromNativeSeparators(b)), Qt::CaseInsensitive)
-        == 0;
+    return comparable(a).compare(comparable(b), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
