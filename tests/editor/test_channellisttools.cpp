@@ -135,6 +135,7 @@ private Q_SLOTS:
     void moveUpAndDownOfASelection();
     void findDuplicatesSelectsTheCopies();
     void renumberFromAStart();
+    void satelliteAndTransponderFilters();
 };
 
 void TestChannelListTools::filterShowsAndCommandsActOnShownRows()
@@ -299,6 +300,29 @@ void TestChannelListTools::renumberFromAStart()
     QCOMPARE(f.names(), QStringList({u"A1"_s, u"A5"_s, u"A6"_s, u"A2"_s, u"A3"_s, u"A4"_s}));
     QCOMPARE(f.favorites(), QStringList({u"1:A6"_s}));
     QCOMPARE(w.selected(), QStringList({u"A5"_s, u"A6"_s}));
+}
+
+void TestChannelListTools::satelliteAndTransponderFilters()
+{
+    Channels f;
+    f.addSatellite(3, 282, u"Astra 2"_s);
+    f.addTransponder(130, 2, 12500); // the transponder page lists the first satellite
+    Window w(f.prompt);
+    const auto shownRows = [&](const QString &gridName) {
+        auto *grid = testsupport::child<DisplayGrid>(&w.window, gridName);
+        int shown = 0;
+        for (int row = 0; row < grid->displayModel()->rowCount(); ++row)
+            shown += grid->isRowHidden(row) ? 0 : 1;
+        return shown;
+    };
+    w.window.selectPage(0);
+    testsupport::child<QLineEdit>(&w.window, u"txtFilterNetwork"_s)->setText(u"astra"_s);
+    QCOMPARE(shownRows(u"gridNetwork"_s), 2);
+    QCOMPARE(testsupport::child<QLabel>(&w.window, u"DataNetwork"_s)->text(), u"2 / 3"_s);
+    w.window.selectPage(1);
+    testsupport::child<QLineEdit>(&w.window, u"txtFilterTransport"_s)->setText(u"125"_s);
+    QCOMPARE(shownRows(u"gridTransport"_s), 1);
+    QCOMPARE(testsupport::child<QLabel>(&w.window, u"dataTransport"_s)->text(), u"1 / 2"_s);
 }
 
 QTEST_MAIN(TestChannelListTools)
