@@ -79,7 +79,11 @@ void TestRecentFiles::menuOpensTheFile()
     QStringList opened;
     {
         frmMDIMain window(prompt, chooser);
-        window.openRecentFile = [&](const QString &file) { opened << file; };
+        // Opening puts the file first, as the document commands do.
+        window.openRecentFile = [&](const QString &file) {
+            window.noteOpenedFile(file);
+            opened << file;
+        };
         window.noteOpenedFile(u"C:/new.ssu"_s);
         QAction *second = window.findChild<QAction *>(u"mnuFile_Recent2"_s);
         QVERIFY(second && second->isVisible());
@@ -88,7 +92,7 @@ void TestRecentFiles::menuOpensTheFile()
         second->trigger();
     }
     QCOMPARE(opened, QStringList({u"C:/old.ssu"_s}));
-    QCOMPARE(recentfiles::Read(g_strIniPath), QStringList({u"C:/new.ssu"_s, u"C:/old.ssu"_s}));
+    QCOMPARE(recentfiles::Read(g_strIniPath), QStringList({u"C:/old.ssu"_s, u"C:/new.ssu"_s}));
     g_strIniPath.clear();
 }
 

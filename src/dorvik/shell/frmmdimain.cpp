@@ -180,8 +180,9 @@ void frmMDIMain::createMenus()
         QAction *recent = file->addAction(QString());
         recent->setObjectName(u"mnuFile_Recent"_s + QString::number(i + 1));
         connect(recent, &QAction::triggered, this, [this, i] {
+            // A copy: opening the file reorders the list it comes from.
             if (openRecentFile && i < m_recentFiles.size())
-                openRecentFile(m_recentFiles.at(i));
+                openRecentFile(QString(m_recentFiles.at(i)));
         });
         m_recentActions.append(recent);
     }
