@@ -165,6 +165,11 @@ void TestChannelListTools::filterShowsAndCommandsActOnShownRows()
     // The filter stays on over the refill.
     QCOMPARE(w.shown(), QStringList());
     QCOMPARE(w.counter(), u"0 / 8"_s);
+    // Nothing shown, nothing to move.
+    f.prompt.clear();
+    w.window.moveTo();
+    QCOMPARE(f.prompt.texts(), QStringList({u"Please select one channel."_s}));
+    QCOMPARE(f.numbers(), oneToN(8));
     w.filter()->clear();
     QCOMPARE(w.shown().size(), 8);
     QCOMPARE(w.counter(), u"1 / 8"_s);

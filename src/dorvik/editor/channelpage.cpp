@@ -16,12 +16,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -354,7 +352,8 @@ void ChannelPage::showRowCounter()
 int ChannelPage::currentChannelNo() const
 {
     const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid())
+    // A row the filter hides is not there for the user to act on.
+    if (!current.isValid() || m_grid->isRowHidden(current.row()))
         return 0;
     return m_grid->displayModel()->text(current.row(), ChannelNo).toInt();
 }
