@@ -20,6 +20,7 @@ private Q_SLOTS:
     void keptBesideOtherSettings();
     void windowPlacement();
     void menuOpensTheFile();
+    void windowShownAsLastTime();
 };
 
 void TestRecentFiles::added_data()
@@ -93,6 +94,40 @@ void TestRecentFiles::menuOpensTheFile()
     }
     QCOMPARE(opened, QStringList({u"C:/old.ssu"_s}));
     QCOMPARE(recentfiles::Read(g_strIniPath), QStringList({u"C:/old.ssu"_s, u"C:/new.ssu"_s}));
+    g_strIniPath.clear();
+}
+
+void TestRecentFiles::windowShownAsLastTime()
+{
+    TempAppPaths dir;
+    g_strIniPath = dir.paths().settingsFile();
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    QByteArray geometry;
+    {
+        QWidget sized;
+        sized.resize(640, 480);
+        sized.move(30, 40);
+        sized.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sized));
+        geometry = sized.saveGeometry();
+    }
+    QVERIFY(recentfiles::WritePlacement(g_strIniPath, {geometry, frmMDIMain::LogoTab}));
+    {
+        frmMDIMain window(prompt, chooser);
+        window.showAsLastTime();
+        // The size itself is held to the window's minimum and the screen.
+        QVERIFY(!window.isMaximized());
+        QCOMPARE(window.shownTab(), int(frmMDIMain::LogoTab));
+    }
+    // Nothing kept (or nothing readable): maximized on the first tab.
+    testsupport::writeFile(g_strIniPath, "[Window]\r\nGeometry=not base64 geometry\r\nTab=9\r\n");
+    {
+        frmMDIMain window(prompt, chooser);
+        window.showAsLastTime();
+        QVERIFY(window.isMaximized());
+        QVERIFY(window.shownTab() != 9);
+    }
     g_strIniPath.clear();
 }
 
