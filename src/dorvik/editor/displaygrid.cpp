@@ -375,12 +375,23 @@ void DisplayGrid::setFilterText(const QString &text)
 void DisplayGrid::applyFilter()
 {
     const int rows = m_model->rowCount();
-    // Only the rows that change are touched: each hide or show relays out
-    // the header.
-    for (int row = 0; row < rows; ++row) {
-        const bool hide = !m_model->rowMatches(row, m_filter, m_filterText, m_filterNumbers);
-        if (hide != isRowHidden(row))
-            setRowHidden(row, hide);
+    // Only the rows that change are touched, and the view hears of them once
+    // at the end rather than once per row.
+    QHeaderView *header = verticalHeader();
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(header);
+        for (int row = 0; row < rows; ++row) {
+            const bool hide = !m_model->rowMatches(row, m_filter, m_filterText, m_filterNumbers);
+            if (hide != header->isSectionHidden(row)) {
+                header->setSectionHidden(row, hide);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
     }
     Q_EMIT filterApplied();
 }
