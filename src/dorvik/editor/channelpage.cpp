@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -104,6 +105,10 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     barLayout->addWidget(m_dataChannel);
     barLayout->addWidget(m_cmdAddNew);
     barLayout->addWidget(m_cmdMoveTo);
+    m_txtFilter = m_grid->makeFilterBox(this, name(u"txtFilter"_s),
+                                        u"Show the channels whose name contains this text or whose number starts "
+                                        u"with it (Ctrl+F; Escape clears)"_s);
+    barLayout->addWidget(m_txtFilter, 1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdRemove);
     barLayout->addWidget(m_cmdClear);
@@ -124,6 +129,8 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
         return PreselectedChoice(index.column(), model->text(index.row(), index.column()), entries);
     });
     m_grid->setCtrlDColumns(&CtrlDOpens);
+    m_grid->setFilterColumns({ServiceName}, {ChannelNo});
+    m_grid->setRowsDraggable(true);
 
     auto *right = new QVBoxLayout;
     right->addWidget(bar);
@@ -143,6 +150,8 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
             addNew();
     });
     connect(m_grid, &DisplayGrid::sortRequested, this, &ChannelPage::sortBy);
+    connect(m_grid, &DisplayGrid::rowsDropped, this, &ChannelPage::dropRows);
+    connect(m_grid, &DisplayGrid::filterApplied, this, &ChannelPage::showRowCounter);
     connect(m_cmbListType, &QComboBox::activated, this, &ChannelPage::listTypeClicked);
     connect(m_tvwList, &QTreeWidget::itemClicked, this, &ChannelPage::nodeClicked);
     connect(m_cmdAddNew, &QPushButton::clicked, this, &ChannelPage::addNew);
@@ -321,7 +330,7 @@ void ChannelPage::LayoutChannelGrid()
     pagecommands::show({u"MOVEUP"_s, u"MOVETO"_s, u"MOVEDOWN"_s, u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s,
                         u"CHANNELMANAGER"_s, u"SEP4"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s,
                         u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s, u"mnuEdit_Add"_s, u"mnuEdit_Remove"_s,
-                        u"mnuEdit_RemoveAll"_s},
+                        u"mnuEdit_RemoveAll"_s, u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                        true);
     pagecommands::showEditSeparator(0, true);
     pagecommands::showEditSeparator(1, true);
@@ -329,22 +338,22 @@ void ChannelPage::LayoutChannelGrid()
     pagecommands::enable({u"REMOVE"_s, u"mnuEdit_Remove"_s}, m_cmdRemove->isEnabled());
     pagecommands::enable({u"CLEAR"_s, u"mnuEdit_RemoveAll"_s}, m_cmdClear->isEnabled());
     pagecommands::enable({u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s, u"mnuEdit_MoveUp"_s,
-                          u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s},
+                          u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s,
+                          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                          m_cmdMoveTo->isEnabled());
     pagecommands::setEditTexts(u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
 }
 
 void ChannelPage::showRowCounter()
 {
-    const int rows = m_grid->displayModel()->rowCount();
-    const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
-    m_dataChannel->setText(QString::number(current) + u" / "_s + QString::number(rows));
+    m_dataChannel->setText(m_grid->rowCounterText());
 }
 
 int ChannelPage::currentChannelNo() const
 {
     const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid())
+    // A row the filter hides is not there for the user to act on.
+    if (!current.isValid() || m_grid->isRowHidden(current.row()))
         return 0;
     return m_grid->displayModel()->text(current.row(), ChannelNo).toInt();
 }

@@ -6,6 +6,7 @@ class DisplayGrid;
 class Prompt;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -47,8 +48,16 @@ public:
     void remove();
     void clear();
     void moveTo();
-    // Move Up (-1) and Move Down (+1).
+    // Move Up (-1) and Move Down (+1); a selection of several moves
+    // together.
     void MoveChannelNo(int step);
+    // Selects the extra copies of services among all services of the type.
+    void findDuplicates();
+    // Asks for a start and gives the selected services the numbers from it.
+    void renumberFrom();
+    // The selected rows dropped on targetRow: they move there in their order.
+    void dropRows(const QList<int> &rows, int targetRow);
+    QLineEdit *filterBox() const { return m_txtFilter; }
     void sortBy(int column);
     void fieldOrder();
     // The channel manager changed the store: the list again, at the same row.
@@ -65,6 +74,10 @@ private:
     // After a change: the list again, the service numbered channelNo current.
     void showChannel(int channelNo);
     void moveChannel(int from, int to);
+    // The channel numbers of the rows a command acts on.
+    QList<int> channelNosToActOn() const;
+    // After a change: the list again, the services numbered channelNos selected.
+    void showChannels(const QList<int> &channelNos);
     void reportFailure(const QString &text);
     QString name(const QString &base) const;
 
@@ -73,6 +86,7 @@ private:
     QComboBox *m_cmbListType;
     QTreeWidget *m_tvwList;
     QLabel *m_dataChannel;
+    QLineEdit *m_txtFilter;
     QPushButton *m_cmdAddNew;
     QPushButton *m_cmdMoveTo;
     QPushButton *m_cmdRemove;

@@ -5,6 +5,7 @@
 #include "widgets/waitcursor.h"
 
 #include "channeledits.h"
+#include "channelorder.h"
 #include "displaygrid.h"
 #include "frmaddnewchannel.h"
 #include "frmchannelmoveto.h"
@@ -12,7 +13,11 @@
 #include "shell/documentstate.h"
 #include "shell/frmmdimain.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace channel;
@@ -162,6 +167,16 @@ void ChannelPage::moveTo()
 
 void ChannelPage::MoveChannelNo(int step)
 {
+    const QList<int> chosen = channelNosToActOn();
+    if (g_oStore && chosen.size() > 1) {
+        QList<int> placed;
+        if (SqlStatus failed = StepChannels(*g_oStore, m_serviceType, chosen, step, &placed)) {
+            reportFailure(failed->text());
+            placed = chosen;
+        }
+        showChannels(placed);
+        return;
+    }
     const int current = currentChannelNo();
     if (!g_oStore || current == 0)
         return;
@@ -182,4 +197,101 @@ void ChannelPage::moveChannel(int from, int to)
         return;
     }
     showChannel(to);
+}
+
+QList<int> ChannelPage::channelNosToActOn() const
+{
+    QList<int> numbers;
+    for (int row : m_grid->rowsToActOn())
+        numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
+    return numbers;
+}
+
+void ChannelPage::showChannels(const QList<int> &channelNos)
+{
+    refresh();
+    QList<int> rows;
+    for (int number : channelNos) {
+        const int row = m_grid->displayModel()->find(ChannelNo, QString::number(number));
+        if (row >= 0)
+            rows.append(row);
+    }
+    m_grid->selectRows(rows, ServiceName);
+    showRowCounter();
+}
+
+void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
+{
+    if (!g_oStore || rows.isEmpty())
+        return;
+    DisplayTableModel *model = m_grid->displayModel();
+    QList<int> chosen;
+    for (int row : rows)
+        chosen.append(model->text(row, ChannelNo).toInt());
+    const int target = model->text(targetRow, ChannelNo).toInt();
+    // A drop on one of the dragged rows leaves everything where it is.
+    if (target == 0 || chosen.contains(target))
+        return;
+    // Dragged down, the block follows the target; dragged up, it comes
+    // before it (a single channel so takes the target's number, as Move To
+    // gives it).
+    const int above = int(std::count_if(chosen.cbegin(), chosen.cend(), [target](int n) { return n < target; }));
+    const int first = target > chosen.first() ? target - above + 1 : target - above;
+    QList<int> placed;
+    if (SqlStatus failed = MoveChannelsTo(*g_oStore, m_serviceType, chosen, first, &placed)) {
+        reportFailure(failed->text());
+        placed = chosen;
+    }
+    showChannels(placed);
+    SetModified(g_CurFileType);
+}
+
+void ChannelPage::findDuplicates()
+{
+    if (!g_oStore)
+        return;
+    const QList<int> copies = FindDuplicates(*g_oStore, m_serviceType);
+    if (copies.isEmpty()) {
+        m_prompt->information(u"No duplicate channels were found."_s, u"Find Duplicates"_s);
+        return;
+    }
+    // The copies may be on any satellite and hidden by the filter: the
+    // whole list, unfiltered, shows them all.
+    m_txtFilter->clear();
+    if (QTreeWidgetItem *root = m_tvwList->topLevelItem(0); root && m_tvwList->currentItem() != root) {
+        m_tvwList->setCurrentItem(root);
+        nodeClicked(root);
+    }
+    showChannels(copies);
+    m_prompt->information(QString::number(copies.size())
+                              + u" duplicate channel(s) are selected. Remove removes them."_s,
+                          u"Find Duplicates"_s);
+}
+
+void ChannelPage::renumberFrom()
+{
+    if (!g_oStore)
+        return;
+    QList<int> chosen = channelNosToActOn();
+    if (chosen.isEmpty()) {
+        m_prompt->information(u"Please select the channel(s) to renumber."_s, u"Renumber From"_s);
+        return;
+    }
+    std::sort(chosen.begin(), chosen.end());
+    const int count = GetMaxChannelNo(*g_oStore, -1, m_serviceType);
+    bool ok = false;
+    const int first = QInputDialog::getInt(this, u"Renumber From"_s,
+                                           u"The first of the %1 selected channel(s) gets number (1 - %2):"_s
+                                               .arg(chosen.size())
+                                               .arg(count - chosen.size() + 1),
+                                           chosen.first(), 1, int(count - chosen.size() + 1), 1, &ok);
+    if (!ok)
+        return;
+    QList<int> placed;
+    if (SqlStatus failed = MoveChannelsTo(*g_oStore, m_serviceType, chosen, first, &placed)) {
+        reportFailure(failed->text());
+        placed = chosen;
+    }
+    showChannels(placed);
+    SetModified(g_CurFileType);
 }

@@ -3,10 +3,13 @@
 #include "store/store.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -152,7 +155,42 @@ Qt::ItemFlags DisplayTableModel::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (index.isValid() && !m_locked.contains(index.column()))
         flags |= Qt::ItemIsEditable;
+    if (m_draggable)
+        flags |= index.isValid() ? Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : Qt::ItemIsDropEnabled;
     return flags;
+}
+
+QStringList DisplayTableModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kRowsMimeType)};
+}
+
+QMimeData *DisplayTableModel::mimeData(const QModelIndexList &) const
+{
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kRowsMimeType), QByteArray::number(quintptr(this)));
+    return data;
+}
+
+bool DisplayTableModel::isOwnDrag(const QMimeData *data) const
+{
+    return data && data->data(QString::fromLatin1(kRowsMimeType)) == QByteArray::number(quintptr(this));
+}
+
+bool DisplayTableModel::rowMatches(int row, const QString &filter, const QList<int> &textColumns,
+                                   const QList<int> &numberColumns) const
+{
+    const QString wanted = filter.trimmed();
+    if (wanted.isEmpty())
+        return true;
+    const QStringList &cells = m_rows.at(row);
+    for (int column : textColumns)
+        if (cells.value(column).contains(wanted, Qt::CaseInsensitive))
+            return true;
+    for (int column : numberColumns)
+        if (cells.value(column).startsWith(wanted))
+            return true;
+    return false;
 }
 
 DropDownEditor::DropDownEditor(QWidget *parent)
@@ -308,6 +346,143 @@ DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
     // The button moves with the current cell.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(),
             qOverload<>(&QWidget::update));
+    // A refill shows every row again; the filter stays on.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DisplayGrid::applyFilter);
+}
+
+void DisplayGrid::setFilterColumns(const QList<int> &textColumns, const QList<int> &numberColumns)
+{
+    m_filterText = textColumns;
+    m_filterNumbers = numberColumns;
+    applyFilter();
+}
+
+void DisplayGrid::setFilterText(const QString &text)
+{
+    if (text == m_filter)
+        return;
+    m_filter = text;
+    applyFilter();
+    // The current row stays when shown, else the nearest shown one.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || isRowHidden(current.row()))
+        setCurrentCell(current.isValid() ? current.row() : 0,
+                       current.isValid() ? current.column() : m_filterText.value(0, 0));
+    else
+        scrollTo(current);
+}
+
+void DisplayGrid::applyFilter()
+{
+    const int rows = m_model->rowCount();
+    // Only the rows that change are touched, and the view hears of them once
+    // at the end rather than once per row.
+    QHeaderView *header = verticalHeader();
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(header);
+        for (int row = 0; row < rows; ++row) {
+            const bool hide = !m_model->rowMatches(row, m_filter, m_filterText, m_filterNumbers);
+            if (hide != header->isSectionHidden(row)) {
+                header->setSectionHidden(row, hide);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
+    }
+    Q_EMIT filterApplied();
+}
+
+int DisplayGrid::shownRowCount() const
+{
+    return m_model->rowCount() - verticalHeader()->hiddenSectionCount();
+}
+
+QLineEdit *DisplayGrid::makeFilterBox(QWidget *scope, const QString &objectName, const QString &toolTip)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(objectName);
+    box->setPlaceholderText(QStringLiteral("Filter"));
+    box->setToolTip(toolTip);
+    box->setClearButtonEnabled(true);
+    box->setMinimumWidth(160);
+    connect(box, &QLineEdit::textChanged, this, &DisplayGrid::setFilterText);
+    auto *focus = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), scope);
+    focus->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(focus, &QShortcut::activated, box, [box] {
+        box->setFocus(Qt::ShortcutFocusReason);
+        box->selectAll();
+    });
+    auto *clear = new QShortcut(QKeySequence(Qt::Key_Escape), box);
+    clear->setContext(Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, box, &QLineEdit::clear);
+    return box;
+}
+
+QString DisplayGrid::rowCounterText() const
+{
+    const QString rows = QString::number(m_model->rowCount());
+    if (isFiltered())
+        return QString::number(shownRowCount()) + QStringLiteral(" / ") + rows;
+    const int current = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+    return QString::number(current) + QStringLiteral(" / ") + rows;
+}
+
+void DisplayGrid::setRowsDraggable(bool draggable)
+{
+    m_model->setRowsDraggable(draggable);
+    setDragEnabled(draggable);
+    setAcceptDrops(draggable);
+    viewport()->setAcceptDrops(draggable);
+    setDropIndicatorShown(draggable);
+    setDragDropMode(draggable ? DragDrop : NoDragDrop);
+    // A copy to Qt: the view never removes the dragged rows itself.
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+bool DisplayGrid::ownDrag(const QDropEvent *event) const
+{
+    return m_model->isOwnDrag(event->mimeData());
+}
+
+void DisplayGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!ownDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DisplayGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!ownDrag(event) || !indexAt(event->position().toPoint()).isValid()) {
+        event->ignore();
+        return;
+    }
+    QTableView::dragMoveEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DisplayGrid::dropEvent(QDropEvent *event)
+{
+    const QModelIndex target = indexAt(event->position().toPoint());
+    const QList<int> rows = selectedRowNumbers();
+    if (!ownDrag(event) || !target.isValid() || rows.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    Q_EMIT rowsDropped(rows, target.row());
 }
 
 void DisplayGrid::openDropDown()
@@ -324,7 +499,8 @@ QList<int> DisplayGrid::selectedRowNumbers() const
 {
     QList<int> rows;
     for (const QModelIndex &index : selectionModel()->selectedRows())
-        rows.append(index.row());
+        if (!isRowHidden(index.row()))
+            rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -332,18 +508,43 @@ QList<int> DisplayGrid::selectedRowNumbers() const
 QList<int> DisplayGrid::rowsToActOn() const
 {
     QList<int> rows = selectedRowNumbers();
-    if (rows.isEmpty() && currentIndex().row() >= 0)
+    if (rows.isEmpty() && currentIndex().row() >= 0 && !isRowHidden(currentIndex().row()))
         rows.append(currentIndex().row());
     return rows;
 }
 
 void DisplayGrid::setCurrentCell(int row, int column)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    const int count = m_model->rowCount();
+    if (row < 0 || row >= count)
         return;
-    const QModelIndex index = m_model->index(row, column);
+    int shown = row;
+    while (shown < count && isRowHidden(shown))
+        ++shown;
+    if (shown == count)
+        for (shown = row; shown >= 0 && isRowHidden(shown); --shown) {
+        }
+    if (shown < 0) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->index(shown, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
+}
+
+void DisplayGrid::selectRows(const QList<int> &rows, int column)
+{
+    if (rows.isEmpty())
+        return;
+    setCurrentCell(rows.first(), column);
+    if (rows.size() < 2)
+        return;
+    QItemSelection selection;
+    for (int row : rows)
+        if (row >= 0 && row < m_model->rowCount() && !isRowHidden(row))
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 bool DisplayGrid::event(QEvent *event)

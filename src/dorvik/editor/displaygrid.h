@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QValidator>
@@ -46,6 +47,14 @@ public:
     // The first row whose column shows value, or -1.
     int find(int column, const QString &value) const;
     QString fieldName(int column) const { return m_fields.value(column); }
+    // Whether the row passes a filter: text found in one of the text columns
+    // (in any case), or the start of the number in one of the number
+    // columns. An empty (or blank) filter passes every row.
+    bool rowMatches(int row, const QString &filter, const QList<int> &textColumns,
+                    const QList<int> &numberColumns) const;
+    // Rows can be picked up and dropped on another row; the model itself
+    // never moves them (the grid reports the drop).
+    void setRowsDraggable(bool draggable) { m_draggable = draggable; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -53,6 +62,12 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A drag names the model it comes from and nothing else: the grid takes
+    // the rows from its selection.
+    static constexpr const char *kRowsMimeType = "application/x-dorvik-grid-rows";
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool isOwnDrag(const QMimeData *data) const;
 
 private:
     Store *m_store = nullptr;
@@ -64,6 +79,7 @@ private:
     QSet<int> m_locked;
     QHash<int, Qt::Alignment> m_alignments;
     EditHandler m_handler;
+    bool m_draggable = false;
 };
 
 // Refuses any text the check refuses, which takes back the keystroke that
@@ -155,10 +171,29 @@ public:
     DisplayTableModel *displayModel() const { return m_model; }
     // Ctrl+D, or the cell's button.
     void openDropDown();
+    // The selected rows that the filter shows.
     QList<int> selectedRowNumbers() const;
     // The rows a command acts on: the selected ones, else the current one.
     QList<int> rowsToActOn() const;
+    // Makes the cell current and its row the selection; a row the filter
+    // hides gives way to the next shown row (or the last shown before it).
     void setCurrentCell(int row, int column);
+    void selectRows(const QList<int> &rows, int column);
+
+    // The filter box: rows not matching text are hidden; kept over refills.
+    void setFilterColumns(const QList<int> &textColumns, const QList<int> &numberColumns);
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filter; }
+    bool isFiltered() const { return !m_filter.trimmed().isEmpty(); }
+    int shownRowCount() const;
+    // A filter box for this grid named objectName: typing filters, Ctrl+F
+    // anywhere in scope focuses it, Escape in it clears it.
+    QLineEdit *makeFilterBox(QWidget *scope, const QString &objectName, const QString &toolTip);
+    // "current / rows", or "shown / rows" with a filter on.
+    QString rowCounterText() const;
+
+    // Selected rows dropped onto a row are reported by rowsDropped.
+    void setRowsDraggable(bool draggable);
     // Which columns Ctrl+D opens the list of; every column with one when not set.
     void setCtrlDColumns(std::function<bool(int)> opens) { m_ctrlD = std::move(opens); }
 
@@ -166,14 +201,26 @@ Q_SIGNALS:
     void refreshRequested();
     void addNewRequested();
     void sortRequested(int column);
+    void filterApplied();
+    // The rows (ascending) were dropped on targetRow.
+    void rowsDropped(const QList<int> &rows, int targetRow);
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void applyFilter();
+    bool ownDrag(const QDropEvent *event) const;
+
+    QString m_filter;
+    QList<int> m_filterText;
+    QList<int> m_filterNumbers;
     GridRules m_rules;
     DisplayTableModel *m_model;
     GridDelegate *m_delegate;

@@ -158,6 +158,18 @@ void frmDatabase::removeAll()
         channels->clear();
 }
 
+void frmDatabase::findDuplicates()
+{
+    if (ChannelPage *channels = channelPage())
+        channels->findDuplicates();
+}
+
+void frmDatabase::renumberFrom()
+{
+    if (ChannelPage *channels = channelPage())
+        channels->renumberFrom();
+}
+
 void frmDatabase::moveUp()
 {
     if (currentPage() == 0)

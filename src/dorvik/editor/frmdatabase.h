@@ -47,6 +47,9 @@ public Q_SLOTS:
     void remove();
     void removeAll();
     void moveUp();
+    // The channel pages' Find Duplicates and Renumber From.
+    void findDuplicates();
+    void renumberFrom();
     void moveDown();
     void moveTo();
     void fieldOrder();

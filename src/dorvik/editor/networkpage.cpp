@@ -86,6 +86,11 @@ NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
     barLayout->addWidget(m_lblSwitchType);
     barLayout->addWidget(m_cmbSwitchType);
     barLayout->addWidget(m_cmdMotorSetting);
+    m_grid->setFilterColumns({SatName}, {SatNo});
+    barLayout->addWidget(m_grid->makeFilterBox(this, u"txtFilterNetwork"_s,
+                                               u"Show the satellites whose name contains this text or whose number "
+                                               u"starts with it (Ctrl+F; Escape clears)"_s),
+                         1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdAddNew);
     barLayout->addWidget(m_cmdRemove);
@@ -100,6 +105,7 @@ NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
     m_grid->displayModel()->setEditHandler(
         [this](int row, int column, const QString &text, bool chosen) { return cellEdited(row, column, text, chosen); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NetworkPage::showRowCounter);
+    connect(m_grid, &DisplayGrid::filterApplied, this, &NetworkPage::showRowCounter);
     connect(m_grid, &DisplayGrid::refreshRequested, this, &NetworkPage::RefreshNetworkData);
     connect(m_grid, &DisplayGrid::addNewRequested, this, [this] {
         if (m_cmdAddNew->isEnabled())
@@ -171,7 +177,9 @@ void NetworkPage::LayoutNetworkGrid()
                        shown);
     pagecommands::showEditSeparator(0, shown);
     pagecommands::showEditSeparator(1, false);
-    pagecommands::show({u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s}, false);
+    pagecommands::show({u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, u"mnuEdit_FindDuplicates"_s,
+                        u"mnuEdit_RenumberFrom"_s},
+                       false);
     pagecommands::show({u"SEP4"_s}, true);
     if (isVisible())
         m_grid->setFocus();
@@ -179,9 +187,7 @@ void NetworkPage::LayoutNetworkGrid()
 
 void NetworkPage::showRowCounter()
 {
-    const int rows = m_grid->displayModel()->rowCount();
-    const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
-    m_DataNetwork->setText(QString::number(current) + u" / "_s + QString::number(rows));
+    m_DataNetwork->setText(m_grid->rowCounterText());
 }
 
 bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chosen)

@@ -71,6 +71,11 @@ TransponderPage::TransponderPage(Prompt &prompt, QWidget *parent)
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(6, 4, 6, 4);
     barLayout->addWidget(m_dataTransport);
+    m_grid->setFilterColumns({}, {TransportNo, Frequency});
+    barLayout->addWidget(m_grid->makeFilterBox(this, u"txtFilterTransport"_s,
+                                               u"Show the transponders whose number or frequency starts with this "
+                                               u"text (Ctrl+F; Escape clears)"_s),
+                         1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdAddnewT);
     barLayout->addWidget(m_cmdRemT);
@@ -89,6 +94,7 @@ TransponderPage::TransponderPage(Prompt &prompt, QWidget *parent)
         [this](int row, int column, const QString &text, bool) { return cellEdited(row, column, text); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TransponderPage::showRowCounter);
+    connect(m_grid, &DisplayGrid::filterApplied, this, &TransponderPage::showRowCounter);
     connect(m_grid, &DisplayGrid::refreshRequested, this, &TransponderPage::refresh);
     connect(m_grid, &DisplayGrid::addNewRequested, this, [this] {
         if (m_cmdAddnewT->isEnabled())
@@ -199,7 +205,7 @@ void TransponderPage::LayoutTransponderGrid()
         pagecommands::show({u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s}, false);
         pagecommands::show({u"SEP4"_s}, true);
         pagecommands::show({u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s,
-                            u"mnuEdit_ChannelManager"_s},
+                            u"mnuEdit_ChannelManager"_s, u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                            false);
         pagecommands::showEditSeparator(0, false);
         pagecommands::showEditSeparator(1, false);
@@ -211,9 +217,7 @@ void TransponderPage::LayoutTransponderGrid()
 
 void TransponderPage::showRowCounter()
 {
-    const int rows = m_grid->displayModel()->rowCount();
-    const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
-    m_dataTransport->setText(QString::number(current) + u" / "_s + QString::number(rows));
+    m_dataTransport->setText(m_grid->rowCounterText());
 }
 
 bool TransponderPage::cellEdited(int row, int column, const QString &text)

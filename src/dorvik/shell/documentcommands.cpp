@@ -50,6 +50,10 @@ DocumentCommands::DocumentCommands(frmMDIMain &main, Prompt &prompt)
     on(m_main.button(u"SAVEAS"_s), &DocumentCommands::SaveAs);
     on(m_main.menuItem(u"mnuFile_SaveAs"_s), &DocumentCommands::SaveAs);
     m_main.fileSave = [this] { Save(); };
+    m_main.openRecentFile = [this](const QString &file) {
+        if (m_main.ConfirmSaveChanges())
+            OpenFile(file);
+    };
     m_main.Save_Wallpaper = [this] { return Save_Wallpaper(); };
     m_main.Save_Logo = [this] { return Save_Logo(); };
     m_main.Save_Database = [this] { return Save_Database(); };
@@ -89,6 +93,18 @@ void DocumentCommands::OpenFile(const QString &file)
     if ((type == ssu::Database || type == ssu::DefaultDatabase) && ssu::dbSystemType(header) != 0) {
         m_prompt.warning(u"The file is a database file! But it is not a DVB-S database file!"_s);
         return;
+    }
+    switch (type) {
+    case ssu::Wallpaper:
+    case ssu::PowerOnLogo:
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+    case ssu::DefaultDatabase:
+    case ssu::Database:
+        m_main.noteOpenedFile(file);
+        break;
+    default:
+        break;
     }
     switch (type) {
     case ssu::Wallpaper:

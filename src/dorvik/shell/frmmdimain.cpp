@@ -2,6 +2,7 @@
 
 #include "apptitle.h"
 #include "documentstate.h"
+#include "recentfiles.h"
 #include "frmabout.h"
 #include "toolbaricons.h"
 
@@ -175,6 +176,17 @@ void frmMDIMain::createMenus()
     file->addSeparator();
     addMenuItem(file, u"mnuFile_cfg"_s, u"&Configuration"_s);
     file->addSeparator();
+    for (int i = 0; i < recentfiles::kMaxFiles; ++i) {
+        QAction *recent = file->addAction(QString());
+        recent->setObjectName(u"mnuFile_Recent"_s + QString::number(i + 1));
+        connect(recent, &QAction::triggered, this, [this, i] {
+            // A copy: opening the file reorders the list it comes from.
+            if (openRecentFile && i < m_recentFiles.size())
+                openRecentFile(QString(m_recentFiles.at(i)));
+        });
+        m_recentActions.append(recent);
+    }
+    m_recentSeparator = file->addSeparator();
     addMenuItem(file, u"mnuFile_Exit"_s, u"E&xit"_s);
 
     QMenu *command = menu(u"mnuOpt"_s, u"&Command"_s);
@@ -196,6 +208,8 @@ void frmMDIMain::createMenus()
     addMenuItem(edit, u"mnuEdit_MoveTo"_s, u"&Move To..."_s, QKeySequence(Qt::CTRL | Qt::Key_M));
     edit->addSeparator();
     addMenuItem(edit, u"mnuEdit_ChannelManager"_s, u"&Channel Manager"_s);
+    addMenuItem(edit, u"mnuEdit_FindDuplicates"_s, u"Find D&uplicates"_s);
+    addMenuItem(edit, u"mnuEdit_RenumberFrom"_s, u"Re&number From..."_s);
 
     QMenu *view = menu(u"mnuView"_s, u"&View"_s);
     addMenuItem(view, u"mnuView_FieldOrder"_s, u"Field &Order"_s);
@@ -205,11 +219,56 @@ void frmMDIMain::createMenus()
     QMenu *help = menu(u"mnuHelp"_s, u"&Help"_s);
     addMenuItem(help, u"mnuHelp_About"_s, u"&About"_s);
 
+    if (!g_strIniPath.isEmpty())
+        m_recentFiles = recentfiles::Read(g_strIniPath);
+    showRecentFiles();
     m_menuItems[u"mnuFile_Save"_s]->setVisible(false);
     m_menuItems[u"mnuFile_SaveAs"_s]->setVisible(false);
     m_menuItems[u"mnuOpt_DisConnect"_s]->setVisible(false);
     m_menus[u"mnuEdit"_s]->menuAction()->setVisible(false);
     m_menus[u"mnuView"_s]->menuAction()->setVisible(false);
+}
+
+void frmMDIMain::showRecentFiles()
+{
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction *action = m_recentActions.at(i);
+        const bool used = i < m_recentFiles.size();
+        action->setVisible(used);
+        if (used) {
+            // '&' in a path would be taken for a shortcut mark.
+            QString path = QDir::toNativeSeparators(m_recentFiles.at(i));
+            action->setText(u"&"_s + QString::number(i + 1) + u" "_s + path.replace(u"&"_s, u"&&"_s));
+            action->setToolTip(m_recentFiles.at(i));
+        }
+    }
+    m_recentSeparator->setVisible(!m_recentFiles.isEmpty());
+}
+
+void frmMDIMain::noteOpenedFile(const QString &file)
+{
+    m_recentFiles = recentfiles::Added(m_recentFiles, file);
+    showRecentFiles();
+    if (!g_strIniPath.isEmpty())
+        recentfiles::Write(g_strIniPath, m_recentFiles);
+}
+
+void frmMDIMain::showAsLastTime()
+{
+    const recentfiles::Placement placement =
+        g_strIniPath.isEmpty() ? recentfiles::Placement{} : recentfiles::ReadPlacement(g_strIniPath);
+    if (!placement.geometry.isEmpty() && restoreGeometry(placement.geometry))
+        show();
+    else
+        showMaximized();
+    if (placement.tab >= StbInfoTab && placement.tab <= DatabaseTab)
+        selectTab(placement.tab);
+}
+
+void frmMDIMain::keepPlacement()
+{
+    if (!g_strIniPath.isEmpty())
+        recentfiles::WritePlacement(g_strIniPath, {saveGeometry(), m_lastTab});
 }
 
 void frmMDIMain::createTabStrip()
@@ -294,6 +353,8 @@ void frmMDIMain::connectCommands()
     both(u"MOVEDOWN"_s, u"mnuEdit_MoveDown"_s, [db, moved] { db->moveDown(); moved(); });
     both(u"MOVETO"_s, u"mnuEdit_MoveTo"_s, [db, moved] { db->moveTo(); moved(); });
     both(u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, [db] { db->channelManager(); });
+    both(QString(), u"mnuEdit_FindDuplicates"_s, [db] { db->findDuplicates(); });
+    both(QString(), u"mnuEdit_RenumberFrom"_s, [db] { db->renumberFrom(); });
 }
 
 void frmMDIMain::showAbout()

@@ -37,6 +37,16 @@ public:
     // documents and link code set them.
     std::function<bool()> Save_Wallpaper, Save_Logo, Save_Database;
     std::function<void()> fileSave, disconnectLink;
+    // Opens a file picked from the File menu's recent files.
+    std::function<void(const QString &)> openRecentFile;
+
+    // The recent files of the File menu, newest first; a file opened goes
+    // to the top and the list is kept in the settings file.
+    QStringList recentFiles() const { return m_recentFiles; }
+    void noteOpenedFile(const QString &file);
+    // Size, position and tab as the last run left them (maximized the first
+    // time); written when the window closes.
+    void showAsLastTime();
 
     // Document state operations.
     void SetModified(int fileType);
@@ -90,6 +100,8 @@ private:
     void updateLogoSaveAs();
     void showAbout();
     void showConfiguration();
+    void showRecentFiles();
+    void keepPlacement();
 
     Prompt &m_prompt;
     FileChooser &m_chooser;
@@ -107,6 +119,9 @@ private:
     QWidget *m_processing = nullptr;
     QString m_lastDialogFolder;
     int m_lastTab = -1;
+    QStringList m_recentFiles;
+    QList<QAction *> m_recentActions;
+    QAction *m_recentSeparator = nullptr;
 };
 
 // The operations editors call without holding the window.

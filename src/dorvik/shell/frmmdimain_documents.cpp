@@ -182,6 +182,8 @@ void frmMDIMain::DB_Initialize(bool bSaveEnable)
     m_menuItems.value(u"mnuEdit_Remove"_s)->setText(u"&Remove Network(s)"_s);
     m_menuItems.value(u"mnuEdit_RemoveAll"_s)->setText(u"&Clear Networks"_s);
     m_menuItems.value(u"mnuEdit_ChannelManager"_s)->setVisible(false);
+    m_menuItems.value(u"mnuEdit_FindDuplicates"_s)->setVisible(false);
+    m_menuItems.value(u"mnuEdit_RenumberFrom"_s)->setVisible(false);
     if (!bSaveEnable) {
         setSaveEnabled(false);
         setSaveAsEnabled(false);
@@ -412,5 +414,6 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
     } else if (g_bLinked && disconnectLink) {
         disconnectLink();
     }
+    keepPlacement();
     event->accept();
 }

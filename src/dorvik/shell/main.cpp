@@ -51,7 +51,7 @@ int runWindow(int argc, char *argv[])
     new InterchangeCommands(window, prompt, chooser);                                // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
-    window.showMaximized();
+    window.showAsLastTime();
     const int result = app.exec();
     DropStore();
     return result;

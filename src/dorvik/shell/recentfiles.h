@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What the main window remembers between runs, kept in the settings file
+// (dur32.ini): the files opened last, newest first, in [Recent Files] as
+// File1..File6, and the window's placement in [Window]. Keys the Windows
+// tools do not know are left alone by them.
+namespace recentfiles {
+
+inline constexpr int kMaxFiles = 6;
+
+// The list with file put first: an earlier entry for the same file goes,
+// and the list keeps at most kMaxFiles entries.
+QStringList Added(const QStringList &files, const QString &file);
+
+QStringList Read(const QString &settingsFile);
+// False when the settings file cannot be written.
+bool Write(const QString &settingsFile, const QStringList &files);
+
+struct Placement {
+    QByteArray geometry; // as QWidget::saveGeometry gives it; empty for none
+    int tab = -1;        // -1 for none
+};
+Placement ReadPlacement(const QString &settingsFile);
+bool WritePlacement(const QString &settingsFile, const Placement &placement);
+
+} // namespace recentfiles

@@ -1,0 +1,135 @@
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+#include "shell/recentfiles.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompt.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestRecentFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void added_data();
+    void added();
+    void keptBesideOtherSettings();
+    void windowPlacement();
+    void menuOpensTheFile();
+    void windowShownAsLastTime();
+};
+
+void TestRecentFiles::added_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("first") << QStringList() << u"C:/a.ssu"_s << QStringList{u"C:/a.ssu"_s};
+    QTest::newRow("new goes on top") << QStringList{u"C:/a.ssu"_s} << u"C:/b.ssu"_s
+                                     << QStringList{u"C:/b.ssu"_s, u"C:/a.ssu"_s};
+    QTest::newRow("again moves up, once") << QStringList{u"C:/a.ssu"_s, u"C:/b.ssu"_s} << u"c:\\B.SSU"_s
+                                          << QStringList{u"c:\\B.SSU"_s, u"C:/a.ssu"_s};
+    QTest::newRow("the oldest drops out")
+        << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s} << u"7"_s
+        << QStringList{u"7"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+}
+
+void TestRecentFiles::added()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, file);
+    QFETCH(QStringList, after);
+    QCOMPARE(recentfiles::Added(before, file), after);
+}
+
+void TestRecentFiles::keptBesideOtherSettings()
+{
+    TempAppPaths dir;
+    const QString ini = dir.paths().settingsFile();
+    testsupport::writeFile(ini, "[COMM]\r\nPort=COM3\r\n");
+    QVERIFY(recentfiles::Write(ini, {u"C:/x & y.ssu"_s, u"D:/z.ssu"_s, u"bad\nname"_s}));
+    QCOMPARE(recentfiles::Read(ini), QStringList({u"C:/x & y.ssu"_s, u"D:/z.ssu"_s}));
+    QVERIFY(recentfiles::Write(ini, {u"E:/only.ssu"_s}));
+    QCOMPARE(recentfiles::Read(ini), QStringList({u"E:/only.ssu"_s}));
+    QVERIFY(testsupport::readFile(ini).startsWith("[COMM]\r\nPort=COM3\r\n"));
+}
+
+void TestRecentFiles::windowPlacement()
+{
+    TempAppPaths dir;
+    const QString ini = dir.paths().settingsFile();
+    QCOMPARE(recentfiles::ReadPlacement(ini).tab, -1);
+    QVERIFY(recentfiles::ReadPlacement(ini).geometry.isEmpty());
+    const QByteArray geometry("\x01\xd9\xd0\xcb\x00\x03 any bytes", 17);
+    QVERIFY(recentfiles::WritePlacement(ini, {geometry, 3}));
+    QCOMPARE(recentfiles::ReadPlacement(ini).geometry, geometry);
+    QCOMPARE(recentfiles::ReadPlacement(ini).tab, 3);
+}
+
+void TestRecentFiles::menuOpensTheFile()
+{
+    TempAppPaths dir;
+    g_strIniPath = dir.paths().settingsFile();
+    QVERIFY(recentfiles::Write(g_strIniPath, {u"C:/old.ssu"_s}));
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    QStringList opened;
+    {
+        frmMDIMain window(prompt, chooser);
+        // Opening puts the file first, as the document commands do.
+        window.openRecentFile = [&](const QString &file) {
+            window.noteOpenedFile(file);
+            opened << file;
+        };
+        window.noteOpenedFile(u"C:/new.ssu"_s);
+        QAction *second = window.findChild<QAction *>(u"mnuFile_Recent2"_s);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(second->text(), u"&2 "_s + QDir::toNativeSeparators(u"C:/old.ssu"_s));
+        QVERIFY(!window.findChild<QAction *>(u"mnuFile_Recent3"_s)->isVisible());
+        second->trigger();
+    }
+    QCOMPARE(opened, QStringList({u"C:/old.ssu"_s}));
+    QCOMPARE(recentfiles::Read(g_strIniPath), QStringList({u"C:/old.ssu"_s, u"C:/new.ssu"_s}));
+    g_strIniPath.clear();
+}
+
+void TestRecentFiles::windowShownAsLastTime()
+{
+    TempAppPaths dir;
+    g_strIniPath = dir.paths().settingsFile();
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    QByteArray geometry;
+    {
+        QWidget sized;
+        sized.resize(640, 480);
+        sized.move(30, 40);
+        sized.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sized));
+        geometry = sized.saveGeometry();
+    }
+    QVERIFY(recentfiles::WritePlacement(g_strIniPath, {geometry, frmMDIMain::LogoTab}));
+    {
+        frmMDIMain window(prompt, chooser);
+        window.showAsLastTime();
+        // The size itself is held to the window's minimum and the screen.
+        QVERIFY(!window.isMaximized());
+        QCOMPARE(window.shownTab(), int(frmMDIMain::LogoTab));
+    }
+    // Nothing kept (or nothing readable): maximized on the first tab.
+    testsupport::writeFile(g_strIniPath, "[Window]\r\nGeometry=not base64 geometry\r\nTab=9\r\n");
+    {
+        frmMDIMain window(prompt, chooser);
+        window.showAsLastTime();
+        QVERIFY(window.isMaximized());
+        QVERIFY(window.shownTab() != 9);
+    }
+    g_strIniPath.clear();
+}
+
+QTEST_MAIN(TestRecentFiles)
+#include "test_recentfiles.moc"
