@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         put(u"profile"_s, u"layout.ini"_s, readFile(layout));
     }
     put(u"profile"_s, u"settings.ini"_s, "; settings\r\n[Serial Port]\r\nPort=COM1\r\nBaud Rate = 115200\r\n\r\n[Vender Name]\r\nName=quillmar\r\n");
-    put(u"productinfo"_s, u"default"_s, VirtualReceiver::productInfo(defaultReceiver()));
+    put(u"productinfo"_s, u"default"_s, stbsim::VirtualReceiver::productInfo(defaultReceiver()));
     put(u"productinfo"_s, u"zeros"_s, QByteArray(1024, '\0'));
     QDir(scratch).removeRecursively();
     return 0;
