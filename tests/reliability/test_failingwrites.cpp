@@ -61,7 +61,7 @@ struct Kind {
     const char *name;
     Prepare prepare;
     Save save;
-    QString failure; // what the user is told, %1 the path; "" when the caller says it, "*" any message
+    QString failure; // what the user is told, %1 the path; "" when the caller says it
 };
 
 QList<Kind> kinds()
@@ -99,7 +99,7 @@ QList<Kind> kinds()
          QString()},
         {"converted file", dataOfSize(65536),
          [](ScriptedPrompt &p, const QString &image, const QString &path) { return ConvertBinToSuper(p, image, path); },
-         u"*"_s},
+         u"Create new file failed!"_s},
     };
 }
 
@@ -158,10 +158,8 @@ void TestFailingWrites::cutOffSaveKeepsTheOldFile()
     QVERIFY(!saved);
     QCOMPARE(testsupport::readFile(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"saved.file"_s});
-    if (k.failure == u"*"_s)
-        QVERIFY(!prompt.messages().isEmpty());
-    else if (!k.failure.isEmpty())
-        QCOMPARE(prompt.texts(), QStringList{k.failure.arg(path)});
+    if (!k.failure.isEmpty())
+        QCOMPARE(prompt.texts(), QStringList{QString(k.failure).replace(u"%1"_s, path)});
 
     // With room again the same save goes through.
     QVERIFY(k.save(prompt, second, path));
