@@ -100,7 +100,9 @@ QByteArray superFileAround(QByteArrayView payload)
     QByteArray file(ssu::kHeaderSize + payload.size() + ssu::kCrcSize, '\0');
     makeSuperHeader(file);
     putBe32(file, ssu::field::kFileLength, static_cast<std::uint32_t>(file.size()));
-    std::memcpy(file.data() + ssu::kHeaderSize, payload.data(), static_cast<std::size_t>(payload.size()));
+    // An empty image's view may have no data at all, which memcpy must not see.
+    if (!payload.isEmpty())
+        std::memcpy(file.data() + ssu::kHeaderSize, payload.data(), static_cast<std::size_t>(payload.size()));
     ssu::writeCrc(file);
     return file;
 }

@@ -1,0 +1,11 @@
+// A flash layout file read into the receiver information.
+#include "fuzzsupport.h"
+
+#include "flashlayout/flashconfig.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString path = fuzz::writeInput(data, size, "layout.ini");
+    (void)LoadFlashConfig(fuzz::silentPrompt(), path);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The enigma2 service list (lamedb).
+#include "fuzzsupport.h"
+
+#include "interchange/lamedbfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    QString error;
+    (void)lamedb::parse(QString::fromUtf8(fuzz::bytesOf(data, size)), &error);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The receiver's product information reply.
+#include "fuzzsupport.h"
+
+#include "link/connect.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (ParseProductInfo(fuzz::bytesOf(data, size)))
+        ClearSTBInfo();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+class Prompt;
+
+// What every fuzz target shares: a Qt application object, a prompt that
+// answers every message with its default button, and a scratch folder for
+// the parsers that read and write files rather than bytes.
+namespace fuzz {
+
+Prompt &silentPrompt();
+// A path in the scratch folder of this run.
+QString scratchPath(const char *name);
+// Writes the input to a scratch file and gives its path.
+QString writeInput(const std::uint8_t *data, std::size_t size, const char *name = "input.ssu");
+QByteArray bytesOf(const std::uint8_t *data, std::size_t size);
+
+} // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
