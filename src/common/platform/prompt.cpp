@@ -40,3 +40,8 @@ void Prompt::plain(const QString &text, const QString &title)
 {
     ask({text, title, prompt::Icon::None, prompt::Buttons::Ok, {}});
 }
+
+bool Prompt::confirm(const QString &text, const QString &title)
+{
+    return ask({text, title, prompt::Icon::Question, prompt::Buttons::YesNo, {}}) == prompt::Answer::Yes;
+}

@@ -42,4 +42,6 @@ public:
     void information(const QString &text, const QString &title = {});
     // A box with no icon at all.
     void plain(const QString &text, const QString &title = {});
+    // A question with Yes and No; true for Yes.
+    bool confirm(const QString &text, const QString &title);
 };

@@ -95,9 +95,7 @@ void ChannelPage::remove()
 {
     if (!g_oStore || m_grid->displayModel()->rowCount() == 0)
         return;
-    if (m_prompt->ask({u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s,
-                       prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-        != prompt::Answer::Yes)
+    if (!m_prompt->confirm(u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s))
         return;
     WaitCursor wait;
     const int position = m_grid->currentIndex().row();
@@ -124,8 +122,7 @@ void ChannelPage::clear()
     else if (node && key.kind == NodeKey::Transponder && node->parent())
         question += u" in "_s + node->parent()->text(0) + u", TP"_s + QString::number(key.transportNo);
     question += u"?"_s;
-    if (m_prompt->ask({question, u"QUESTION"_s, prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-        != prompt::Answer::Yes)
+    if (!m_prompt->confirm(question, u"QUESTION"_s))
         return;
     {
         WaitCursor wait;

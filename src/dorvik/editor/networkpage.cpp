@@ -248,9 +248,7 @@ void NetworkPage::remove()
 {
     if (!g_oStore)
         return;
-    if (m_prompt->ask({u"Are you sure to remove the selected satellite(s)?"_s, u"Remove Selected Satellite(s)"_s,
-                       prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-        != prompt::Answer::Yes)
+    if (!m_prompt->confirm(u"Are you sure to remove the selected satellite(s)?"_s, u"Remove Selected Satellite(s)"_s))
         return;
     WaitCursor wait;
     const int position = m_grid->currentIndex().row();
@@ -270,9 +268,7 @@ void NetworkPage::clear()
 {
     if (!g_oStore)
         return;
-    if (m_prompt->ask({u"Are you sure to remove all satellites?"_s, u"Remove All Satellites"_s,
-                       prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-        != prompt::Answer::Yes)
+    if (!m_prompt->confirm(u"Are you sure to remove all satellites?"_s, u"Remove All Satellites"_s))
         return;
     {
         WaitCursor wait;
@@ -382,9 +378,7 @@ void NetworkPage::switchTypeChosen(int index)
     if (index < 0 || index == g_nSwitchType)
         return;
     if (g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0) {
-        if (m_prompt->ask({u"Warning!! The DiSEqC settings will be clear, do you want to continue?"_s, QString(),
-                           prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-            != prompt::Answer::Yes) {
+        if (!m_prompt->confirm(u"Warning!! The DiSEqC settings will be clear, do you want to continue?"_s, QString())) {
             const QSignalBlocker quiet(m_cmbSwitchType);
             m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
             return;

@@ -286,9 +286,7 @@ void TransponderPage::remove()
 {
     if (!g_oStore)
         return;
-    if (m_prompt->ask({u"Are you sure to remove the transport(s)?"_s, u"Remove Selected TP(s)"_s,
-                       prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-        != prompt::Answer::Yes)
+    if (!m_prompt->confirm(u"Are you sure to remove the transport(s)?"_s, u"Remove Selected TP(s)"_s))
         return;
     WaitCursor wait;
     const int position = m_grid->currentIndex().row();
@@ -310,9 +308,7 @@ void TransponderPage::clear()
     if (!g_oStore || !longitude)
         return;
     const QString name = m_tvwNetwork->currentItem()->text(0);
-    if (m_prompt->ask({u"Are you sure to remove all transports in "_s + name + u"?"_s, u"Remove All Transports"_s,
-                       prompt::Icon::Question, prompt::Buttons::YesNo, {}})
-        != prompt::Answer::Yes)
+    if (!m_prompt->confirm(u"Are you sure to remove all transports in "_s + name + u"?"_s, u"Remove All Transports"_s))
         return;
     {
         WaitCursor wait;

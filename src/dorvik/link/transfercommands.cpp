@@ -112,6 +112,28 @@ void TransferCommands::setLocked(bool locked, bool fileMenu)
         command->menuAction()->setEnabled(!locked);
 }
 
+template <typename Body>
+void TransferCommands::runOnLine(bool fileMenu, Body body)
+{
+    m_busy = true;
+    // The window is not closed under a running transfer.
+    g_bIdle = false;
+    LinkThread thread;
+    CommandLine line(thread, m_lineFactory);
+    const auto end = qScopeGuard([this, &line, fileMenu] {
+        line.close();
+        setLocked(false, fileMenu);
+        g_bIdle = true;
+        m_busy = false;
+    });
+    if (!line.open()) {
+        m_prompt.warning(portInUseMessage());
+        return;
+    }
+    setLocked(true, fileMenu);
+    body(thread, line);
+}
+
 void TransferCommands::sendFile()
 {
     // A click that was on its way when the menus were locked.
@@ -123,45 +145,28 @@ void TransferCommands::sendFile()
         m_prompt.information(u"Please Connect to STB first!"_s);
         return;
     }
-    m_busy = true;
-    // The window is not closed under a running transfer.
-    g_bIdle = false;
-    LinkThread thread;
-    CommandLine line(thread, m_lineFactory);
-    const auto end = qScopeGuard([this, &line] {
-        line.close();
-        setLocked(false, false);
-        g_bIdle = true;
-        m_busy = false;
-    });
+    runOnLine(false, [&](LinkThread &thread, CommandLine &line) {
+        const QString file = m_window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+        if (file.isEmpty())
+            return;
+        if (!CheckDownloadRule(m_prompt, file)) {
+            line.close();
+            m_prompt.plain(u"File Check rule fail"_s);
+            return;
+        }
+        ssu::Header header;
+        header.fill(0xFF);
+        if (!ssu::ReadSSUHeader(file, header)) {
+            m_prompt.warning(u"Get Header From File Failed!"_s);
+            return;
+        }
 
-    if (!line.open()) {
-        m_prompt.warning(portInUseMessage());
-        return;
-    }
-    setLocked(true, false);
-
-    const QString file = m_window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
-    if (file.isEmpty())
-        return;
-    if (!CheckDownloadRule(m_prompt, file)) {
-        line.close();
-        m_prompt.plain(u"File Check rule fail"_s);
-        return;
-    }
-    ssu::Header header;
-    header.fill(0xFF);
-    if (!ssu::ReadSSUHeader(file, header)) {
-        m_prompt.warning(u"Get Header From File Failed!"_s);
-        return;
-    }
-
-    UiThreadPrompt prompt(m_prompt, this);
-    const std::atomic_bool cancelled{false};
-    const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
-    const linkrequest::RequestResult result = thread.run([&] {
-        line.clock().sleep(kRequestPauseMs);
-        return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
+        UiThreadPrompt prompt(m_prompt, this);
+        const std::atomic_bool cancelled{false};
+        const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
+        const linkrequest::RequestResult result = thread.run([&] {
+            line.clock().sleep(kRequestPauseMs);
+            return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
     });
     line.close();
     if (result != linkrequest::RequestResult::Accepted)
@@ -170,6 +175,7 @@ void TransferCommands::sendFile()
     frmXModem window(m_prompt, &m_window);
     window.setLineFactory(m_lineFactory);
     window.SendFile(file, QString(), transfer::kSendLimit);
+    });
 }
 
 void TransferCommands::receiveFile()
@@ -180,42 +186,25 @@ void TransferCommands::receiveFile()
         m_prompt.warning(u"Please Connect to STB first!"_s);
         return;
     }
-    m_busy = true;
-    // The window is not closed under a running transfer.
-    g_bIdle = false;
-    LinkThread thread;
-    CommandLine line(thread, m_lineFactory);
-    const auto end = qScopeGuard([this, &line] {
-        line.close();
-        setLocked(false, true);
-        g_bIdle = true;
-        m_busy = false;
-    });
-
-    if (!line.open()) {
-        m_prompt.warning(portInUseMessage());
-        return;
-    }
-    setLocked(true, true);
-
-    int fileType = 0;
-    int bankNo = 0;
-    {
-        frmReceive dialog(m_prompt, g_STBInfo, &m_window);
-        dialog.exec();
-        if (dialog.m_Cancel)
+    runOnLine(true, [&](LinkThread &thread, CommandLine &line) {
+        int fileType = 0;
+        int bankNo = 0;
+        {
+            frmReceive dialog(m_prompt, g_STBInfo, &m_window);
+            dialog.exec();
+            if (dialog.m_Cancel)
+                return;
+            fileType = dialog.m_filetype;
+            bankNo = dialog.m_BankNum;
+        }
+        const QString file = m_window.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
+        if (file.isEmpty())
             return;
-        fileType = dialog.m_filetype;
-        bankNo = dialog.m_BankNum;
-    }
-    const QString file = m_window.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
-    if (file.isEmpty())
-        return;
 
-    UiThreadPrompt prompt(m_prompt, this);
-    const std::atomic_bool cancelled{false};
-    const linkrequest::RequestResult result = thread.run([&] {
-        return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
+        UiThreadPrompt prompt(m_prompt, this);
+        const std::atomic_bool cancelled{false};
+        const linkrequest::RequestResult result = thread.run([&] {
+            return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
     });
     line.close();
     if (result != linkrequest::RequestResult::Accepted)
@@ -224,4 +213,5 @@ void TransferCommands::receiveFile()
     frmXModem window(m_prompt, &m_window);
     window.setLineFactory(m_lineFactory);
     window.ReceiveFile(file);
+    });
 }

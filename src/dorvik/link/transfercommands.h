@@ -42,6 +42,11 @@ public:
 
 private:
     void setLocked(bool locked, bool fileMenu);
+    // Opens the command's port with the window locked (the File menu too when
+    // fileMenu), runs body(thread, line), and unlocks and closes on every
+    // way out.
+    template <typename Body>
+    void runOnLine(bool fileMenu, Body body);
     QString portInUseMessage() const;
 
     frmMDIMain &m_window;
