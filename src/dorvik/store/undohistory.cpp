@@ -1,0 +1,225 @@
+#include "undohistory.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString quoted(QString name)
+{
+    return u'"' + name.replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString logTable(const QString &table)
+{
+    return u"temp.undo_"_s + table;
+}
+
+QString prefixed(const QStringList &columns, const QString &prefix)
+{
+    QStringList out;
+    out.reserve(columns.size());
+    for (const QString &column : columns)
+        out.append(prefix + column);
+    return out.join(u", "_s);
+}
+
+} // namespace
+
+UndoHistory::UndoHistory(Store &store)
+    : m_store(store)
+{
+}
+
+UndoHistory::~UndoHistory()
+{
+    stop();
+}
+
+const QStringList &UndoHistory::tables()
+{
+    static const QStringList names{u"SatNetwork"_s, u"SatTransponder"_s, u"SatService"_s, u"FavoriteList"_s,
+                                   u"FavoriteListMember"_s};
+    return names;
+}
+
+SqlStatus UndoHistory::start(bool matchesFile)
+{
+    stop();
+    m_columns.clear();
+    QStringList statements;
+    for (const QString &table : tables()) {
+        QStringList columns;
+        QSqlQuery info(m_store.database());
+        if (!info.exec(u"PRAGMA main.table_info("_s + quoted(table) + u')'))
+            return Store::errorOf(info.lastError());
+        while (info.next())
+            columns.append(quoted(info.value(1).toString()));
+        m_columns.append(columns);
+
+        // The log columns take no type, so each value keeps the kind it
+        // was stored as.
+        const QString log = logTable(table);
+        // A trigger names the table it writes without its schema.
+        const QString written = u"undo_"_s + table;
+        const QString trigger = u"temp.undo_"_s + table;
+        const QString target = u"main."_s + table;
+        const QString all = columns.join(u", "_s);
+        statements << u"CREATE TABLE "_s + log + u" (seq INTEGER PRIMARY KEY AUTOINCREMENT, rid INTEGER, existed INTEGER, "_s +
+                          all + u')'
+                   << u"CREATE TRIGGER "_s + trigger + u"_insert AFTER INSERT ON "_s + target + u" BEGIN INSERT INTO "_s +
+                          written + u" (rid, existed) VALUES (new.rowid, 0); END"_s;
+        for (const auto &[name, event] : {std::pair{u"_update"_s, u"UPDATE"_s}, std::pair{u"_delete"_s, u"DELETE"_s}})
+            statements << u"CREATE TRIGGER "_s + trigger + name + u" BEFORE "_s + event + u" ON "_s + target +
+                              u" BEGIN INSERT INTO "_s + written + u" (rid, existed, "_s + all +
+                              u") VALUES (old.rowid, 1, "_s + prefixed(columns, u"old."_s) + u"); END"_s;
+    }
+    for (const QString &sql : statements)
+        if (SqlStatus failed = m_store.exec(sql)) {
+            stop();
+            return failed;
+        }
+    m_running = true;
+    m_startMatchesFile = matchesFile;
+    m_droppedOldest = false;
+    m_marks = lastLogged();
+    return {};
+}
+
+void UndoHistory::stop()
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_marks.clear();
+    m_running = false;
+    for (const QString &table : tables()) {
+        for (const QString &name : {u"_insert"_s, u"_update"_s, u"_delete"_s})
+            m_store.exec(u"DROP TRIGGER IF EXISTS temp.undo_"_s + table + name);
+        m_store.exec(u"DROP TABLE IF EXISTS "_s + logTable(table));
+    }
+}
+
+QList<qint64> UndoHistory::lastLogged() const
+{
+    QList<qint64> last;
+    for (qsizetype i = 0; i < tables().size(); ++i) {
+        const std::optional<QVariant> value =
+            m_store.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM "_s + logTable(tables()[i]));
+        // New log rows always number above every row there ever was, so a
+        // mark never moves back.
+        last.append(qMax(value ? value->toLongLong() : 0, m_marks.value(i)));
+    }
+    return last;
+}
+
+UndoHistory::Step UndoHistory::stepSince(const QList<qint64> &marks) const
+{
+    const QList<qint64> last = lastLogged();
+    Step step;
+    for (qsizetype i = 0; i < last.size(); ++i)
+        step.append(Range{marks.value(i) + 1, last[i]});
+    return step;
+}
+
+bool UndoHistory::checkpoint()
+{
+    if (!m_running)
+        return false;
+    const Step step = stepSince(m_marks);
+    if (std::all_of(step.begin(), step.end(), [](const Range &range) { return range.empty(); }))
+        return false;
+    m_marks = lastLogged();
+    for (const Step &dropped : std::as_const(m_redo))
+        forget(dropped);
+    m_redo.clear();
+    m_undo.append(step);
+    while (m_undo.size() > m_limit) {
+        forget(m_undo.takeFirst());
+        m_droppedOldest = true;
+    }
+    return true;
+}
+
+SqlStatus UndoHistory::restore(const Step &step)
+{
+    for (qsizetype i = 0; i < step.size(); ++i) {
+        const Range range = step[i];
+        if (range.empty())
+            continue;
+        const QString &table = tables()[i];
+        const QString log = logTable(table);
+        const QString columns = m_columns[i].join(u", "_s);
+        // A row's first log entry in the step is how it was before the step:
+        // gone (it was new) or the values it had. Every row the step touched
+        // goes, and the ones that were there come back under their rowid.
+        if (SqlStatus failed = m_store.exec(u"DELETE FROM main."_s + table + u" WHERE rowid IN (SELECT rid FROM "_s +
+                                                log + u" WHERE seq BETWEEN ? AND ?)"_s,
+                                            {range.first, range.last}))
+            return failed;
+        if (SqlStatus failed = m_store.exec(u"INSERT INTO main."_s + table + u" (rowid, "_s + columns +
+                                                u") SELECT rid, "_s + columns + u" FROM "_s + log +
+                                                u" WHERE existed = 1 AND seq IN (SELECT MIN(seq) FROM "_s + log +
+                                                u" WHERE seq BETWEEN ? AND ? GROUP BY rid)"_s,
+                                            {range.first, range.last}))
+            return failed;
+    }
+    return {};
+}
+
+void UndoHistory::forget(const Step &step)
+{
+    for (qsizetype i = 0; i < step.size(); ++i)
+        if (!step[i].empty())
+            m_store.exec(u"DELETE FROM "_s + logTable(tables()[i]) + u" WHERE seq BETWEEN ? AND ?"_s,
+                         {step[i].first, step[i].last});
+}
+
+SqlStatus UndoHistory::replay(QList<Step> &from, QList<Step> &to)
+{
+    if (!m_running || from.isEmpty())
+        return {};
+    const Step step = from.last();
+    {
+        Store::Transaction transaction(m_store);
+        if (SqlStatus failed = restore(step))
+            return failed;
+        forget(step);
+        if (!transaction.commit())
+            return SqlError{u"0"_s, u"The change could not be written to the store."_s};
+    }
+    from.removeLast();
+    // What the restore overwrote was noted as it went: that is the way back.
+    to.append(stepSince(m_marks));
+    m_marks = lastLogged();
+    return {};
+}
+
+SqlStatus UndoHistory::undo()
+{
+    checkpoint();
+    return replay(m_undo, m_redo);
+}
+
+SqlStatus UndoHistory::redo()
+{
+    checkpoint();
+    return replay(m_redo, m_undo);
+}
+
+bool UndoHistory::matchesFile() const
+{
+    return m_startMatchesFile && m_undo.isEmpty() && !m_droppedOldest;
+}
+
+void UndoHistory::setLimit(int steps)
+{
+    m_limit = qMax(1, steps);
+    while (m_undo.size() > m_limit) {
+        forget(m_undo.takeFirst());
+        m_droppedOldest = true;
+    }
+}
