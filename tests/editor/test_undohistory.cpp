@@ -4,6 +4,7 @@
 
 #include "editorfixture.h"
 #include "lamedb.h"
+#include "storecontents.h"
 
 #include "editor/channeledits.h"
 #include "editor/channelmanagerdata.h"
@@ -18,7 +19,6 @@
 #include "store/undohistory.h"
 
 #include <QFile>
-#include <QSqlRecord>
 
 #include <functional>
 
@@ -26,25 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Every row of the data tables with its rowid and the kind of each value.
 QStringList contents(Store &store)
 {
-    QStringList rows;
-    for (const QString &table : UndoHistory::tables()) {
-        QSqlQuery query(store.database());
-        query.setForwardOnly(true);
-        if (!query.exec(u"SELECT rowid, * FROM "_s + table + u" ORDER BY rowid"_s))
-            return {u"unreadable "_s + table};
-        while (query.next()) {
-            QStringList fields{table};
-            for (int i = 0; i < query.record().count(); ++i) {
-                const QVariant v = query.value(i);
-                fields << QString::fromLatin1(v.typeName()) + u':' + v.toString();
-            }
-            rows << fields.join(u'|');
-        }
-    }
-    return rows;
+    return testsupport::storeContents(store);
 }
 
 using Edit = std::function<SqlStatus(Store &)>;

@@ -482,6 +482,21 @@ void ChannelPage::fieldOrder()
         m_grid->setCurrentCell(current.row(), column);
 }
 
+void ChannelPage::reloadKeepingPlace()
+{
+    const QString key = selectedKey();
+    const QModelIndex current = m_grid->currentIndex();
+    listTypeClicked();
+    // A transponder node exists once its satellite was clicked.
+    if (const qsizetype tp = key.indexOf(u"TP"_s); tp > 0)
+        selectNode(key.left(tp));
+    if (key != u"R"_s)
+        selectNode(key);
+    if (current.isValid() && m_grid->displayModel()->rowCount() > 0)
+        m_grid->setCurrentCell(qMin(current.row(), m_grid->displayModel()->rowCount() - 1), current.column());
+    showRowCounter();
+}
+
 void ChannelPage::refreshKeepingPosition()
 {
     const QModelIndex current = m_grid->currentIndex();

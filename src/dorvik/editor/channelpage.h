@@ -62,6 +62,9 @@ public:
     void fieldOrder();
     // The channel manager changed the store: the list again, at the same row.
     void refreshKeepingPosition();
+    // The tree and the list again from the store (after Undo or Redo), on
+    // the same node while it is still there, at the same row.
+    void reloadKeepingPlace();
 
 private:
     void nodeClicked(QTreeWidgetItem *node);

@@ -91,6 +91,16 @@ void frmDatabase::activate()
     m_radio->listTypeClicked();
 }
 
+void frmDatabase::reloadKeepingPlace()
+{
+    if (currentPage() == 0)
+        m_network->reloadKeepingPlace();
+    else if (currentPage() == 1)
+        m_transponder->reloadKeepingPlace();
+    else if (ChannelPage *channels = channelPage())
+        channels->reloadKeepingPlace();
+}
+
 ChannelPage *frmDatabase::channelPage() const
 {
     if (currentPage() == 2)

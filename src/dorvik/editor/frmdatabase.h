@@ -32,6 +32,9 @@ public:
     void RefreshNetworkData();
     // Rebuilds what every page shows from the store.
     void activate();
+    // The page shown again from the store after Undo or Redo, keeping the
+    // node and row the user was on; the other pages rebuild when shown.
+    void reloadKeepingPlace();
 
     NetworkPage *networkPage() const { return m_network; }
     TransponderPage *transponderPage() const { return m_transponder; }

@@ -145,6 +145,14 @@ void NetworkPage::RefreshNetworkData()
     showRowCounter();
 }
 
+void NetworkPage::reloadKeepingPlace()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    RefreshNetworkData();
+    if (current.isValid() && m_grid->displayModel()->rowCount() > 0)
+        m_grid->setCurrentCell(qMin(current.row(), m_grid->displayModel()->rowCount() - 1), current.column());
+}
+
 void NetworkPage::LayoutNetworkGrid()
 {
     DisplayTableModel *model = m_grid->displayModel();

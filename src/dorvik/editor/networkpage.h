@@ -22,6 +22,8 @@ public:
     QPushButton *addButton() const { return m_cmdAddNew; }
 
     void RefreshNetworkData();
+    // The grid again from the store (after Undo or Redo), at the same row.
+    void reloadKeepingPlace();
     void LayoutNetworkGrid();
     void addNew();
     void remove();

@@ -152,6 +152,20 @@ void TransponderPage::nodeClicked(QTreeWidgetItem *node)
     refresh();
 }
 
+void TransponderPage::reloadKeepingPlace()
+{
+    const QTreeWidgetItem *current = m_tvwNetwork->currentItem();
+    const QString key = current ? current->data(0, kKeyRole).toString() : QString();
+    BuildNetworkTree();
+    QTreeWidgetItem *root = m_tvwNetwork->topLevelItem(0);
+    if (key == u"R"_s)
+        return nodeClicked(root);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->data(0, kKeyRole).toString() == key)
+            return nodeClicked(root->child(i));
+    selectFirstNode();
+}
+
 void TransponderPage::refresh()
 {
     WaitCursor wait;

@@ -31,6 +31,9 @@ public:
     void selectFirstNode();
     // Refills the grid for the selected node.
     void refresh();
+    // The tree and the grid again from the store (after Undo or Redo), on
+    // the same satellite while it is still there.
+    void reloadKeepingPlace();
     void LayoutTransponderGrid();
     // The satellite of the selected node; none for the root.
     std::optional<int> selectedLongitude() const;

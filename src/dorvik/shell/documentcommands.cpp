@@ -222,6 +222,7 @@ void DocumentCommands::openDatabase(const QString &file, int type)
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     m_main.databaseView()->selectPage(0);
     m_main.databaseView()->RefreshNetworkData();
+    m_main.startUndoHistory(true);
     m_main.setStatusText(file + u" Opened"_s);
 }
 
@@ -393,6 +394,7 @@ bool DocumentCommands::Save_Database()
         return false;
     }
     g_bDBModified = false;
+    m_main.startUndoHistory(true);
     saved(g_docs.m_strDBActiveFile);
     return true;
 }

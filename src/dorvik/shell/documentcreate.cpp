@@ -124,6 +124,7 @@ void DocumentCommands::CreateNewFile(const QString &file)
         g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType = kind;
         g_bDBModified = true;
         m_main.PrepareDatabaseDoc();
+        m_main.startUndoHistory(false);
         break;
     }
     default:
@@ -279,6 +280,7 @@ bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &he
     g_docs.m_strDBActiveFile = file;
     m_backedUp.append(file); // a file made here has nothing older to keep
     g_bDBModified = false;
+    m_main.startUndoHistory(true);
     saved(file);
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     return true;

@@ -12,6 +12,7 @@
 #include "link/frmstbinfos.h"
 #include "pictures/frmlogo.h"
 #include "pictures/frmwpaper.h"
+#include "store/undohistory.h"
 #include "widgets/arrowkeyfilter.h"
 #include "widgets/programicon.h"
 
@@ -199,6 +200,10 @@ void frmMDIMain::createMenus()
     addMenuItem(command, u"mnuOpt_FlashLayout"_s, u"Flash &Layout Config"_s);
 
     QMenu *edit = menu(u"mnuEdit"_s, u"&Edit"_s);
+    addMenuItem(edit, u"mnuEdit_Undo"_s, u"U&ndo"_s, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addMenuItem(edit, u"mnuEdit_Redo"_s, u"R&edo"_s, QKeySequence(Qt::CTRL | Qt::Key_Y))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
     addMenuItem(edit, u"mnuEdit_Add"_s, u"Add &New"_s);
     addMenuItem(edit, u"mnuEdit_Remove"_s, u"&Remove"_s);
     addMenuItem(edit, u"mnuEdit_RemoveAll"_s, u"Remove &All"_s);
@@ -355,6 +360,9 @@ void frmMDIMain::connectCommands()
     both(u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, [db] { db->channelManager(); });
     both(QString(), u"mnuEdit_FindDuplicates"_s, [db] { db->findDuplicates(); });
     both(QString(), u"mnuEdit_RenumberFrom"_s, [db] { db->renumberFrom(); });
+    both(QString(), u"mnuEdit_Undo"_s, [this] { undoEdit(); });
+    both(QString(), u"mnuEdit_Redo"_s, [this] { redoEdit(); });
+    updateUndoActions();
 }
 
 void frmMDIMain::showAbout()

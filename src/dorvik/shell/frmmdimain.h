@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class FileChooser;
 class Prompt;
@@ -13,6 +14,7 @@ class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
+class UndoHistory;
 class frmDatabase;
 class frmLogo;
 class frmSTBInfoS;
@@ -58,6 +60,15 @@ public:
     void PrepareLogoDoc(int kind);
     void PrepareDatabaseDoc();
     void AbandonDatabaseDoc();
+
+    // Undo and Redo of the database document's edits. The history starts
+    // when the document is opened, created or saved (matchesFile: the store
+    // then holds what the file holds) and stops while it is cleared or
+    // loaded; each SetModified of the database closes one undo step.
+    void startUndoHistory(bool matchesFile);
+    void stopUndoHistory();
+    void undoEdit();
+    void redoEdit();
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
     QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension);
 
@@ -102,6 +113,9 @@ private:
     void showConfiguration();
     void showRecentFiles();
     void keepPlacement();
+    UndoHistory *undoHistory();
+    void replayEdit(bool back);
+    void updateUndoActions();
 
     Prompt &m_prompt;
     FileChooser &m_chooser;
@@ -122,6 +136,7 @@ private:
     QStringList m_recentFiles;
     QList<QAction *> m_recentActions;
     QAction *m_recentSeparator = nullptr;
+    std::unique_ptr<UndoHistory> m_history;
 };
 
 // The operations editors call without holding the window.

@@ -13,6 +13,7 @@
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
 #include "store/maintenance.h"
+#include "store/undohistory.h"
 #include "widgets/waitcursor.h"
 
 #include <QAction>
@@ -197,6 +198,8 @@ void frmMDIMain::SetModified(int fileType)
     case 8:
         g_bDBModified = true;
         setSaveEnabled(true);
+        if (UndoHistory *history = undoHistory(); history && history->checkpoint())
+            updateUndoActions();
         break;
     case 4:
         g_bWPModified = true;
@@ -272,6 +275,7 @@ void frmMDIMain::ClearLogoDoc()
 
 void frmMDIMain::ClearDatabaseDoc()
 {
+    stopUndoHistory();
     {
         const WaitCursor wait;
         if (g_oStore)
@@ -298,6 +302,7 @@ void frmMDIMain::PrepareLogoDoc(int kind)
 
 void frmMDIMain::PrepareDatabaseDoc()
 {
+    stopUndoHistory();
     if (g_oStore) {
         const WaitCursor wait;
         DeleteAll(*g_oStore);
