@@ -7,6 +7,7 @@
 //
 // Usage: bench_channels [FOLDER]  where FOLDER holds the field data's lamedb
 // (default: $DORVIK_SHARED_DATA, else ../shared/data beside the source tree).
+#include "benchsupport.h"
 #include "lamedb.h"
 
 #include "editor/channeledits.h"
@@ -33,29 +34,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double bestOf(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-QString sharedDataFolder(int argc, char *argv[])
-{
-    if (argc > 1)
-        return QString::fromLocal8Bit(argv[1]);
-    const QString fromEnvironment = QProcessEnvironment::systemEnvironment().value(u"DORVIK_SHARED_DATA"_s);
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QDir::cleanPath(QString::fromUtf8(DORVIK_SOURCE_DIR) + u"/../shared/data"_s);
-}
+using bench::bestOf;
 
 void row(const char *label, const char *what, double value, const char *unit, const char *note = "")
 {
@@ -100,7 +79,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString lamedb = sharedDataFolder(argc, argv) + u"/lamedb"_s;
+    const QString lamedb = bench::sharedDataFolder(argc, argv) + u"/lamedb"_s;
     const QByteArray fieldRecords = testsupport::lamedbRecords(lamedb);
     if (fieldRecords.isEmpty()) {
         std::fprintf(stderr, "bench_channels: no field data at %s (pass its folder)\n", qPrintable(lamedb));

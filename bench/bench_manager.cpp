@@ -6,6 +6,7 @@
 // lamedb (default: $DORVIK_SHARED_DATA, else ../shared/data beside the
 // source tree); with --shots every tab and the rename dialog are saved as
 // PNG pictures into DIR.
+#include "benchsupport.h"
 #include "lamedb.h"
 
 #include "editor/frmchannelmanager.h"
@@ -35,19 +36,7 @@ using namespace channelmanager;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double bestOf(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
+using bench::bestOf;
 
 QString dataFolder(const QStringList &args)
 {

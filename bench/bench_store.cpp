@@ -6,6 +6,7 @@
 //
 // Usage: bench_store [FOLDER]  where FOLDER holds the field data's lamedb
 // (default: $DORVIK_SHARED_DATA, else ../shared/data beside the source tree).
+#include "benchsupport.h"
 #include "lamedb.h"
 
 #include "container/qmrdb.h"
@@ -35,21 +36,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Best of several runs, in milliseconds: the least disturbed by a shared
-// machine. prepare runs before each run, outside the clock.
-double bestOf(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
+using bench::bestOf;
 
 struct Shape {
     int satellites;

@@ -152,20 +152,30 @@ SqlStatus UndoHistory::restore(const Step &step)
             continue;
         const QString &table = tables()[i];
         const QString log = logTable(table);
-        const QString columns = m_columns[i].join(u", "_s);
-        // A row's first log entry in the step is how it was before the step:
-        // gone (it was new) or the values it had. Every row the step touched
-        // goes, and the ones that were there come back under their rowid.
-        if (SqlStatus failed = m_store.exec(u"DELETE FROM main."_s + table + u" WHERE rowid IN (SELECT rid FROM "_s +
-                                                log + u" WHERE seq BETWEEN ? AND ?)"_s,
-                                            {range.first, range.last}))
-            return failed;
-        if (SqlStatus failed = m_store.exec(u"INSERT INTO main."_s + table + u" (rowid, "_s + columns +
-                                                u") SELECT rid, "_s + columns + u" FROM "_s + log +
-                                                u" WHERE existed = 1 AND seq IN (SELECT MIN(seq) FROM "_s + log +
-                                                u" WHERE seq BETWEEN ? AND ? GROUP BY rid)"_s,
-                                            {range.first, range.last}))
-            return failed;
+        const QStringList &columns = m_columns[i];
+        const QString all = columns.join(u", "_s);
+        // A row's first log entry in the step is how it was before the
+        // step: absent (it was new) or the values it had.
+        QStringList statements{
+            u"CREATE TABLE temp.undo_before AS SELECT rid, existed, "_s + all + u" FROM "_s + log +
+                u" WHERE seq IN (SELECT MIN(seq) FROM "_s + log + u" WHERE seq BETWEEN ? AND ? GROUP BY rid)"_s,
+            // New rows go,
+            u"DELETE FROM main."_s + table + u" WHERE rowid IN (SELECT rid FROM temp.undo_before WHERE existed = 0)"_s,
+            // changed rows take their old values,
+            u"UPDATE main."_s + table + u" SET ("_s + all + u") = ("_s + prefixed(columns, u"b."_s) +
+                u") FROM temp.undo_before AS b WHERE b.existed = 1 AND main."_s + table + u".rowid = b.rid"_s,
+            // and removed rows come back under their rowid.
+            u"INSERT INTO main."_s + table + u" (rowid, "_s + all + u") SELECT rid, "_s + all +
+                u" FROM temp.undo_before AS b WHERE existed = 1 AND NOT EXISTS (SELECT 1 FROM main."_s + table +
+                u" WHERE rowid = b.rid)"_s,
+            u"DROP TABLE temp.undo_before"_s,
+        };
+        for (qsizetype k = 0; k < statements.size(); ++k)
+            if (SqlStatus failed = m_store.exec(statements[k], k == 0 ? QVariantList{range.first, range.last}
+                                                                       : QVariantList{})) {
+                m_store.exec(u"DROP TABLE IF EXISTS temp.undo_before"_s);
+                return failed;
+            }
     }
     return {};
 }
