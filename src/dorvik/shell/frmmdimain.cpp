@@ -200,7 +200,7 @@ void frmMDIMain::createMenus()
     addMenuItem(command, u"mnuOpt_FlashLayout"_s, u"Flash &Layout Config"_s);
 
     QMenu *edit = menu(u"mnuEdit"_s, u"&Edit"_s);
-    addMenuItem(edit, u"mnuEdit_Undo"_s, u"U&ndo"_s, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addMenuItem(edit, u"mnuEdit_Undo"_s, u"Und&o"_s, QKeySequence(Qt::CTRL | Qt::Key_Z));
     addMenuItem(edit, u"mnuEdit_Redo"_s, u"R&edo"_s, QKeySequence(Qt::CTRL | Qt::Key_Y))
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
