@@ -20,6 +20,7 @@
 #include "store/valuetables.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -117,6 +118,19 @@ int main(int argc, char *argv[])
 
         const double paint = bestOf(5, [] {}, [&] { page.grab(); });
         row("  paint the page once", "", paint, "ms");
+
+        // Typing "cherie" into the filter box and clearing it: each keystroke
+        // hides or shows rows, renumbers the row header and repaints.
+        const QString typed = u"cherie"_s;
+        const double typing = bestOf(3, [&] { page.filterBox()->clear(); }, [&] {
+            for (qsizetype n = 1; n <= typed.size(); ++n) {
+                page.filterBox()->setText(typed.left(n));
+                page.grab();
+            }
+            page.filterBox()->clear();
+            page.grab();
+        });
+        row("  filter keystroke (hide, label, paint)", "", typing / double(typed.size() + 1), "ms");
 
         const double move = bestOf(
             5, [] {},

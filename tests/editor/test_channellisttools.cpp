@@ -150,6 +150,14 @@ void TestChannelListTools::filterShowsAndCommandsActOnShownRows()
     QCOMPARE(w.counter(), u"4 / 12"_s);
     w.filter()->setText(u"2"_s);
     QCOMPARE(w.shown(), QStringList({u"A2"_s, u"A12"_s}));
+    // The row header counts the rows shown; unfiltered, every row again.
+    const auto label = [&](int row) {
+        return w.grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toInt();
+    };
+    QCOMPARE(label(1), 1);
+    QCOMPARE(label(11), 2);
+    w.filter()->clear();
+    QCOMPARE(label(11), 12);
     w.filter()->setText(u"A1"_s);
 
     // Select everything (hidden rows included, as a shift-click range does):

@@ -34,6 +34,7 @@ bool DisplayTableModel::load(Store &store, const QString &table, const QString &
     m_table = table;
     m_rowids.clear();
     m_rows.clear();
+    m_rowLabels.clear();
     // The rowid names the display row, which has no key of its own, when a
     // shown edit is written back to it.
     QSqlQuery query(store.database());
@@ -147,7 +148,18 @@ QVariant DisplayTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return m_captions.value(section, m_fields.value(section));
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section < m_rowLabels.size())
+        return m_rowLabels[section];
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void DisplayTableModel::setRowLabels(QList<int> labels)
+{
+    if (labels == m_rowLabels)
+        return;
+    m_rowLabels = std::move(labels);
+    if (!m_rows.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, int(m_rows.size()) - 1);
 }
 
 Qt::ItemFlags DisplayTableModel::flags(const QModelIndex &index) const
@@ -379,16 +391,23 @@ void DisplayGrid::applyFilter()
     // at the end rather than once per row.
     QHeaderView *header = verticalHeader();
     bool changed = false;
+    // Filtered, the header counts the rows shown, as a list of its own.
+    const bool counted = !m_filter.trimmed().isEmpty();
+    QList<int> labels;
     {
         const QSignalBlocker quiet(header);
+        int shown = 0;
         for (int row = 0; row < rows; ++row) {
             const bool hide = !m_model->rowMatches(row, m_filter, m_filterText, m_filterNumbers);
             if (hide != header->isSectionHidden(row)) {
                 header->setSectionHidden(row, hide);
                 changed = true;
             }
+            if (counted)
+                labels.append(hide ? 0 : ++shown);
         }
     }
+    m_model->setRowLabels(std::move(labels));
     if (changed) {
         updateGeometries();
         viewport()->update();

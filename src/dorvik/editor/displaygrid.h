@@ -55,6 +55,10 @@ public:
     // Rows can be picked up and dropped on another row; the model itself
     // never moves them (the grid reports the drop).
     void setRowsDraggable(bool draggable) { m_draggable = draggable; }
+    // The labels of the row header: the place of each row among the rows a
+    // filter shows (0 for a hidden row); none gives every row its place in
+    // the whole list. A refill drops them.
+    void setRowLabels(QList<int> labels);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -80,6 +84,7 @@ private:
     QHash<int, Qt::Alignment> m_alignments;
     EditHandler m_handler;
     bool m_draggable = false;
+    QList<int> m_rowLabels;
 };
 
 // Refuses any text the check refuses, which takes back the keystroke that
