@@ -79,19 +79,7 @@ void TestInterchangeCommands::init()
     m_dialogs.start(20);
 
     // A real database: the field data's service list in a database file.
-    testsupport::writeFile(path(u"records.bin"_s), testsupport::lamedbRecords(testsupport::lamedbPath()));
-    ssu::ClearPendingHeader();
-    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
-    ssu::g_PendingHeader.fileType = ssu::Database;
-    ssu::g_PendingHeader.startBank = 43;
-    ssu::g_PendingHeader.dbVersion = 1;
-    ssu::Header header;
-    ssu::BuildSSUHeader(header);
-    ScriptedPrompt quiet;
-    QVERIFY(QMRWriteToDbFile(quiet, header, path(u"records.bin"_s), path(u"db.ssu"_s), 8, 1));
+    QVERIFY(testsupport::writeLamedbDatabase(path(u"db.ssu"_s)));
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));

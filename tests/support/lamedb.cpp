@@ -3,6 +3,8 @@
 #include "interchange/lamedbfile.h"
 
 #include "container/qmrdb.h"
+#include "scriptedprompt.h"
+#include "ssu/ssuheader.h"
 #include "store/records.h"
 
 #include <QDir>
@@ -149,6 +151,30 @@ QByteArray lamedbRecords(const QString &lamedbPath)
     if (!db)
         return {};
     return encodeRecords(*db);
+}
+
+bool writeLamedbDatabase(const QString &ssuPath)
+{
+    static const QByteArray records = lamedbRecords(lamedbPath());
+    const QString scratch = ssuPath + u".records"_s;
+    QFile file(scratch);
+    if (records.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(records) != records.size())
+        return false;
+    file.close();
+    ssu::ClearPendingHeader();
+    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
+    ssu::g_PendingHeader.chipName = u"731"_s;
+    ssu::g_PendingHeader.productModel = u"pelorine"_s;
+    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
+    ssu::g_PendingHeader.fileType = ssu::Database;
+    ssu::g_PendingHeader.startBank = 43;
+    ssu::g_PendingHeader.dbVersion = 1;
+    ssu::Header header;
+    ssu::BuildSSUHeader(header);
+    ScriptedPrompt quiet;
+    const bool written = QMRWriteToDbFile(quiet, header, scratch, ssuPath, 8, 1);
+    QFile::remove(scratch);
+    return written;
 }
 
 QString lamedbPath()

@@ -14,4 +14,9 @@ QByteArray lamedbRecords(const QString &lamedbPath);
 // The service list of the field data (../shared/data/lamedb).
 QString lamedbPath();
 
+// A database file (8 banks and a backup bank, a "quillmar" receiver's header)
+// holding the field data's service list, at ssuPath; false when it could not
+// be made.
+bool writeLamedbDatabase(const QString &ssuPath);
+
 } // namespace testsupport
