@@ -11,6 +11,7 @@
 #include "store/store.h"
 #include "store/valuetables.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,13 +62,8 @@ private:
 void TestInterchangeCommands::init()
 {
     m_prompt.clear();
-    ResetDocumentState();
-    BuildValueTables();
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(m_dir->paths().createFolders());
-    g_strAppPath = m_dir->folder();
-    g_strTempPath = m_dir->paths().tempFolder();
-    g_oStore = CreateStore(m_prompt, g_strTempPath + u"dur32.db"_s);
+    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
     m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
     new DocumentCommands(*m_main, m_prompt);
     new InterchangeCommands(*m_main, m_prompt, m_chooser);

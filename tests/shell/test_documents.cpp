@@ -14,6 +14,7 @@
 #include "store/store.h"
 #include "store/valuetables.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,22 +79,12 @@ ssu::Header header(int type, int systemType = 0)
 
 void TestDocuments::init()
 {
-    ResetDocumentState();
-    BuildValueTables();
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(m_dir->paths().createFolders());
-    g_strAppPath = m_dir->folder();
-    g_strTempPath = m_dir->paths().tempFolder();
-    g_oStore = CreateStore(m_prompt, g_strTempPath + u"dur32.db"_s);
+    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
     m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
     m_commands = new DocumentCommands(*m_main, m_prompt);
     m_prompt.clear();
-    // The header dialog is modal: OK it as soon as it shows.
-    connect(&m_closeDialogs, &QTimer::timeout, this, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    m_closeDialogs.start(20);
+    testsupport::acceptModalDialogs(m_closeDialogs);
 }
 
 void TestDocuments::cleanup()

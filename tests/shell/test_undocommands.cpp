@@ -15,6 +15,7 @@
 #include "store/maintenance.h"
 #include "store/valuetables.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,20 +54,11 @@ private:
 void TestUndoCommands::init()
 {
     m_prompt.clear();
-    ResetDocumentState();
-    BuildValueTables();
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(m_dir->paths().createFolders());
-    g_strAppPath = m_dir->folder();
-    g_strTempPath = m_dir->paths().tempFolder();
-    g_oStore = CreateStore(m_prompt, g_strTempPath + u"dur32.db"_s);
+    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
     m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
     new DocumentCommands(*m_main, m_prompt);
-    connect(&m_dialogs, &QTimer::timeout, this, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    m_dialogs.start(20);
+    testsupport::acceptModalDialogs(m_dialogs);
 
     QVERIFY(testsupport::writeLamedbDatabase(path(u"db.ssu"_s)));
     m_chooser.chooseNext(path(u"db.ssu"_s));

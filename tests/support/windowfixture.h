@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/documentstate.h"
+#include "store/store.h"
+#include "store/valuetables.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+namespace testsupport {
+
+// The program's state as at start-up, for a test of the main window: the
+// document state reset, the value tables built, the program's folders made
+// in dir and a new store there. False when the folders or the store could not
+// be made.
+inline bool startProgramState(TempAppPaths &dir, Prompt &prompt)
+{
+    ResetDocumentState();
+    BuildValueTables();
+    if (!dir.paths().createFolders())
+        return false;
+    g_strAppPath = dir.folder();
+    g_strTempPath = dir.paths().tempFolder();
+    g_oStore = CreateStore(prompt, g_strTempPath + QStringLiteral("dur32.db"));
+    return g_oStore != nullptr;
+}
+
+// OKs every modal dialog as soon as it shows (the SSU header dialog of Open
+// among them), until the timer stops.
+inline void acceptModalDialogs(QTimer &timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, &timer, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    timer.start(20);
+}
+
+} // namespace testsupport
