@@ -33,6 +33,10 @@ constexpr int kCrcTailPolls = 20;
 constexpr int kFillerPauseMs = 10;
 constexpr int kFillerLimit = 1000;
 constexpr int kErrorLimit = 10;
+// Blocks sent again (NAK) or restarts (C) without an ACK in between: a
+// receiver that answers every block so, or keeps sending either byte, would
+// otherwise keep us sending until Cancel, and the command line has none.
+constexpr int kSendRetryLimit = 20;
 
 constexpr int kCancelPauseMs = 10;
 constexpr int kUnloadCanCount = 5;
@@ -246,8 +250,18 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
     int poll = kSendPollMs;
     int silence = 0;
     bool eotSent = false;
+    int unanswered = 0; // NAKs and Cs since the last ACK
     Statistics timer1(m_clock);
     startSend(file, timer1);
+
+    const auto giveUp = [this] {
+        m_clock.sleep(kCancelPauseMs);
+        writeByte(kCan);
+        m_prompt.warning(u"Too many errors!!"_s);
+        m_bStop = true;
+        m_outcome = Outcome::TooManyErrors;
+        return kResultStopped;
+    };
 
     for (;;) {
         if (timer1.due()) {
@@ -288,6 +302,7 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         switch (static_cast<std::uint8_t>(got.at(0))) {
         case kAck:
             m_port.clear();
+            unanswered = 0;
             if (!eotSent) {
                 showCount(Field::Package, m_blockNumber);
                 showProgress(std::min(file.pos(), m_fileLength), m_fileLength);
@@ -309,6 +324,8 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         case kNak:
             if (eotSent)
                 break;
+            if (++unanswered > kSendRetryLimit)
+                return giveUp();
             m_port.write(m_block);
             showCount(Field::RetryCount, ++m_blockRetries);
             showCount(Field::TotalRetryCount, ++m_totalRetries);
@@ -322,8 +339,11 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
             return kResultStopped;
         case kCrcRequest:
             // The receiver lost track and wants the file from the start.
-            if (!eotSent)
-                startSend(file, timer1);
+            if (eotSent)
+                break;
+            if (++unanswered > kSendRetryLimit)
+                return giveUp();
+            startSend(file, timer1);
             break;
         case kBusy:
             if (eotSent) {
@@ -394,6 +414,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
     m_silence = 0;
     m_filler = 0;
     m_timer3 = true;
+    m_strayFromMs = -1;
     Statistics timer2(m_clock);
 
     for (;;) {
@@ -414,6 +435,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
         if (m_silence > kReceiveSilenceLimit) {
             show(Field::ErrorMessage, u"Receive package time out!"_s);
             m_silence = 0;
+            m_strayFromMs = -1;
             if (!errorStep())
                 return kResultStopped;
         }
@@ -433,6 +455,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                 break;
             const auto byte = static_cast<std::uint8_t>(got.at(0));
             if (byte == kSoh || byte == kStx) {
+                m_strayFromMs = -1;
                 if (!timer2.isOn())
                     timer2.start();
                 if (!receiveBlock(byte, file, expected))
@@ -455,11 +478,29 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                     if (!errorStep())
                         return kResultStopped;
                 }
+            } else if (strayUntilTimeout()) {
+                break;
             }
         }
         if (m_bStop)
             return kResultStopped;
     }
+}
+
+// Before the first block stray bytes are dropped, but a line that never
+// stops babbling must not hold the time-out off for ever: the time they keep
+// coming counts as silence. True when that time is up.
+bool XModemTransfer::strayUntilTimeout()
+{
+    const qint64 now = m_clock.nowMs();
+    if (m_strayFromMs < 0) {
+        m_strayFromMs = now;
+        return false;
+    }
+    if (now - m_strayFromMs <= qint64(kReceiveSilenceLimit) * kReceivePollMs)
+        return false;
+    m_silence = kReceiveSilenceLimit + 1;
+    return true;
 }
 
 // Takes bytes into packet until it holds `need` or maxPolls waits have passed

@@ -100,6 +100,7 @@ private:
     bool readPacket(QByteArray &packet, int need, int maxPolls);
     bool receiveBlock(int header, QFile &file, int &expected);
     bool errorStep();
+    bool strayUntilTimeout();
     void finishReceivedFile(const QString &path);
     bool openPort();
     void unload();
@@ -134,4 +135,5 @@ private:
     int m_silence = 0;
     int m_filler = 0;
     bool m_timer3 = false;
+    qint64 m_strayFromMs = -1; // when stray bytes began before the first block
 };
