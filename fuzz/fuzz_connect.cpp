@@ -61,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const LinkHooks hooks(cancel);
 
     const ConnectResult result = ConnectSTB(line, clock, prompt, hooks);
+    if (std::getenv("DORVIK_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "connect %d, %d messages, %d pieces used\n", int(result), prompt.messages,
+                     line.released());
     if (line.isOpen())
         fail("connect leaves the port open");
     if (g_bLinked != (result == ConnectResult::Connected))

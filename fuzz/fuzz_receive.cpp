@@ -56,12 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const linkrequest::RequestResult request =
             linkrequest::RequestReceive(line, clock, prompt, ssu::Database, 0, path, cancel);
         line.close();
-        if (request != linkrequest::RequestResult::Accepted)
+        if (request != linkrequest::RequestResult::Accepted) {
+            if (std::getenv("DORVIK_FUZZ_VERBOSE"))
+                std::fprintf(stderr, "request %d\n", int(request));
             return 0;
+        }
     }
 
     XModemTransfer engine(line, clock, prompt, cancel, u"fuzz"_s, SerialSettings{});
     engine.ReceiveFile(path);
+    if (std::getenv("DORVIK_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "outcome %d, %d messages, %d pieces used\n", int(engine.outcome()), prompt.messages,
+                     line.released());
     if (line.isOpen())
         fail("the port is left open");
     switch (engine.outcome()) {
