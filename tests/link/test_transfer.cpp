@@ -286,8 +286,9 @@ void TestTransfer::sendGivesUp_data()
     QTest::newRow("every block answered with C") << int(xmodem::kCrcRequest);
 }
 
-// A receiver that never takes a block, yet keeps answering, ends the send
-// rather than keeping it going until Cancel; it hears CAN.
+// A receiver that never takes a block, yet keeps answering, does not keep
+// the send going: the time each block takes on the line counts as silence
+// (no ACK resets it), so it ends in the send time-out.
 void TestTransfer::sendGivesUp()
 {
     QFETCH(int, answer);
@@ -297,10 +298,9 @@ void TestTransfer::sendGivesUp()
     SameAnswer peer(rig.clock, static_cast<std::uint8_t>(answer));
     XModemTransfer xfer = rig.transfer(peer);
 
-    QCOMPARE(xfer.SendFile(rig.file(u"out.ssu"_s), QString(), transfer::kSendLimit), qint16(-1));
-    QCOMPARE(rig.prompt.texts(), QStringList{u"Too many errors!!"_s});
-    QCOMPARE(xfer.outcome(), Outcome::TooManyErrors);
-    QVERIFY(peer.m_written.endsWith(ch(xmodem::kCan)));
+    QCOMPARE(xfer.SendFile(rig.file(u"out.ssu"_s), QString(), transfer::kSendLimit), qint16(0));
+    QCOMPARE(rig.prompt.texts(), QStringList{u"Send timeout!"_s});
+    QCOMPARE(xfer.outcome(), Outcome::TimedOut);
     QVERIFY(!peer.isOpen());
 }
 

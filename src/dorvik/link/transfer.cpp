@@ -33,10 +33,6 @@ constexpr int kCrcTailPolls = 20;
 constexpr int kFillerPauseMs = 10;
 constexpr int kFillerLimit = 1000;
 constexpr int kErrorLimit = 10;
-// Blocks sent again (NAK) or restarts (C) without an ACK in between: a
-// receiver that answers every block so, or keeps sending either byte, would
-// otherwise keep us sending until Cancel, and the command line has none.
-constexpr int kSendRetryLimit = 20;
 
 constexpr int kCancelPauseMs = 10;
 constexpr int kUnloadCanCount = 5;
@@ -250,18 +246,8 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
     int poll = kSendPollMs;
     int silence = 0;
     bool eotSent = false;
-    int unanswered = 0; // NAKs and Cs since the last ACK
     Statistics timer1(m_clock);
     startSend(file, timer1);
-
-    const auto giveUp = [this] {
-        m_clock.sleep(kCancelPauseMs);
-        writeByte(kCan);
-        m_prompt.warning(u"Too many errors!!"_s);
-        m_bStop = true;
-        m_outcome = Outcome::TooManyErrors;
-        return kResultStopped;
-    };
 
     for (;;) {
         if (timer1.due()) {
@@ -302,7 +288,6 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         switch (static_cast<std::uint8_t>(got.at(0))) {
         case kAck:
             m_port.clear();
-            unanswered = 0;
             if (!eotSent) {
                 showCount(Field::Package, m_blockNumber);
                 showProgress(std::min(file.pos(), m_fileLength), m_fileLength);
@@ -324,8 +309,6 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         case kNak:
             if (eotSent)
                 break;
-            if (++unanswered > kSendRetryLimit)
-                return giveUp();
             m_port.write(m_block);
             showCount(Field::RetryCount, ++m_blockRetries);
             showCount(Field::TotalRetryCount, ++m_totalRetries);
@@ -339,11 +322,8 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
             return kResultStopped;
         case kCrcRequest:
             // The receiver lost track and wants the file from the start.
-            if (eotSent)
-                break;
-            if (++unanswered > kSendRetryLimit)
-                return giveUp();
-            startSend(file, timer1);
+            if (!eotSent)
+                startSend(file, timer1);
             break;
         case kBusy:
             if (eotSent) {
