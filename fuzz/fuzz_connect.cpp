@@ -1,6 +1,6 @@
 // The connect engine, then the disconnect after a link is made: the input is
-// what the receiver sends (see scriptedline.h); the flags byte's top seven
-// bits name the piece whose arrival presses Cancel (0: never).
+// what the receiver sends (see scriptedline.h, which says what the flags
+// byte's bits do; bit 0 is not used here).
 //
 // Whatever the receiver says, the engines end on their own time-outs, close
 // the port, link only with receiver information taken in whole, keep the
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const fuzz::LinkScript script = fuzz::LinkScript::parse(data, size);
     fuzz::FuzzClock clock;
     std::atomic_bool cancel{false};
-    fuzz::ScriptedLine line(clock, script.pieces, script.flags >> 1, cancel);
+    fuzz::ScriptedLine line(clock, script, cancel);
     CountingPrompt prompt;
     const LinkHooks hooks(cancel);
 

@@ -1,7 +1,7 @@
 // The 1K-XModem receive engine: the input is what the receiver sends (see
 // scriptedline.h). Flags bit 0: the receive request goes first, as the
-// program makes it; the other seven bits: the piece whose arrival presses
-// Cancel (0: never).
+// program makes it; the other bits as scriptedline.h says (a line that never
+// stops, Cancel).
 //
 // Whatever the receiver says, the engine ends on its own time-outs, closes
 // the port, and either has a file whose CRC is right or has told the user.
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const fuzz::LinkScript script = fuzz::LinkScript::parse(data, size);
     fuzz::FuzzClock clock;
     std::atomic_bool cancel{false};
-    fuzz::ScriptedLine line(clock, script.pieces, script.flags >> 1, cancel);
+    fuzz::ScriptedLine line(clock, script, cancel);
     CountingPrompt prompt;
     const QString path = fuzz::scratchPath("received.ssu");
     QFile::remove(path);

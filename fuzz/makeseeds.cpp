@@ -181,7 +181,7 @@ void recordLinkSeeds(Prompt &prompt, const QString &scratch)
     put(u"receive"_s, u"small"_s, linkInput(0, pieces));
     // The same after an accepted request, and with Cancel pressed as the
     // second block arrives.
-    put(u"receive"_s, u"small-cancel"_s, linkInput(3 << 1, pieces));
+    put(u"receive"_s, u"small-cancel"_s, linkInput(fuzz::LinkScript::cancelAt(3), pieces));
     pieces.insert(1, QByteArray(1, static_cast<char>(xmodem::kAck)));
     put(u"receive"_s, u"small-request"_s, linkInput(1, pieces));
     ClearSTBInfo();

@@ -7,12 +7,15 @@
 // byte first) and that many bytes; a last piece shorter than its length is
 // whatever is left. The first piece is on its way from the start, and each
 // time the engine writes, the next one starts to arrive, one byte per
-// character time at 115200 baud, as a receiver answers what it hears.
+// character time at 115200 baud, as a receiver answers what it hears. With
+// flags bit 1 the last piece, once released, comes again and again without
+// end: a receiver that never stops talking.
 //
 // Nothing here sleeps: the clock jumps to the next byte or to the end of a
 // wait. An engine that keeps waiting long after the last byte arrived or was
-// read has no time-out of its own, and one that polls without time passing
-// or bytes being read spins: both abort, so libFuzzer reports them.
+// read, or that is still running after ten virtual minutes of a line that
+// never stops, has no time-out of its own; one that polls without time
+// passing or bytes being read spins: all abort, so libFuzzer reports them.
 
 #include "link/serialport.h"
 
@@ -30,8 +33,15 @@
 namespace fuzz {
 
 struct LinkScript {
+    // Bit 0: the target's own; bit 1: the last piece repeats for ever;
+    // bits 2-7: the piece whose arrival presses Cancel (0: never).
     std::uint8_t flags = 0;
     QList<QByteArray> pieces;
+
+    static constexpr std::uint8_t kEndless = 2;
+    static std::uint8_t cancelAt(int piece) { return static_cast<std::uint8_t>(piece << 2); }
+    bool endless() const { return flags & kEndless; }
+    int cancelAtPiece() const { return flags >> 2; }
 
     static LinkScript parse(const std::uint8_t *data, std::size_t size)
     {
@@ -103,11 +113,17 @@ public:
     static constexpr qint64 kByteNs = 1'000'000'000 / 11520;
     // The longest an engine may go on waiting after the line went quiet.
     static constexpr qint64 kQuietLimitNs = 10 * 60 * qint64(1'000'000'000);
+    // Bytes read or dropped before the buffers are trimmed.
+    static constexpr qsizetype kTrimAt = 1 << 20;
     static constexpr int kSpinLimit = 1'000'000;
 
-    // cancelAtPiece: the piece whose release raises cancel (0: none).
-    ScriptedLine(FuzzClock &clock, QList<QByteArray> pieces, int cancelAtPiece, std::atomic_bool &cancel)
-        : m_clock(clock), m_pieces(std::move(pieces)), m_cancelAt(cancelAtPiece), m_cancel(cancel)
+    ScriptedLine(FuzzClock &clock, const LinkScript &script, std::atomic_bool &cancel)
+        : m_clock(clock)
+        , m_pieces(script.pieces)
+        , m_cancelAt(script.cancelAtPiece())
+        , m_endless(script.endless() && !script.pieces.isEmpty() && !script.pieces.last().isEmpty())
+        , m_cancel(cancel)
+        , m_startNs(clock.ns())
     {
         m_clock.onJump = [this] { checkTime(); };
         release();
@@ -140,11 +156,13 @@ public:
     qint64 bytesAvailable() override
     {
         spin();
+        topUp();
         return m_open ? arrived() - m_head : 0;
     }
     QByteArray read(qint64 maxSize) override
     {
         spin();
+        topUp();
         if (!m_open || maxSize <= 0)
             return {};
         const qsizetype n = static_cast<qsizetype>(std::min<qint64>(maxSize, arrived() - m_head));
@@ -152,10 +170,15 @@ public:
         consume(n);
         return out;
     }
-    void clear() override { dropArrived(); }
+    void clear() override
+    {
+        topUp();
+        dropArrived();
+    }
     bool waitForInput(int ms) override
     {
         spin();
+        topUp();
         const qint64 until = m_clock.ns() + qint64(std::max(ms, 0)) * 1'000'000;
         if (m_open && m_head < m_wire.size() && m_arrival[static_cast<std::size_t>(m_head)] <= until) {
             m_clock.jumpTo(m_arrival[static_cast<std::size_t>(m_head)]);
@@ -176,12 +199,30 @@ private:
         const QByteArray &piece = m_pieces.at(m_next++);
         if (m_next == m_cancelAt)
             m_cancel = true;
+        send(piece);
+    }
+    void send(const QByteArray &piece)
+    {
         qint64 t = std::max(m_clock.ns(), m_lastArrival);
         for (char c : piece) {
             m_wire.append(c);
             m_arrival.push_back(t += kByteNs);
         }
         m_lastArrival = t;
+    }
+    // Once the last piece is out, a line that never stops sends it again
+    // before the one on its way has all arrived; what has been read goes.
+    void topUp()
+    {
+        if (!m_endless || m_next < m_pieces.size())
+            return;
+        if (m_head >= kTrimAt) {
+            m_wire.remove(0, m_head);
+            m_arrival.erase(m_arrival.begin(), m_arrival.begin() + m_head);
+            m_head = 0;
+        }
+        while (m_lastArrival <= m_clock.ns() + qint64(1'000'000'000))
+            send(m_pieces.last());
     }
     qsizetype arrived() const
     {
@@ -210,6 +251,10 @@ private:
     }
     void checkTime() const
     {
+        if (m_endless && m_clock.ns() - m_startNs > kQuietLimitNs) {
+            std::fprintf(stderr, "the engine still runs after ten minutes of a line that never stops\n");
+            std::abort();
+        }
         if (m_clock.ns() - std::max(m_lastArrival, m_lastProgress) > kQuietLimitNs) {
             std::fprintf(stderr, "the engine still waits ten minutes after the line went quiet\n");
             std::abort();
@@ -219,7 +264,9 @@ private:
     FuzzClock &m_clock;
     QList<QByteArray> m_pieces;
     int m_cancelAt = 0;
+    bool m_endless = false;
     std::atomic_bool &m_cancel;
+    qint64 m_startNs = 0;
     int m_next = 0;
     bool m_open = false;
     QByteArray m_wire;             // every byte the receiver sent

@@ -425,6 +425,11 @@ void TestTransfer::receive_data()
         << (tenBad + Bytes{badCrc, b[1]}) << 0 << replies("CANNNNNNNNNN") << QStringList(11, badCrcText)
         << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s} << qint16(-1) << file.left(1024);
 
+    // Our ACKs never reach it: ten repeats are acknowledged, the next ones
+    // count as errors.
+    QTest::newRow("a block repeated for ever") << Bytes(22, b[0]) << 0 << replies("CAAAAAAAAAAANNNNNNNNNN")
+                                               << QStringList() << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s}
+                                               << qint16(-1) << file.left(1024);
     QTest::newRow("sender cancels") << Bytes{b[0], "\x18"_ba} << 0 << replies("CA") << QStringList()
                                     << QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s} << qint16(-1)
                                     << file.left(1024);

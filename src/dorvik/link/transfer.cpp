@@ -387,6 +387,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
 {
     m_port.clear();
     m_errors = 0;
+    m_repeats = 0;
     showCount(Field::RetryCount, 0);
     showCount(Field::TotalRetryCount, 0);
     writeByte(kCrcRequest);
@@ -548,10 +549,16 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
         m_port.clear();
         writeByte(kAck);
         m_errors = 0;
+        m_repeats = 0;
         ++expected;
         m_silence = 0;
     } else if (number == (expected + 255) % 256) {
         // Our ACK got lost and the sender repeats: we have the data already.
+        // A sender that repeats it for ever does not hear us: past the error
+        // limit the repeats count as errors and end the transfer as bad
+        // blocks do.
+        if (++m_repeats > kErrorLimit)
+            return errorStep();
         m_port.clear();
         writeByte(kAck);
         m_silence = 0;

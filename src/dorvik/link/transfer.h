@@ -132,6 +132,7 @@ private:
 
     // Receive state.
     int m_errors = 0;
+    int m_repeats = 0; // repeats of the block last taken, in a row
     int m_silence = 0;
     int m_filler = 0;
     bool m_timer3 = false;
