@@ -1,21 +1,33 @@
 // Writes a starting corpus for every fuzz target into the folder given:
 // files our own code writes (SSU files of each kind, a records file made
 // from the field data's service list, a flash layout file, a product
-// information reply) and the field data itself.
+// information reply, exchanges recorded from the virtual receiver) and the
+// field data itself.
 #include "container/qmrdb.h"
 #include "flashlayout/flashconfig.h"
+#include "link/connect.h"
+#include "link/requests.h"
+#include "link/serialsettings.h"
 #include "link/stbinfo.h"
+#include "link/transfer.h"
+#include "link/xmodem.h"
 #include "platform/prompt.h"
+#include "shell/documentstate.h"
 #include "ssu/ssuheader.h"
 
 #include "lamedb.h"
+#include "scriptedline.h"
+#include "virtualclock.h"
+#include "virtualline.h"
 #include "virtualreceiver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cstdio>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,6 +68,123 @@ ssu::Header headerOf(int type)
     ssu::Header h;
     ssu::BuildSSUHeader(h);
     return h;
+}
+
+// Passes everything to the virtual receiver's line and keeps what the
+// receiver said between two writes of the engine: the pieces of an input
+// for the link targets. Bytes the engine drops count as said too.
+class RecordingPort final : public SerialPort {
+public:
+    explicit RecordingPort(SerialPort &inner) : m_inner(inner) {}
+
+    bool open(const QString &name, const SerialSettings &settings) override { return m_inner.open(name, settings); }
+    void close() override
+    {
+        take(m_inner.read(std::numeric_limits<qint64>::max()));
+        m_inner.close();
+    }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    qint64 write(QByteArrayView bytes) override
+    {
+        if (m_inner.isOpen())
+            pieces.append(QByteArray());
+        return m_inner.write(bytes);
+    }
+    qint64 bytesAvailable() override { return m_inner.bytesAvailable(); }
+    QByteArray read(qint64 maxSize) override { return take(m_inner.read(maxSize)); }
+    void clear() override { take(m_inner.read(std::numeric_limits<qint64>::max())); }
+    bool waitForInput(int ms) override { return m_inner.waitForInput(ms); }
+
+    QList<QByteArray> pieces{QByteArray()};
+
+private:
+    QByteArray take(const QByteArray &bytes)
+    {
+        pieces.last() += bytes;
+        return bytes;
+    }
+    SerialPort &m_inner;
+};
+
+QByteArray linkInput(std::uint8_t flags, const QList<QByteArray> &pieces)
+{
+    fuzz::LinkScript script;
+    script.flags = flags;
+    script.pieces = pieces;
+    return script.encode();
+}
+
+// The link targets' seeds: a connect and disconnect, and a bank read out of
+// the flash, with and without the request before it, each from a well
+// behaved receiver and from one that refuses and damages some of it.
+void recordLinkSeeds(Prompt &prompt, const QString &scratch)
+{
+    g_strAppPath = scratch + u'/';
+    g_nCommPort = 1;
+    g_strCommSettings = kDefaultCommSettings;
+    g_strCommDevice.clear();
+    std::atomic_bool cancel{false};
+    const LinkHooks hooks(cancel);
+
+    stbsim::VirtualReceiver::Knobs awkward;
+    awkward.frameNaks = 1;
+    awkward.badBlocks = 2;
+    awkward.lostBlockAcks = 1;
+    awkward.requestNaks = 1;
+    awkward.badDataBlocks = 3;
+    const std::pair<const char *, stbsim::VirtualReceiver::Knobs> receivers[] = {{"good", {}}, {"awkward", awkward}};
+    for (const auto &[name, knobs] : receivers) {
+        const QString tag = QString::fromLatin1(name);
+        {
+            ClearSTBInfo();
+            stbsim::VirtualClock clock;
+            stbsim::VirtualReceiver receiver(defaultReceiver(), knobs);
+            stbsim::VirtualLine line(clock, receiver);
+            RecordingPort port(line);
+            ConnectSTB(port, clock, prompt, hooks);
+            DisconnectSTB(port, clock, prompt, hooks);
+            put(u"connect"_s, tag, linkInput(0, port.pieces));
+        }
+        for (const bool withRequest : {true, false}) {
+            ClearSTBInfo();
+            stbsim::VirtualClock clock;
+            stbsim::VirtualReceiver receiver(defaultReceiver(), knobs);
+            for (qsizetype i = 0; i < receiver.flash().size(); ++i)
+                receiver.flash()[i] = static_cast<char>(i * 7 + i / 251);
+            stbsim::VirtualLine line(clock, receiver);
+            RecordingPort port(line);
+            ConnectSTB(line, clock, prompt, hooks);
+            SerialPort &requestPort = withRequest ? static_cast<SerialPort &>(port) : line;
+            requestPort.open(u"sim"_s, SerialSettings{});
+            linkrequest::RequestReceive(requestPort, clock, prompt, linkrequest::kSpecifiedBank, 44,
+                                        scratch + u"/bank.ssu"_s, cancel);
+            requestPort.close();
+            XModemTransfer engine(port, clock, prompt, cancel, u"sim"_s, SerialSettings{});
+            engine.ReceiveFile(scratch + u"/bank.ssu"_s);
+            put(u"receive"_s, tag + (withRequest ? u"-request"_s : u"-bank"_s),
+                linkInput(withRequest ? 1 : 0, port.pieces));
+        }
+    }
+
+    // A small file of three blocks, the last one short: C brings the first
+    // block, each ACK the next, then EOT.
+    QByteArray file(2500, '\0');
+    for (qsizetype i = ssu::kHeaderSize; i < file.size(); ++i)
+        file[i] = static_cast<char>(i % 253);
+    ssu::writeBigEndian32(reinterpret_cast<std::uint8_t *>(file.data()) + ssu::field::kFileLength,
+                          static_cast<std::uint32_t>(file.size()));
+    ssu::writeCrc(file);
+    QList<QByteArray> pieces{QByteArray()};
+    for (int block = 0; block * xmodem::kBlockDataSize < file.size(); ++block)
+        pieces.append(xmodem::dataBlock(block + 1, file.mid(block * xmodem::kBlockDataSize, xmodem::kBlockDataSize)));
+    pieces.append(QByteArray(1, static_cast<char>(xmodem::kEot)));
+    put(u"receive"_s, u"small"_s, linkInput(0, pieces));
+    // The same after an accepted request, and with Cancel pressed as the
+    // second block arrives.
+    put(u"receive"_s, u"small-cancel"_s, linkInput(fuzz::LinkScript::cancelAt(3), pieces));
+    pieces.insert(1, QByteArray(1, static_cast<char>(xmodem::kAck)));
+    put(u"receive"_s, u"small-request"_s, linkInput(1, pieces));
+    ClearSTBInfo();
 }
 
 } // namespace
@@ -136,6 +265,7 @@ int main(int argc, char **argv)
     put(u"profile"_s, u"settings.ini"_s, "; settings\r\n[Serial Port]\r\nPort=COM1\r\nBaud Rate = 115200\r\n\r\n[Vender Name]\r\nName=quillmar\r\n");
     put(u"productinfo"_s, u"default"_s, stbsim::VirtualReceiver::productInfo(defaultReceiver()));
     put(u"productinfo"_s, u"zeros"_s, QByteArray(1024, '\0'));
+    recordLinkSeeds(prompt, scratch);
     QDir(scratch).removeRecursively();
     return 0;
 }

@@ -1,7 +1,7 @@
 # The fuzz targets: fuzz_<name>.cpp each, with the libraries they parse into.
 set(DORVIK_FUZZ_TARGETS
   ssufile qmrparse recordsfile profile flashconfig productinfo
-  satellitesxml lamedb referencelist sulmet)
+  satellitesxml lamedb referencelist sulmet receive connect)
 
 # Adds one program per target from its source, fuzzsupport.cpp and extra.
 function(add_fuzz_programs prefix extra)

@@ -1,6 +1,7 @@
 #include "link/frmconfiguration.h"
 #include "link/serialsettings.h"
 #include "platform/privateprofile.h"
+#include "scriptedprompt.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -83,6 +84,7 @@ class TestFrmConfiguration : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
     void lists_data();
     void lists();
     void load_data();
@@ -96,7 +98,17 @@ private Q_SLOTS:
     void typedPort_data();
     void typedPort();
     void deviceRoundTrip();
+
+private:
+    ScriptedPrompt m_prompt;
 };
+
+// Every write in these tests succeeds: nothing is reported.
+void TestFrmConfiguration::cleanup()
+{
+    QCOMPARE(m_prompt.texts(), QStringList());
+    m_prompt.clear();
+}
 
 void TestFrmConfiguration::lists_data()
 {
@@ -121,7 +133,7 @@ void TestFrmConfiguration::lists()
     QFETCH(QString, name);
     QFETCH(QStringList, items);
     TempAppPaths app;
-    frmConfiguration dialog(app.paths().settingsFile());
+    frmConfiguration dialog(m_prompt, app.paths().settingsFile());
 
     QCOMPARE(dialog.windowTitle(), u"Configuration"_s);
     QComboBox *combo = list(&dialog, name);
@@ -176,7 +188,7 @@ void TestFrmConfiguration::load()
     ReadCommSettings(path);
     const int port = g_nCommPort;
 
-    frmConfiguration dialog(path);
+    frmConfiguration dialog(m_prompt, path);
 
     QTEST(shown(&dialog), "texts");
     QVERIFY(!button(&dialog, u"cmdApply"_s)->isEnabled());
@@ -214,7 +226,7 @@ void TestFrmConfiguration::apply()
     testsupport::writeFile(path, "[Favorite]\nFAV_1=News\n[RS232]\n"_ba + file + "\n[Other]\nA=1\n"_ba);
     ReadCommSettings(path);
 
-    frmConfiguration dialog(path);
+    frmConfiguration dialog(m_prompt, path);
     for (const QString &choice : choices)
         choose(&dialog, choice.section(u'=', 0, 0), choice.section(u'=', 1));
     const QStringList chosen = shown(&dialog);
@@ -233,7 +245,7 @@ void TestFrmConfiguration::apply()
     g_strCommSettings.clear();
     g_nHandshaking = 0;
     ReadCommSettings(path);
-    frmConfiguration again(path);
+    frmConfiguration again(m_prompt, path);
     QCOMPARE(shown(&again), chosen);
 }
 
@@ -249,7 +261,7 @@ void TestFrmConfiguration::anyListEnablesApply()
     QFETCH(QString, name);
     TempAppPaths app;
     ReadCommSettings(app.paths().settingsFile());
-    frmConfiguration dialog(app.paths().settingsFile());
+    frmConfiguration dialog(m_prompt, app.paths().settingsFile());
 
     // Picking the item already shown counts as a change, as it always has.
     choose(&dialog, name, list(&dialog, name)->currentText());
@@ -294,7 +306,7 @@ void TestFrmConfiguration::okAndCancel()
     ReadCommSettings(path);
     const QString before = g_strCommSettings;
 
-    frmConfiguration dialog(path);
+    frmConfiguration dialog(m_prompt, path);
     if (change)
         choose(&dialog, u"cmbParity"_s, u"Odd"_s);
     if (applyFirst)
@@ -336,7 +348,7 @@ void TestFrmConfiguration::typedPort()
     testsupport::writeFile(path, "[RS232]\nCommPort=3\n"_ba);
     ReadCommSettings(path);
 
-    frmConfiguration dialog(path);
+    frmConfiguration dialog(m_prompt, path);
     typePort(&dialog, typed);
     QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     if (pressReturn)
@@ -355,7 +367,7 @@ void TestFrmConfiguration::deviceRoundTrip()
     const QString path = app.paths().settingsFile();
     ReadCommSettings(path);
     {
-        frmConfiguration dialog(path);
+        frmConfiguration dialog(m_prompt, path);
         typePort(&dialog, u"/dev/pts/3"_s);
         click(&dialog, u"cmdApply"_s);
     }
@@ -364,7 +376,7 @@ void TestFrmConfiguration::deviceRoundTrip()
 
     g_strCommDevice.clear();
     ReadCommSettings(path);
-    frmConfiguration dialog(path);
+    frmConfiguration dialog(m_prompt, path);
     QCOMPARE(list(&dialog, u"cmbComPort"_s)->currentText(), u"/dev/pts/3"_s);
 
     choose(&dialog, u"cmbComPort"_s, u"COM 2"_s);

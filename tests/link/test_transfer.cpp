@@ -69,6 +69,72 @@ struct Rig {
     }
 };
 
+// A receiver that answers every block with the same byte, for ever.
+class SameAnswer final : public VirtualLine {
+public:
+    SameAnswer(FakeClock &clock, std::uint8_t answer) : VirtualLine(clock), m_answer(answer) {}
+
+private:
+    void received(const QByteArray &bytes, qint64 atNs) override
+    {
+        if (bytes.size() == xmodem::kBlockSize)
+            reply(QByteArray(1, ch(m_answer)), atNs);
+    }
+    std::uint8_t m_answer;
+};
+
+// A line that never stops babbling: a stray byte every character time,
+// whatever is said to it. After ten minutes it falls silent, so an engine
+// that would wait on it for ever ends and the test can say so.
+class BabblingLine final : public SerialPort {
+public:
+    static constexpr qint64 kByteNs = VirtualLine::kByteNs;
+    static constexpr qint64 kLimitNs = 600 * qint64(1'000'000'000);
+
+    explicit BabblingLine(FakeClock &clock) : m_clock(clock), m_startNs(clock.ns()) {}
+
+    bool open(const QString &, const SerialSettings &) override { return m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    qint64 write(QByteArrayView bytes) override
+    {
+        m_written += bytes.toByteArray();
+        return bytes.size();
+    }
+    qint64 bytesAvailable() override { return m_open ? produced() - m_consumed : 0; }
+    QByteArray read(qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, bytesAvailable());
+        m_consumed += n;
+        return QByteArray(n, 'x');
+    }
+    void clear() override { m_consumed = produced(); }
+    bool waitForInput(int ms) override
+    {
+        if (bytesAvailable() > 0)
+            return true;
+        const qint64 until = m_clock.ns() + qint64(ms) * 1'000'000;
+        const qint64 next = m_startNs + (m_consumed + 1) * kByteNs;
+        if (next <= until && next - m_startNs <= kLimitNs) {
+            m_clock.setNs(next);
+            return true;
+        }
+        m_clock.setNs(until);
+        return false;
+    }
+    bool fellSilent() const { return m_clock.ns() - m_startNs > kLimitNs; }
+
+    QByteArray m_written;
+
+private:
+    qint64 produced() const { return std::min(m_clock.ns() - m_startNs, kLimitNs) / kByteNs; }
+
+    FakeClock &m_clock;
+    qint64 m_startNs;
+    qint64 m_consumed = 0;
+    bool m_open = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -82,6 +148,9 @@ private Q_SLOTS:
     void send();
     void sendTimesOut_data();
     void sendTimesOut();
+    void sendGivesUp_data();
+    void sendGivesUp();
+    void receiveGivesUpOnBabble();
     void sendChecksFirst_data();
     void sendChecksFirst();
     void receive_data();
@@ -209,6 +278,49 @@ void TestTransfer::sendTimesOut()
     QVERIFY2(silentMs >= 501 * pollMs && silentMs <= 502 * pollMs + 200, qPrintable(QString::number(silentMs)));
 }
 
+void TestTransfer::sendGivesUp_data()
+{
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("every block NAKed") << int(xmodem::kNak);
+    QTest::newRow("every block answered with C") << int(xmodem::kCrcRequest);
+}
+
+// A receiver that never takes a block, yet keeps answering, does not keep
+// the send going: the time each block takes on the line counts as silence
+// (no ACK resets it), so it ends in the send time-out.
+void TestTransfer::sendGivesUp()
+{
+    QFETCH(int, answer);
+
+    Rig rig;
+    testsupport::writeFile(rig.file(u"out.ssu"_s), ssuFile(3000, 3));
+    SameAnswer peer(rig.clock, static_cast<std::uint8_t>(answer));
+    XModemTransfer xfer = rig.transfer(peer);
+
+    QCOMPARE(xfer.SendFile(rig.file(u"out.ssu"_s), QString(), transfer::kSendLimit), qint16(0));
+    QCOMPARE(rig.prompt.texts(), QStringList{u"Send timeout!"_s});
+    QCOMPARE(xfer.outcome(), Outcome::TimedOut);
+    QVERIFY(!peer.isOpen());
+}
+
+// Stray bytes before the first block are dropped, but a line that never
+// stops babbling still times out, NAK after NAK, to "Too many errors!!".
+void TestTransfer::receiveGivesUpOnBabble()
+{
+    Rig rig;
+    BabblingLine line(rig.clock);
+    XModemTransfer xfer = rig.transfer(line);
+
+    QCOMPARE(xfer.ReceiveFile(rig.file(u"in.ssu"_s)), qint16(-1));
+    QVERIFY2(!line.fellSilent(), "only ended once the line fell silent");
+    QCOMPARE(xfer.outcome(), Outcome::TooManyErrors);
+    QCOMPARE(rig.prompt.texts(), (QStringList{u"Too many errors!!"_s, u"File CRC Err "_s}));
+    QCOMPARE(rig.errorTexts(), QStringList(11, u"Receive package time out!"_s));
+    QCOMPARE(line.m_written, QByteArray(1, ch(xmodem::kCrcRequest)) + QByteArray(10, ch(xmodem::kNak)));
+    QVERIFY(!line.isOpen());
+}
+
 void TestTransfer::sendChecksFirst_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -313,6 +425,11 @@ void TestTransfer::receive_data()
         << (tenBad + Bytes{badCrc, b[1]}) << 0 << replies("CANNNNNNNNNN") << QStringList(11, badCrcText)
         << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s} << qint16(-1) << file.left(1024);
 
+    // Our ACKs never reach it: ten repeats are acknowledged, the next ones
+    // count as errors.
+    QTest::newRow("a block repeated for ever") << Bytes(22, b[0]) << 0 << replies("CAAAAAAAAAAANNNNNNNNNN")
+                                               << QStringList() << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s}
+                                               << qint16(-1) << file.left(1024);
     QTest::newRow("sender cancels") << Bytes{b[0], "\x18"_ba} << 0 << replies("CA") << QStringList()
                                     << QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s} << qint16(-1)
                                     << file.left(1024);

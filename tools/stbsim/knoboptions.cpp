@@ -24,6 +24,9 @@ KnobOptions::KnobOptions(QCommandLineParser &parser)
         &Knobs::silentInTransfer);
     add(parser, u"noise"_s, u"Chance (0 to 1) of each byte on the line getting a bit flipped."_s, &Knobs::noise);
     add(parser, u"loss"_s, u"Chance (0 to 1) of each byte on the line being lost."_s, &Knobs::loss);
+    add(parser, u"dropout"_s, u"Chance (0 to 1) of each byte on the line being the last before it goes dead."_s,
+        &Knobs::dropout);
+    add(parser, u"dropout-ms"_s, u"Milliseconds the line stays dead after a dropout."_s, &Knobs::dropoutMs);
     add(parser, u"seed"_s, u"Seed of the noise and loss."_s, &Knobs::noiseSeed);
 }
 

@@ -120,8 +120,25 @@ QByteArray VirtualReceiver::takeOutput()
     return std::exchange(m_output, QByteArray());
 }
 
+void VirtualReceiver::setLineKnobs(const Knobs &knobs)
+{
+    m_knobs.noise = knobs.noise;
+    m_knobs.loss = knobs.loss;
+    m_knobs.dropout = knobs.dropout;
+    m_knobs.dropoutMs = knobs.dropoutMs;
+    m_knobs.noiseSeed = knobs.noiseSeed;
+    m_random.seed(knobs.noiseSeed);
+}
+
 std::optional<std::uint8_t> VirtualReceiver::onLine(std::uint8_t byte)
 {
+    if (m_now < m_deadUntil)
+        return std::nullopt;
+    if (m_knobs.dropout > 0 && m_random.generateDouble() < m_knobs.dropout) {
+        m_deadUntil = m_now + std::max(m_knobs.dropoutMs, 0);
+        ++m_dropouts;
+        return std::nullopt;
+    }
     if (m_knobs.loss > 0 && m_random.generateDouble() < m_knobs.loss)
         return std::nullopt;
     if (m_knobs.noise <= 0 || m_random.generateDouble() >= m_knobs.noise)

@@ -78,6 +78,11 @@ public:
         bool silentInTransfer = false;
         // The chance of each byte on the line, either way, being lost.
         double loss = 0;
+        // The chance of each byte on the line, either way, being the last
+        // one before the line goes dead for dropoutMs: nothing passes
+        // either way until then, as with a loose plug.
+        double dropout = 0;
+        int dropoutMs = 3000;
     };
 
     enum class State {
@@ -119,6 +124,9 @@ public:
 
     const STBInfo &info() const { return m_info; }
     const Knobs &knobs() const { return m_knobs; }
+    // Takes the line's knobs (noise, loss, dropouts and their seed) from
+    // knobs, from now on: a clean connect, then a noisy transfer.
+    void setLineKnobs(const Knobs &knobs);
     // The flash: totalFlashBanks banks of 64 KB, erased (0xFF) at first.
     QByteArray &flash() { return m_flash; }
     const QByteArray &flash() const { return m_flash; }
@@ -139,6 +147,7 @@ public:
     int repliesDone() const { return m_repliesDone; }
     int disconnects() const { return m_disconnects; }
     int flippedBytes() const { return m_flippedBytes; }
+    int dropouts() const { return m_dropouts; }
 
 private:
     void onByte(std::uint8_t byte);
@@ -215,6 +224,8 @@ private:
     int m_repliesDone = 0;
     int m_disconnects = 0;
     int m_flippedBytes = 0;
+    int m_dropouts = 0;
+    qint64 m_deadUntil = 0;
 };
 
 } // namespace stbsim

@@ -85,11 +85,11 @@ QString CreateFlashConfig(Prompt &prompt, const QString &name)
     const QString path = folder + fileNameFor(name) + u".ini"_s;
     // The folder is made at start-up, but may have been removed since.
     QDir().mkpath(folder);
-    if (QFileInfo(path).isFile())
-        QFile::remove(path);
-    if (QFileInfo(path).isFile())
-        return path;
-    if (QMRCreateINI(prompt, path))
+    // The new file replaces an old one in one step, so a file that cannot be
+    // written (a full disk) leaves the old one whole. An old file that cannot
+    // be replaced is handed back as it is; writing the layout into it fails
+    // and is reported there.
+    if (QMRCreateINI(prompt, path) || QFileInfo(path).isFile())
         return path;
     prompt.warning(u"Create Config File Failed!"_s);
     return {};

@@ -2,7 +2,10 @@
 
 #include "serialsettings.h"
 
+#include "platform/prompt.h"
+
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -76,8 +79,9 @@ void selectIndex(QComboBox *list, int index)
 
 } // namespace
 
-frmConfiguration::frmConfiguration(const QString &settingsFile, QWidget *parent)
+frmConfiguration::frmConfiguration(Prompt &prompt, const QString &settingsFile, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_prompt(prompt)
     , m_settingsFile(settingsFile)
     , m_tabs(named<QTabWidget>(u"SSTab1"_s, this))
     , m_rs232(named<QWidget>(u"tabRS232"_s, m_tabs))
@@ -211,8 +215,12 @@ void frmConfiguration::apply()
         + m_dataBits->currentText() + u',' + m_stopBits->currentText();
     g_nHandshaking = m_flow->currentIndex();
     // A settings file that cannot be written costs only the saved copy: the
-    // link uses the globals.
-    WriteCommSettings(m_settingsFile);
+    // link uses the globals. Apply stays offered, to try again.
+    if (!WriteCommSettings(m_settingsFile)) {
+        m_prompt.warning(u"Can not write the settings file "_s + QDir::toNativeSeparators(m_settingsFile)
+                         + u"! The new settings are used until the program ends."_s);
+        return;
+    }
     m_apply->setEnabled(false);
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class Prompt;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -15,13 +16,14 @@ class QTabWidget;
 // by device path. A device path may also be typed, for ports the system does
 // not list (pseudo-terminals). A COM item sets g_nCommPort and clears the
 // device; anything else becomes g_strCommDevice, keeping g_nCommPort for the
-// Windows tools that share the file.
+// Windows tools that share the file. A settings file that cannot be written
+// is reported; the settings are in use all the same.
 class frmConfiguration final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmConfiguration)
 
 public:
-    explicit frmConfiguration(const QString &settingsFile, QWidget *parent = nullptr);
+    frmConfiguration(Prompt &prompt, const QString &settingsFile, QWidget *parent = nullptr);
 
 private:
     void load();
@@ -30,6 +32,7 @@ private:
     void changed();
     QComboBox *addList(const QString &name, const QString &labelName, const QString &label);
 
+    Prompt &m_prompt;
     QString m_settingsFile;
     QTabWidget *m_tabs;
     QWidget *m_rs232;

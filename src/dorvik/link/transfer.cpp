@@ -387,6 +387,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
 {
     m_port.clear();
     m_errors = 0;
+    m_repeats = 0;
     showCount(Field::RetryCount, 0);
     showCount(Field::TotalRetryCount, 0);
     writeByte(kCrcRequest);
@@ -394,6 +395,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
     m_silence = 0;
     m_filler = 0;
     m_timer3 = true;
+    m_strayFromMs = -1;
     Statistics timer2(m_clock);
 
     for (;;) {
@@ -414,6 +416,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
         if (m_silence > kReceiveSilenceLimit) {
             show(Field::ErrorMessage, u"Receive package time out!"_s);
             m_silence = 0;
+            m_strayFromMs = -1;
             if (!errorStep())
                 return kResultStopped;
         }
@@ -433,6 +436,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                 break;
             const auto byte = static_cast<std::uint8_t>(got.at(0));
             if (byte == kSoh || byte == kStx) {
+                m_strayFromMs = -1;
                 if (!timer2.isOn())
                     timer2.start();
                 if (!receiveBlock(byte, file, expected))
@@ -455,11 +459,29 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                     if (!errorStep())
                         return kResultStopped;
                 }
+            } else if (strayUntilTimeout()) {
+                break;
             }
         }
         if (m_bStop)
             return kResultStopped;
     }
+}
+
+// Before the first block stray bytes are dropped, but a line that never
+// stops babbling must not hold the time-out off for ever: the time they keep
+// coming counts as silence. True when that time is up.
+bool XModemTransfer::strayUntilTimeout()
+{
+    const qint64 now = m_clock.nowMs();
+    if (m_strayFromMs < 0) {
+        m_strayFromMs = now;
+        return false;
+    }
+    if (now - m_strayFromMs <= qint64(kReceiveSilenceLimit) * kReceivePollMs)
+        return false;
+    m_silence = kReceiveSilenceLimit + 1;
+    return true;
 }
 
 // Takes bytes into packet until it holds `need` or maxPolls waits have passed
@@ -527,10 +549,16 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
         m_port.clear();
         writeByte(kAck);
         m_errors = 0;
+        m_repeats = 0;
         ++expected;
         m_silence = 0;
     } else if (number == (expected + 255) % 256) {
         // Our ACK got lost and the sender repeats: we have the data already.
+        // A sender that repeats it for ever does not hear us: past the error
+        // limit the repeats count as errors and end the transfer as bad
+        // blocks do.
+        if (++m_repeats > kErrorLimit)
+            return errorStep();
         m_port.clear();
         writeByte(kAck);
         m_silence = 0;

@@ -12,11 +12,13 @@
 #include "link/frmstbinfos.h"
 #include "pictures/frmlogo.h"
 #include "pictures/frmwpaper.h"
+#include "platform/prompt.h"
 #include "store/undohistory.h"
 #include "widgets/arrowkeyfilter.h"
 #include "widgets/programicon.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -254,8 +256,18 @@ void frmMDIMain::noteOpenedFile(const QString &file)
 {
     m_recentFiles = recentfiles::Added(m_recentFiles, file);
     showRecentFiles();
-    if (!g_strIniPath.isEmpty())
-        recentfiles::Write(g_strIniPath, m_recentFiles);
+    if (g_strIniPath.isEmpty())
+        return;
+    // Told once while the file stays unwritable, not at every file opened.
+    const bool written = recentfiles::Write(g_strIniPath, m_recentFiles);
+    if (!written && !m_recentFilesUnwritten)
+        m_prompt.warning(settingsNotWritten() + u" The list of recent files is not kept."_s);
+    m_recentFilesUnwritten = !written;
+}
+
+QString frmMDIMain::settingsNotWritten()
+{
+    return u"Can not write the settings file "_s + QDir::toNativeSeparators(g_strIniPath) + u"!"_s;
 }
 
 void frmMDIMain::showAsLastTime()
@@ -272,8 +284,14 @@ void frmMDIMain::showAsLastTime()
 
 void frmMDIMain::keepPlacement()
 {
-    if (!g_strIniPath.isEmpty())
-        recentfiles::WritePlacement(g_strIniPath, {saveGeometry(), m_lastTab});
+    if (g_strIniPath.isEmpty() || recentfiles::WritePlacement(g_strIniPath, {saveGeometry(), m_lastTab}))
+        return;
+    // At close-down a message box would hold the exit up over something that
+    // costs only the window's place next time: the status bar and the log
+    // say it instead.
+    const QString text = settingsNotWritten() + u" The window placement is not kept."_s;
+    setStatusText(text);
+    qWarning().noquote() << text;
 }
 
 void frmMDIMain::createTabStrip()
@@ -373,6 +391,6 @@ void frmMDIMain::showAbout()
 
 void frmMDIMain::showConfiguration()
 {
-    frmConfiguration configuration(g_strIniPath, this);
+    frmConfiguration configuration(m_prompt, g_strIniPath, this);
     configuration.exec();
 }

@@ -116,6 +116,7 @@ private:
     UndoHistory *undoHistory();
     void replayEdit(bool back);
     void updateUndoActions();
+    static QString settingsNotWritten();
 
     Prompt &m_prompt;
     FileChooser &m_chooser;
@@ -133,6 +134,7 @@ private:
     QWidget *m_processing = nullptr;
     QString m_lastDialogFolder;
     int m_lastTab = -1;
+    bool m_recentFilesUnwritten = false; // the last write of the recent files failed and was reported
     QStringList m_recentFiles;
     QList<QAction *> m_recentActions;
     QAction *m_recentSeparator = nullptr;

@@ -1,0 +1,88 @@
+// The connect engine, then the disconnect after a link is made: the input is
+// what the receiver sends (see scriptedline.h, which says what the flags
+// byte's bits do; bit 0 is not used here).
+//
+// Whatever the receiver says, the engines end on their own time-outs, close
+// the port, link only with receiver information taken in whole, keep the
+// layout file inside the Config folder, and tell the user of every failure
+// that was not the user's own Cancel.
+#include "fuzzsupport.h"
+#include "scriptedline.h"
+
+#include "link/connect.h"
+#include "link/serialsettings.h"
+#include "platform/prompt.h"
+#include "shell/documentstate.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class CountingPrompt final : public Prompt {
+public:
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        ++messages;
+        return prompt::defaultAnswerOf(message);
+    }
+    int messages = 0;
+};
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString appFolder = QFileInfo(fuzz::scratchPath("app")).absoluteFilePath() + u'/';
+    QDir(appFolder).removeRecursively();
+    QDir().mkpath(appFolder + u"Config"_s);
+    g_strAppPath = appFolder;
+    g_nCommPort = 1;
+    g_strCommSettings = kDefaultCommSettings;
+    g_strCommDevice.clear();
+    ClearSTBInfo();
+
+    const fuzz::LinkScript script = fuzz::LinkScript::parse(data, size);
+    fuzz::FuzzClock clock;
+    std::atomic_bool cancel{false};
+    fuzz::ScriptedLine line(clock, script, cancel);
+    CountingPrompt prompt;
+    const LinkHooks hooks(cancel);
+
+    const ConnectResult result = ConnectSTB(line, clock, prompt, hooks);
+    if (std::getenv("DORVIK_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "connect %d, %d messages, %d pieces used\n", int(result), prompt.messages,
+                     line.released());
+    if (line.isOpen())
+        fail("connect leaves the port open");
+    if (g_bLinked != (result == ConnectResult::Connected))
+        fail("linked without connecting, or connected without a link");
+    if (result != ConnectResult::Connected && result != ConnectResult::Cancelled && prompt.messages == 0)
+        fail("a failed connect without a message");
+    if (result != ConnectResult::Connected)
+        return 0;
+    if (!g_strConfigFile.isEmpty()
+        && QFileInfo(g_strConfigFile).absolutePath() + u'/' != appFolder + u"Config/"_s)
+        fail("the layout file is written outside the Config folder");
+
+    const int before = prompt.messages;
+    const DisconnectResult end = DisconnectSTB(line, clock, prompt, hooks);
+    if (line.isOpen())
+        fail("disconnect leaves the port open");
+    if (end == DisconnectResult::PortFailed || g_bLinked)
+        fail("still linked after the disconnect");
+    if ((end == DisconnectResult::NoResponse) != (prompt.messages > before))
+        fail("the disconnect's message does not match its result");
+    return 0;
+}
