@@ -112,6 +112,7 @@ private Q_SLOTS:
     void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
     void cutOffSaveKeepsTheOldFile_data();
     void cutOffSaveKeepsTheOldFile();
+    void everyWriteStepCutOff();
 };
 
 void TestFailingWrites::cutOffSaveKeepsTheOldFile_data()
@@ -164,6 +165,42 @@ void TestFailingWrites::cutOffSaveKeepsTheOldFile()
     // With room again the same save goes through.
     QVERIFY(k.save(prompt, second, path));
     QCOMPARE(testsupport::readFile(path), testsupport::readFile(dir.folder() + u"full.file"_s));
+}
+
+// The whole file, cut every 4 KB (every write of a save ends in one of those
+// steps, the buffered ones included) and one byte before its end: the old
+// file is kept each time.
+void TestFailingWrites::everyWriteStepCutOff()
+{
+    for (const Kind &k : kinds()) {
+        TempAppPaths dir;
+        const QString folder = dir.folder() + u"work/"_s;
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u"saved.file"_s;
+        ScriptedPrompt prompt;
+        const QString first = k.prepare(dir.folder(), 1);
+        const QString second = k.prepare(dir.folder(), 2);
+        QVERIFY(k.save(prompt, second, dir.folder() + u"full.file"_s));
+        const qint64 fullSize = QFileInfo(dir.folder() + u"full.file"_s).size();
+        QVERIFY(k.save(prompt, first, path));
+        const QByteArray old = testsupport::readFile(path);
+        QList<qint64> cuts;
+        for (qint64 cut = 0; cut < fullSize; cut += 4096)
+            cuts << cut;
+        cuts << fullSize - 1;
+        for (qint64 cut : std::as_const(cuts)) {
+            bool saved = true;
+            {
+                FileSizeLimit full(static_cast<rlim_t>(cut));
+                saved = k.save(prompt, second, path);
+            }
+            const QByteArray where = QByteArray(k.name) + " cut at " + QByteArray::number(cut);
+            QVERIFY2(!saved, where.constData());
+            QVERIFY2(testsupport::readFile(path) == old, where.constData());
+            QVERIFY2(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System) == QStringList{u"saved.file"_s},
+                     where.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFailingWrites)
