@@ -23,21 +23,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class CountingPrompt final : public Prompt {
-public:
-    prompt::Answer ask(const prompt::Message &message) override
-    {
-        ++messages;
-        return prompt::defaultAnswerOf(message);
-    }
-    int messages = 0;
-};
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using fuzz::CountingPrompt;
+using fuzz::fail;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +26,12 @@ Prompt &silentPrompt()
 {
     static SilentPrompt prompt;
     return prompt;
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
 }
 
 QString scratchPath(const char *name)

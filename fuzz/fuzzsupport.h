@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/prompt.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-
-class Prompt;
 
 // What every fuzz target shares: a Qt application object, a prompt that
 // answers every message with its default button, and a scratch folder for
@@ -19,6 +19,21 @@ QString scratchPath(const char *name);
 // Writes the input to a scratch file and gives its path.
 QString writeInput(const std::uint8_t *data, std::size_t size, const char *name = "input.ssu");
 QByteArray bytesOf(const std::uint8_t *data, std::size_t size);
+
+// Answers every message with its default button and counts them.
+class CountingPrompt final : public Prompt {
+public:
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        ++messages;
+        return prompt::defaultAnswerOf(message);
+    }
+    int messages = 0;
+};
+
+// A broken promise of the code under test: says which and stops the run, so
+// that the fuzzer keeps the input.
+[[noreturn]] void fail(const char *what);
 
 } // namespace fuzz
 

@@ -103,6 +103,36 @@ QList<Kind> kinds()
     };
 }
 
+// A document of one kind saved once at path (version 1), and the size of
+// the save about to be cut off (version 2, written in full elsewhere).
+struct Saved {
+    TempAppPaths dir;
+    QString folder = dir.folder() + QStringLiteral("work/");
+    QString path = folder + QStringLiteral("saved.file");
+    QString second;
+    QByteArray old;
+    qint64 fullSize = 0;
+
+    bool make(const Kind &k, ScriptedPrompt &prompt)
+    {
+        if (!QDir().mkpath(folder))
+            return false;
+        const QString first = k.prepare(dir.folder(), 1);
+        second = k.prepare(dir.folder(), 2);
+        if (!k.save(prompt, second, dir.folder() + QStringLiteral("full.file")) || !k.save(prompt, first, path))
+            return false;
+        fullSize = QFileInfo(dir.folder() + QStringLiteral("full.file")).size();
+        old = testsupport::readFile(path);
+        return !old.isEmpty();
+    }
+    // Only the saved file is in its folder: nothing partial or temporary.
+    bool alone() const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System) ==
+               QStringList{QStringLiteral("saved.file")};
+    }
+};
+
 } // namespace
 
 class TestFailingWrites : public QObject {
@@ -133,38 +163,27 @@ void TestFailingWrites::cutOffSaveKeepsTheOldFile()
     QFETCH(int, kind);
     QFETCH(qint64, limit);
     const Kind k = kinds().at(kind);
-    TempAppPaths dir;
-    const QString folder = dir.folder() + u"work/"_s;
-    QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + u"saved.file"_s;
     ScriptedPrompt prompt;
-
-    // The new file, written once in full elsewhere, gives the size to cut.
-    const QString first = k.prepare(dir.folder(), 1);
-    const QString second = k.prepare(dir.folder(), 2);
-    QVERIFY(k.save(prompt, second, dir.folder() + u"full.file"_s));
-    const qint64 fullSize = QFileInfo(dir.folder() + u"full.file"_s).size();
-    QVERIFY(k.save(prompt, first, path));
-    const QByteArray old = testsupport::readFile(path);
-    QVERIFY(!old.isEmpty());
+    Saved s;
+    QVERIFY(s.make(k, prompt));
     prompt.clear();
 
-    const qint64 cut = limit < 0 ? fullSize + limit : limit;
-    QVERIFY(cut < fullSize);
+    const qint64 cut = limit < 0 ? s.fullSize + limit : limit;
+    QVERIFY(cut < s.fullSize);
     bool saved = true;
     {
         FileSizeLimit full(static_cast<rlim_t>(cut));
-        saved = k.save(prompt, second, path);
+        saved = k.save(prompt, s.second, s.path);
     }
     QVERIFY(!saved);
-    QCOMPARE(testsupport::readFile(path), old);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"saved.file"_s});
+    QCOMPARE(testsupport::readFile(s.path), s.old);
+    QVERIFY(s.alone());
     if (!k.failure.isEmpty())
-        QCOMPARE(prompt.texts(), QStringList{QString(k.failure).replace(u"%1"_s, path)});
+        QCOMPARE(prompt.texts(), QStringList{QString(k.failure).replace(u"%1"_s, s.path)});
 
     // With room again the same save goes through.
-    QVERIFY(k.save(prompt, second, path));
-    QCOMPARE(testsupport::readFile(path), testsupport::readFile(dir.folder() + u"full.file"_s));
+    QVERIFY(k.save(prompt, s.second, s.path));
+    QCOMPARE(testsupport::readFile(s.path), testsupport::readFile(s.dir.folder() + u"full.file"_s));
 }
 
 // The whole file, cut every 4 KB (every write of a save ends in one of those
@@ -173,32 +192,23 @@ void TestFailingWrites::cutOffSaveKeepsTheOldFile()
 void TestFailingWrites::everyWriteStepCutOff()
 {
     for (const Kind &k : kinds()) {
-        TempAppPaths dir;
-        const QString folder = dir.folder() + u"work/"_s;
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + u"saved.file"_s;
         ScriptedPrompt prompt;
-        const QString first = k.prepare(dir.folder(), 1);
-        const QString second = k.prepare(dir.folder(), 2);
-        QVERIFY(k.save(prompt, second, dir.folder() + u"full.file"_s));
-        const qint64 fullSize = QFileInfo(dir.folder() + u"full.file"_s).size();
-        QVERIFY(k.save(prompt, first, path));
-        const QByteArray old = testsupport::readFile(path);
+        Saved s;
+        QVERIFY(s.make(k, prompt));
         QList<qint64> cuts;
-        for (qint64 cut = 0; cut < fullSize; cut += 4096)
+        for (qint64 cut = 0; cut < s.fullSize; cut += 4096)
             cuts << cut;
-        cuts << fullSize - 1;
+        cuts << s.fullSize - 1;
         for (qint64 cut : std::as_const(cuts)) {
             bool saved = true;
             {
                 FileSizeLimit full(static_cast<rlim_t>(cut));
-                saved = k.save(prompt, second, path);
+                saved = k.save(prompt, s.second, s.path);
             }
             const QByteArray where = QByteArray(k.name) + " cut at " + QByteArray::number(cut);
             QVERIFY2(!saved, where.constData());
-            QVERIFY2(testsupport::readFile(path) == old, where.constData());
-            QVERIFY2(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System) == QStringList{u"saved.file"_s},
-                     where.constData());
+            QVERIFY2(testsupport::readFile(s.path) == s.old, where.constData());
+            QVERIFY2(s.alone(), where.constData());
         }
     }
 }
