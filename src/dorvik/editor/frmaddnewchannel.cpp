@@ -6,6 +6,8 @@
 #include "store/store.h"
 #include "store/valuetables.h"
 
+#include "namedbutton.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -116,22 +118,11 @@ frmAddNewChannel::frmAddNewChannel(Prompt &prompt, Store &store, int serviceType
     form->addRow(u"Audio Mode:"_s, m_cmbAudioMode);
     form->addRow(u"Audio Volume:"_s, m_txtAudioVol);
 
-    auto *cmdOk = new QPushButton(u"&Ok"_s);
-    auto *cmdCancel = new QPushButton(u"&Cancel"_s);
-    cmdOk->setObjectName(u"cmdOk"_s);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdOk->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &frmAddNewChannel::ok));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_cmbLongitude, &QComboBox::currentIndexChanged, this, &frmAddNewChannel::satelliteChosen);
-    connect(cmdOk, &QPushButton::clicked, this, &frmAddNewChannel::ok);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int frmAddNewChannel::Longitude() const

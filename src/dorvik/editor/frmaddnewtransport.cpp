@@ -4,6 +4,8 @@
 #include "store/valuetables.h"
 #include "transponderedits.h"
 
+#include "namedbutton.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -43,21 +45,10 @@ frmAddNewTransport::frmAddNewTransport(QWidget *parent)
     form->addRow(u"Frequency"_s, m_txtFrequency);
     form->addRow(u"Symbol Rate"_s, m_txtSymbolRate);
     form->addRow(u"Polarization"_s, m_cmbPolarization);
-    auto *cmdOk = new QPushButton(u"&Ok"_s);
-    auto *cmdCancel = new QPushButton(u"&Cancel"_s);
-    cmdOk->setObjectName(u"cmdOk"_s);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdOk->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &frmAddNewTransport::ok));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(cmdOk, &QPushButton::clicked, this, &frmAddNewTransport::ok);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmAddNewTransport::setTransportNo(int number)

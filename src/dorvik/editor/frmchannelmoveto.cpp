@@ -2,6 +2,8 @@
 
 #include "platform/prompt.h"
 
+#include "namedbutton.h"
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,25 +27,14 @@ frmChannelMoveTo::frmChannelMoveTo(Prompt &prompt, QWidget *parent)
     m_txtMoveTo->setObjectName(u"txtMoveTo"_s);
     m_txtMoveTo->setMaxLength(4);
     m_txtMoveTo->installEventFilter(this);
-    auto *cmdOk = new QPushButton(u"&Ok"_s);
-    auto *cmdCancel = new QPushButton(u"&Cancel"_s);
-    cmdOk->setObjectName(u"cmdOk"_s);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdOk->setDefault(true);
     auto *form = new QFormLayout;
     form->addRow(u"Current Channel:"_s, m_lblCurrent);
     form->addRow(u"Move To:"_s, m_txtMoveTo);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &frmChannelMoveTo::ok));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_txtMoveTo, &QLineEdit::textEdited, this, &frmChannelMoveTo::edited);
-    connect(cmdOk, &QPushButton::clicked, this, &frmChannelMoveTo::ok);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_txtMoveTo->setFocus();
 }
 

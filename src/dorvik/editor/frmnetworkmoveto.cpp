@@ -1,5 +1,7 @@
 #include "frmnetworkmoveto.h"
 
+#include "namedbutton.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,26 +21,15 @@ frmNetworkMoveTo::frmNetworkMoveTo(QWidget *parent)
     m_txtMoveTo->setObjectName(u"txtMoveTo"_s);
     m_txtCurrSatNo->setMaxLength(3);
     m_txtMoveTo->setMaxLength(3);
-    auto *cmdOk = new QPushButton(u"&Ok"_s);
-    auto *cmdCancel = new QPushButton(u"&Cancel"_s);
-    cmdOk->setObjectName(u"cmdOk"_s);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdOk->setDefault(true);
     auto *form = new QFormLayout;
     form->addRow(u"Current Satellite Number :"_s, m_txtCurrSatNo);
     form->addRow(u"Move to :"_s, m_txtMoveTo);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &frmNetworkMoveTo::ok));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_txtCurrSatNo, &QLineEdit::textEdited, this, [this] { edited(m_txtCurrSatNo, m_lastCurrSatNo); });
     connect(m_txtMoveTo, &QLineEdit::textEdited, this, [this] { edited(m_txtMoveTo, m_lastMoveTo); });
-    connect(cmdOk, &QPushButton::clicked, this, &frmNetworkMoveTo::ok);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool frmNetworkMoveTo::isValid(const QString &text) const
