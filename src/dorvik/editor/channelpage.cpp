@@ -475,11 +475,7 @@ void ChannelPage::sortBy(int column)
 
 void ChannelPage::fieldOrder()
 {
-    const int column = m_grid->currentIndex().column();
-    sortBy(qMax(column, 0));
-    const QModelIndex current = m_grid->currentIndex();
-    if (current.isValid())
-        m_grid->setCurrentCell(current.row(), column);
+    m_grid->sortByCurrentColumn([this](int column) { sortBy(column); });
 }
 
 void ChannelPage::reloadKeepingPlace()

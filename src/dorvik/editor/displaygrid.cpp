@@ -369,6 +369,15 @@ void DisplayGrid::setFilterColumns(const QList<int> &textColumns, const QList<in
     applyFilter();
 }
 
+void DisplayGrid::sortByCurrentColumn(const std::function<void(int)> &sort)
+{
+    const int column = currentIndex().column();
+    sort(qMax(column, 0));
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        setCurrentCell(current.row(), column);
+}
+
 void DisplayGrid::setFilterText(const QString &text)
 {
     if (text == m_filter)

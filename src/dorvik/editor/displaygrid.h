@@ -188,6 +188,9 @@ public:
     // The filter box: rows not matching text are hidden; kept over refills.
     void setFilterColumns(const QList<int> &textColumns, const QList<int> &numberColumns);
     void setFilterText(const QString &text);
+    // Field Order: sorts through sort by the current cell's column (the
+    // first when none) and keeps that column current.
+    void sortByCurrentColumn(const std::function<void(int)> &sort);
     QString filterText() const { return m_filter; }
     bool isFiltered() const { return !m_filter.trimmed().isEmpty(); }
     int shownRowCount() const;
