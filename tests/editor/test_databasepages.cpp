@@ -164,6 +164,12 @@ void TestDatabasePages::sortToggleKeepsTheSatellite()
     click(network::Longitude);
     click(network::SatName);
     QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s, u"Astra 2"_s, u"Hotbird"_s}));
+
+    // Field Order sorts by the current cell's column and keeps it current.
+    w.grid()->setCurrentCell(0, network::Longitude);
+    w.window.networkPage()->fieldOrder();
+    QCOMPARE(w.column(network::Longitude), QStringList({u"130"_s, u"192"_s, u"282"_s}));
+    QCOMPARE(w.grid()->currentIndex().column(), int(network::Longitude));
 }
 
 void TestDatabasePages::dropDownChoiceIsStored()
