@@ -95,6 +95,10 @@ private Q_SLOTS:
     void recoversFrom();
     void failsWithMessage_data();
     void failsWithMessage();
+    void pacedNaks_data();
+    void pacedNaks();
+    void portLost_data();
+    void portLost();
     void cancel_data();
     void cancel();
     void refusesWhileLinked();
@@ -194,6 +198,9 @@ void TestConnect::recoversFrom_data()
     k = {};
     k.replyBlocks = 2;
     QTest::newRow("two blocks") << k;
+    k = {};
+    k.blockBehindAck = true;
+    QTest::newRow("first block right behind the ACK") << k;
     for (const quint32 seed : {11u, 155u, 293u}) {
         k = {};
         k.noise = 0.004;
@@ -212,6 +219,8 @@ void TestConnect::recoversFrom()
     QCOMPARE(described(g_STBInfo), described(defaultReceiver()));
     if (knobs.noise > 0)
         QVERIFY2(rig.receiver.flippedBytes() > 0, "the noise never struck");
+    if (knobs.blockBehindAck) // taken as it came, not only once sent again
+        QCOMPARE(rig.receiver.blocksResent(), 0);
 }
 
 void TestConnect::failsWithMessage_data()
@@ -282,6 +291,80 @@ void TestConnect::failsWithMessage()
     QCOMPARE(rig.line.written().count("Link\r"), wakeUps);
     QCOMPARE(framesOfType(rig.line.written(), xmodem::ProductInfoRequest, '\xFF'), requests);
     QVERIFY2(rig.clock.nowMs() >= atLeastMs, qPrintable(QString::number(rig.clock.nowMs())));
+}
+
+void TestConnect::pacedNaks_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<ConnectResult>("result");
+    QTest::addColumn<qint64>("fromMs");
+    QTest::addColumn<qint64>("toMs");
+
+    // Whatever comes within the 2 s after "Link" is read in one pass, so
+    // three NAKs connect at the first attempt when they fit in it. Once
+    // they do not, no pass ever sees three in a row: ten attempts of 2 s and
+    // five short passes each, and the connect gives up.
+    for (const int gap : {0, 10, 20, 50, 100, 500})
+        QTest::addRow("NAKs %d ms apart", gap) << gap << ConnectResult::Connected << qint64(2 * gap)
+                                               << qint64(2 * gap + 500);
+    QTest::newRow("NAKs 1900 ms apart") << 1900 << ConnectResult::NoAnswer << qint64(10 * (2000 + 5 * 50))
+                                        << qint64(10 * (2000 + 5 * 80));
+    QTest::newRow("silent") << -1 << ConnectResult::NoAnswer << qint64(10 * (2000 + 5 * 50))
+                            << qint64(10 * (2000 + 5 * 80));
+}
+
+void TestConnect::pacedNaks()
+{
+    QFETCH(int, gapMs);
+    QFETCH(ConnectResult, result);
+    QFETCH(qint64, fromMs);
+    QFETCH(qint64, toMs);
+
+    Knobs k;
+    k.silent = gapMs < 0;
+    k.nakGapMs = std::max(gapMs, 0);
+    Rig rig(k);
+    QCOMPARE(rig.connect(), result);
+    QCOMPARE(rig.line.written().count("Link\r"), result == ConnectResult::Connected ? 1 : 10);
+    QVERIFY2(rig.clock.nowMs() >= fromMs && rig.clock.nowMs() <= toMs, qPrintable(QString::number(rig.clock.nowMs())));
+    if (result == ConnectResult::Connected)
+        QCOMPARE(described(g_STBInfo), described(defaultReceiver()));
+    else
+        expectOnlyMessage(rig.prompt, u"Connect fail,Time out!!"_s, u"Err"_s, prompt::Icon::Warning);
+}
+
+void TestConnect::portLost_data()
+{
+    QTest::addColumn<qint64>("atMs");
+    QTest::addRow("before the port opens") << qint64(0);
+    QTest::addRow("right after it opens") << qint64(1);
+    QTest::addRow("while waiting") << qint64(120);
+}
+
+void TestConnect::portLost()
+{
+    QFETCH(qint64, atMs);
+    {
+        Rig rig;
+        rig.line.pullPlugAt(atMs);
+        QCOMPARE(rig.connect(), ConnectResult::PortLost);
+        expectOnlyMessage(rig.prompt, PortLostMessage(), QString(), prompt::Icon::Warning);
+        expectUnlinked(rig);
+        // Given up at once, not after the time-outs of a silent receiver.
+        QVERIFY2(rig.clock.nowMs() < atMs + 200, qPrintable(QString::number(rig.clock.nowMs())));
+    }
+    // Gone while linked: Disconnect lets go of the link all the same (the
+    // receiver, asleep, would not answer the frame anyway).
+    Rig rig;
+    g_bLinked = true;
+    g_STBInfo = defaultReceiver();
+    g_strCaption = LinkedCaption(kTitle, g_STBInfo);
+    rig.line.pullPlugAt(atMs);
+    QCOMPARE(rig.disconnect(), DisconnectResult::PortLost);
+    expectOnlyMessage(rig.prompt, PortLostMessage(), QString(), prompt::Icon::Warning);
+    expectUnlinked(rig);
+    QCOMPARE(g_strCaption, kTitle);
+    QVERIFY2(rig.clock.nowMs() < atMs + 200, qPrintable(QString::number(rig.clock.nowMs())));
 }
 
 void TestConnect::cancel_data()
@@ -452,7 +535,7 @@ void TestConnect::disconnect()
         g_STBInfo = defaultReceiver();
         g_strConfigFile = u"pelorine.ini"_s;
     }
-    // The port goes, and the link with it, the moment Cancel is seen.
+    // The port goes the moment Cancel is seen.
     int passes = 0;
     bool droppedAtOnce = false;
     rig.hooks.progress = [&](LinkStep) {
@@ -461,7 +544,7 @@ void TestConnect::disconnect()
         if (++passes == 1)
             rig.cancel = true;
         else if (passes == 2)
-            droppedAtOnce = !rig.line.isOpen() && !g_bLinked;
+            droppedAtOnce = !rig.line.isOpen();
     };
     QCOMPARE(rig.disconnect(), result);
     QCOMPARE(rig.prompt.texts(), messages);

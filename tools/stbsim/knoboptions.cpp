@@ -6,6 +6,9 @@ namespace stbsim {
 
 KnobOptions::KnobOptions(QCommandLineParser &parser)
 {
+    add(parser, u"nak-gap-ms"_s, u"Milliseconds between the NAKs that answer the wake-up."_s, &Knobs::nakGapMs);
+    add(parser, u"block-behind-ack"_s, u"Send the first product information block right behind the ACK."_s,
+        &Knobs::blockBehindAck);
     add(parser, u"frame-naks"_s, u"Refuse the first N good info frames with NAK."_s, &Knobs::frameNaks);
     add(parser, u"request-naks"_s, u"Refuse the first N good transfer requests with NAK."_s, &Knobs::requestNaks);
     add(parser, u"refuse-requests"_s, u"Answer every transfer request with 0xAC."_s, &Knobs::refuseRequests);

@@ -17,7 +17,7 @@ VirtualLine::~VirtualLine()
 bool VirtualLine::open(const QString &name, const SerialSettings &settings)
 {
     Q_UNUSED(settings);
-    if (m_openFails || m_open)
+    if (m_openFails || m_open || lost())
         return false;
     m_name = name;
     m_open = true;
@@ -42,13 +42,13 @@ void VirtualLine::runUntil(qint64 nowMs)
 void VirtualLine::pump()
 {
     const QByteArray out = m_receiver.takeOutput();
-    if (m_open)
+    if (m_open && !lost())
         m_input.append(out);
 }
 
 qint64 VirtualLine::write(QByteArrayView bytes)
 {
-    if (!m_open)
+    if (!m_open || lost())
         return -1;
     m_written.append(bytes);
     m_receiver.receive(bytes, m_clock.nowMs());

@@ -30,8 +30,13 @@ public:
     void clear() override;
     bool waitForInput(int ms) override;
 
+    bool lost() override { return m_clock.nowMs() >= m_lostAtMs; }
+
     // As a port another program holds: open fails.
     void setOpenFails(bool fails) { m_openFails = fails; }
+    // As an adapter pulled out at that moment: from then on nothing passes
+    // and the port cannot be opened.
+    void pullPlugAt(qint64 atMs) { m_lostAtMs = atMs; }
     QString portName() const { return m_name; }
     int opens() const { return m_opens; }
     // Everything written to the receiver since the line was made.
@@ -46,6 +51,7 @@ private:
     VirtualReceiver &m_receiver;
     bool m_open = false;
     bool m_openFails = false;
+    qint64 m_lostAtMs = VirtualReceiver::kNever;
     QString m_name;
     int m_opens = 0;
     QByteArray m_input;

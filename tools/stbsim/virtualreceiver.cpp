@@ -104,6 +104,10 @@ void VirtualReceiver::advance(qint64 nowMs)
             sendByte(xmodem::kNak);
         }
     }
+    while (!m_paced.empty() && m_paced.front().first <= m_now) {
+        sendByte(static_cast<std::uint8_t>(m_paced.front().second));
+        m_paced.pop_front();
+    }
     if (m_now >= m_answerDeadline)
         sendAgain();
     if (m_now >= m_transferDeadline)
@@ -112,7 +116,8 @@ void VirtualReceiver::advance(qint64 nowMs)
 
 qint64 VirtualReceiver::nextEventMs() const
 {
-    return std::min({m_frameDeadline, m_answerDeadline, m_transferDeadline});
+    const qint64 paced = m_paced.empty() ? kNever : m_paced.front().first;
+    return std::min({m_frameDeadline, m_answerDeadline, m_transferDeadline, paced});
 }
 
 QByteArray VirtualReceiver::takeOutput()
@@ -177,7 +182,14 @@ bool VirtualReceiver::onWakeText(std::uint8_t byte)
     m_answerDeadline = kNever;
     endTransfer();
     m_state = State::WaitingWakeAck;
-    send(m_knobs.wakeAnswer);
+    m_paced.clear();
+    if (m_knobs.nakGapMs <= 0) {
+        send(m_knobs.wakeAnswer);
+        return true;
+    }
+    for (qsizetype i = 0; i < m_knobs.wakeAnswer.size(); ++i)
+        m_paced.emplace_back(m_now + i * m_knobs.nakGapMs, m_knobs.wakeAnswer.at(i));
+    advance(m_now);
     return true;
 }
 
@@ -200,6 +212,7 @@ void VirtualReceiver::onByte(std::uint8_t byte)
         if (onWakeText(byte))
             return;
         if (m_state == State::WaitingWakeAck && byte == xmodem::kAck) {
+            m_paced.clear();
             m_state = State::Linked;
         } else if (m_state != State::Asleep && byte == xmodem::kSoh) {
             // Frames are taken even when the ACK of the wake-up got lost:
@@ -264,6 +277,8 @@ void VirtualReceiver::onFrame()
     case xmodem::ProductInfoRequest:
         sendByte(xmodem::kAck);
         m_state = State::WaitingCrcRequest;
+        if (m_knobs.blockBehindAck)
+            startReply();
         return;
     case xmodem::Disconnect:
         sendByte(xmodem::kAck);

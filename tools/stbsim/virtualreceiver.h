@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -26,8 +27,14 @@ public:
     struct Knobs {
         // What "Link" + CR is answered with.
         QByteArray wakeAnswer = QByteArray(3, '\x15');
+        // Milliseconds between the bytes of that answer (0: all at once),
+        // as a receiver that paces its NAKs.
+        int nakGapMs = 0;
         // Hears everything, answers nothing.
         bool silent = false;
+        // Sends the first reply block right behind the ACK of the product
+        // information request, without waiting for C.
+        bool blockBehindAck = false;
         // Answers the wake-up but neither ACKs nor NAKs any info frame.
         bool ignoreFrames = false;
         // Good info frames refused with NAK before one is taken.
@@ -187,6 +194,7 @@ private:
     qint64 m_now = 0;
     QByteArray m_output;
     QByteArray m_wakeText; // the last bytes heard, to spot "Link" + CR
+    std::deque<std::pair<qint64, char>> m_paced; // wake answer bytes still to go out, with their time
     QByteArray m_frame;    // an info frame being collected
     qint64 m_frameDeadline = kNever;
 

@@ -25,7 +25,8 @@ constexpr int kIdleLimit = 10;
 constexpr int kGapMs = 300;
 // A tool that took the receive request but never asks for the data.
 constexpr int kOfferMs = 10000;
-constexpr int kCrcBlockSize = 3 + 128 + 2; // SOH block with a CRC-16, as CRC receivers take them
+// An SOH block: number, complement, 128 data bytes and the 8-bit checksum.
+constexpr int kSohBlockSize = 3 + 128 + 1;
 // How long a data block or EOT it sent waits for an answer before going out
 // again: longer than the tool waits for the rest of a block cut short (2 s)
 // and than its silence before a NAK, so a resend never lands in the middle
@@ -191,20 +192,23 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
 
 void VirtualReceiver::takeBlockBytes()
 {
-    const int need = m_blockBytes.at(0) == char(xmodem::kStx) ? xmodem::kBlockSize : kCrcBlockSize;
+    const int need = m_blockBytes.at(0) == char(xmodem::kStx) ? xmodem::kBlockSize : kSohBlockSize;
     if (m_blockBytes.size() >= need)
         takeBlock(std::exchange(m_blockBytes, QByteArray()));
 }
 
 void VirtualReceiver::takeBlock(const QByteArray &block)
 {
-    const int dataSize = block.size() - 5;
+    // STX blocks carry a CRC-16, SOH blocks the 8-bit checksum.
+    const bool crcBlock = block.at(0) == char(xmodem::kStx);
+    const int dataSize = block.size() - (crcBlock ? 5 : 4);
     const auto number = static_cast<std::uint8_t>(block.at(1));
     const auto complement = static_cast<std::uint8_t>(block.at(2));
     const auto *data = reinterpret_cast<const std::uint8_t *>(block.constData() + 3);
-    const int crc = (static_cast<std::uint8_t>(block.at(block.size() - 2)) << 8)
-                    | static_cast<std::uint8_t>(block.at(block.size() - 1));
-    if (number + complement != 0xFF || xmodem::crc16(data, static_cast<std::size_t>(dataSize)) != crc) {
+    const auto last = [&block](int back) { return static_cast<std::uint8_t>(block.at(block.size() - back)); };
+    const bool intact = crcBlock ? xmodem::crc16(data, static_cast<std::size_t>(dataSize)) == ((last(2) << 8) | last(1))
+                                 : xmodem::checksum8(data, static_cast<std::size_t>(dataSize)) == last(1);
+    if (number + complement != 0xFF || !intact) {
         sendByte(xmodem::kNak);
         return;
     }

@@ -76,15 +76,22 @@ struct Session {
             hooks.progress(step);
     }
 
+    bool lost() const { return port.lost(); }
+    // Nothing more to wait for: the user gave up or the port is gone.
+    bool over() const { return cancelled() || port.lost(); }
+
     bool openPort()
     {
         if (port.isOpen())
             return true;
-        const std::optional<SerialSettings> settings = SerialSettings::parse(GetCommSettings());
-        return settings && port.open(CommPortName(), *settings);
+        const QString name = hooks.portName.isEmpty() ? CommPortName() : hooks.portName;
+        const QString text = hooks.commSettings.isEmpty() ? GetCommSettings() : hooks.commSettings;
+        const std::optional<SerialSettings> settings = SerialSettings::parse(text);
+        return settings && port.open(name, *settings);
     }
 
-    // Waits until input is waiting, ms have passed or the user cancels.
+    // Waits until input is waiting, ms have passed, the user cancels or the
+    // port is gone. Used where the next step reads one byte.
     bool waitInput(int ms)
     {
         const qint64 end = now() + ms;
@@ -92,7 +99,7 @@ struct Session {
             if (port.bytesAvailable() > 0)
                 return true;
             const qint64 left = end - now();
-            if (left <= 0 || cancelled())
+            if (left <= 0 || over())
                 return false;
             if (port.waitForInput(static_cast<int>(std::min<qint64>(left, kCancelSliceMs))))
                 return true;
@@ -100,37 +107,87 @@ struct Session {
     }
 };
 
-enum class Step { Done, Failed, Cancelled };
+enum class Step { Done, Failed, Cancelled, Lost };
+
+Step stopped(const Session &s)
+{
+    return s.lost() ? Step::Lost : Step::Cancelled;
+}
+
+// Whether a read pass over these bytes would come to three NAKs in a row.
+bool passFindsNaks(const QByteArray &input)
+{
+    int naks = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(input.size(), kWakePassMaxBytes); ++i) {
+        naks = byteAt(input, i) == xmodem::kNak ? naks + 1 : 0;
+        if (naks == kWakeNaks)
+            return true;
+    }
+    return false;
+}
+
+// The fixed pauses of the wake-up. Bytes that arrive meanwhile are kept in
+// input, which stands for the port's input buffer; the pause ends early only
+// when the next read pass has its three NAKs there, never at the first byte:
+// a receiver that paces its NAKs must still have them all read in one pass.
+void pauseForNaks(Session &s, QByteArray &input, int ms)
+{
+    const qint64 end = s.now() + ms;
+    for (;;) {
+        input += s.port.read(s.port.bytesAvailable());
+        if (passFindsNaks(input) || s.over())
+            return;
+        const qint64 left = end - s.now();
+        if (left <= 0)
+            return;
+        s.port.waitForInput(static_cast<int>(std::min<qint64>(left, kCancelSliceMs)));
+    }
+}
+
+// One read pass: bytes one at a time, a short pause after each, until three
+// NAKs in a row, 200 bytes or nothing more waiting. The input is emptied
+// afterwards whatever it held.
+bool readPass(Session &s, QByteArray &input)
+{
+    int naks = 0;
+    for (int read = 0; read < kWakePassMaxBytes && naks < kWakeNaks; ++read) {
+        if (input.isEmpty())
+            input = s.port.read(s.port.bytesAvailable());
+        if (input.isEmpty())
+            break;
+        naks = byteAt(input, 0) == xmodem::kNak ? naks + 1 : 0;
+        input.remove(0, 1);
+        s.clock.sleep(kWakeBytePauseMs);
+        s.progress(LinkStep::WakeUp);
+    }
+    input.clear();
+    s.port.clear();
+    return naks == kWakeNaks;
+}
 
 Step wakeUp(Session &s)
 {
+    QByteArray input;
     for (int attempt = 0; attempt < kWakeAttempts; ++attempt) {
+        input.clear();
         s.port.clear();
         s.port.write("Link\r");
-        s.waitInput(kWakeWaitMs);
+        pauseForNaks(s, input, kWakeWaitMs);
         for (int pass = 0; pass < kWakeReadPasses; ++pass) {
-            if (s.cancelled())
-                return Step::Cancelled;
-            int naks = 0;
-            for (int read = 0; read < kWakePassMaxBytes && naks < kWakeNaks && s.port.bytesAvailable() > 0;
-                 ++read) {
-                const QByteArray byte = s.port.read(1);
-                naks = !byte.isEmpty() && byteAt(byte, 0) == xmodem::kNak ? naks + 1 : 0;
-                s.clock.sleep(kWakeBytePauseMs);
-                s.progress(LinkStep::WakeUp);
-            }
-            s.port.clear();
-            if (s.cancelled())
-                return Step::Cancelled;
-            if (naks == kWakeNaks) {
+            if (s.over())
+                return stopped(s);
+            const bool naks = readPass(s, input);
+            if (s.over())
+                return stopped(s);
+            if (naks) {
                 SendByte(s.port, xmodem::kAck);
                 return Step::Done;
             }
-            s.waitInput(kWakeBetweenPassesMs);
+            pauseForNaks(s, input, kWakeBetweenPassesMs);
             s.progress(LinkStep::WakeUp);
         }
     }
-    return s.cancelled() ? Step::Cancelled : Step::Failed;
+    return s.over() ? stopped(s) : Step::Failed;
 }
 
 Step requestProductInfo(Session &s)
@@ -145,23 +202,22 @@ Step requestProductInfo(Session &s)
     int timeoutResends = 0;
     int nakResends = 0;
     for (;;) {
-        if (s.cancelled())
-            return Step::Cancelled;
+        if (s.over())
+            return stopped(s);
         s.progress(LinkStep::ProductInfoRequest);
+        // One byte at a time: what follows the ACK (a receiver may send its
+        // first block right behind it) stays waiting for the reply's loop.
         if (s.waitInput(static_cast<int>(std::clamp<qint64>(deadline - s.now(), 0, kRequestPollMs)))) {
-            const QByteArray got = s.port.read(s.port.bytesAvailable());
-            for (const char c : got) {
-                const auto byte = static_cast<std::uint8_t>(c);
-                if (byte == xmodem::kAck)
-                    return Step::Done;
-                if (byte == xmodem::kNak) {
-                    if (++nakResends > kRequestNakResends)
-                        return Step::Failed;
-                    s.port.clear();
-                    s.port.write(frame);
-                    deadline = s.now() + kRequestPolls * kRequestPollMs;
-                    break;
-                }
+            const QByteArray got = s.port.read(1);
+            const int byte = got.isEmpty() ? -1 : byteAt(got, 0);
+            if (byte == xmodem::kAck)
+                return Step::Done;
+            if (byte == xmodem::kNak) {
+                if (++nakResends > kRequestNakResends)
+                    return Step::Failed;
+                s.port.clear();
+                s.port.write(frame);
+                deadline = s.now() + kRequestPolls * kRequestPollMs;
             }
         }
         if (s.now() < deadline)
@@ -178,7 +234,7 @@ Step requestProductInfo(Session &s)
     }
 }
 
-enum class Reply { Done, TimedOut, RemoteCancelled, Cancelled };
+enum class Reply { Done, TimedOut, RemoteCancelled, Cancelled, Lost };
 
 enum class Block { New, Repeat, Refused };
 
@@ -186,8 +242,10 @@ enum class Block { New, Repeat, Refused };
 // A new block's data goes into the reply buffer at its place.
 Block takeBlock(Session &s, std::uint8_t expected, int goodBlocks, QByteArray &reply)
 {
-    for (int i = 0; i < kBlockPauses && s.port.bytesAvailable() < kReplyBlockRest; ++i)
-        s.clock.sleep(kBlockPauseMs);
+    // Up to 200 pauses of 10 ms, ended as soon as the whole block is there.
+    const qint64 end = s.now() + qint64(kBlockPauses) * kBlockPauseMs;
+    while (s.port.bytesAvailable() < kReplyBlockRest && s.now() < end && !s.lost())
+        s.port.waitForInput(static_cast<int>(std::min<qint64>(end - s.now(), kBlockPauseMs)));
     if (s.port.bytesAvailable() < kReplyBlockRest)
         return Block::Refused; // what did come is dropped as stray bytes on the next passes
     const QByteArray rest = s.port.read(kReplyBlockRest);
@@ -227,8 +285,8 @@ Reply receiveReply(Session &s, QByteArray &reply)
     // Idle passes are counted in clock time, as in requestProductInfo.
     qint64 idleSince = s.now();
     for (;;) {
-        if (s.cancelled())
-            return Reply::Cancelled;
+        if (s.over())
+            return s.lost() ? Reply::Lost : Reply::Cancelled;
         if (askingCrc && s.now() >= nextCrcRequest) {
             SendByte(s.port, xmodem::kCrcRequest);
             nextCrcRequest = s.now() + kCrcRequestIntervalMs;
@@ -266,13 +324,6 @@ Reply receiveReply(Session &s, QByteArray &reply)
     }
 }
 
-// What every way out of Connect after the port opened has in common.
-void endUnlinked(Session &s)
-{
-    s.port.close();
-    g_bLinked = false;
-}
-
 // A layout file for the model, holding what the receiver told us.
 void writeLayoutFile(Prompt &prompt)
 {
@@ -289,6 +340,26 @@ void writeLayoutFile(Prompt &prompt)
     g_strConfigFile = path;
 }
 
+QString portLabel()
+{
+    return g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
+}
+
+// Every way out of the connect exchange after the port opened closes it.
+ConnectReply ended(Session &s, ConnectResult result)
+{
+    s.port.close();
+    return ConnectReply{result, STBInfo()};
+}
+
+ConnectReply lostPort(Session &s, Prompt &prompt)
+{
+    s.port.close();
+    s.status(u"Connect with STB failed!"_s);
+    prompt.warning(PortLostMessage());
+    return ConnectReply{ConnectResult::PortLost, STBInfo()};
+}
+
 } // namespace
 
 void SendByte(SerialPort &port, std::uint8_t value)
@@ -301,91 +372,135 @@ void SendByte(SerialPort &port, std::uint8_t value)
 
 QString PortInUseMessage()
 {
-    const QString port = g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
-    return u"Serial port "_s + port + u" has used by other application, please close the serial port and retry!"_s;
+    return u"Serial port "_s + portLabel() + u" has used by other application, please close the serial port and retry!"_s;
 }
 
-ConnectResult ConnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+QString PortLostMessage(const QString &portName)
+{
+    return u"Serial port "_s + (portName.isEmpty() ? portLabel() : portName)
+           + u" is gone: the link with the STB is closed. Check the cable and the STB, then connect again."_s;
+}
+
+ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
 {
     Session s{port, clock, hooks};
-    if (g_bLinked) {
-        prompt.plain(u"Please disconnect and reset STB!"_s);
-        return ConnectResult::AlreadyLinked;
-    }
     s.status(u"Connecting with STB......"_s);
     if (!s.openPort()) {
         s.status(u"Connect with STB failed!"_s);
+        if (port.lost()) {
+            prompt.warning(PortLostMessage());
+            return ConnectReply{ConnectResult::PortLost, STBInfo()};
+        }
         prompt.information(PortInUseMessage());
-        return ConnectResult::PortFailed;
+        return ConnectReply{ConnectResult::PortFailed, STBInfo()};
     }
-    ClearSTBInfo();
 
     const auto cancel = [&s] {
-        endUnlinked(s);
         s.status(QString());
-        return ConnectResult::Cancelled;
+        return ended(s, ConnectResult::Cancelled);
     };
 
     switch (wakeUp(s)) {
     case Step::Cancelled:
         return cancel();
+    case Step::Lost:
+        return lostPort(s, prompt);
     case Step::Failed:
         prompt.warning(u"Connect fail,Time out!!"_s, u"Err"_s);
-        endUnlinked(s);
-        return ConnectResult::NoAnswer;
+        return ended(s, ConnectResult::NoAnswer);
     case Step::Done:
         break;
     }
 
     switch (requestProductInfo(s)) {
-    case Step::Cancelled:
-        cancel();
+    case Step::Cancelled: {
+        const ConnectReply reply = cancel();
         prompt.plain(u"Timeout Get ACK Prodinfo"_s);
-        return ConnectResult::Cancelled;
-    case Step::Failed:
-        endUnlinked(s);
+        return reply;
+    }
+    case Step::Lost:
+        return lostPort(s, prompt);
+    case Step::Failed: {
+        const ConnectReply reply = ended(s, ConnectResult::NoAck);
         prompt.plain(u"Get Product info ACK Timeout"_s);
-        return ConnectResult::NoAck;
+        return reply;
+    }
     case Step::Done:
         break;
     }
 
-    QByteArray reply;
-    switch (receiveReply(s, reply)) {
+    QByteArray data;
+    switch (receiveReply(s, data)) {
     case Reply::Cancelled:
         return cancel();
-    case Reply::TimedOut:
-        endUnlinked(s);
+    case Reply::Lost:
+        return lostPort(s, prompt);
+    case Reply::TimedOut: {
+        const ConnectReply reply = ended(s, ConnectResult::ReplyTimeout);
         prompt.warning(u"Timeout Get Frame"_s);
-        return ConnectResult::ReplyTimeout;
-    case Reply::RemoteCancelled:
+        return reply;
+    }
+    case Reply::RemoteCancelled: {
         prompt.plain(u"Remote user cancel, please reset STB."_s);
-        endUnlinked(s);
+        const ConnectReply reply = ended(s, ConnectResult::RemoteCancelled);
         s.status(QString());
-        return ConnectResult::RemoteCancelled;
+        return reply;
+    }
     case Reply::Done:
         break;
     }
 
     port.close();
-    if (!ParseProductInfo(reply)) {
-        g_bLinked = false;
+    const std::optional<STBInfo> info = ReadProductInfo(data);
+    if (!info) {
         prompt.warning(u"Get system information failed!"_s);
         s.status(u"Connect with STB failed!"_s);
-        return ConnectResult::BadInfo;
+        return ConnectReply{ConnectResult::BadInfo, STBInfo()};
     }
-    g_strCaption = LinkedCaption(g_strAppTitle, g_STBInfo);
-    writeLayoutFile(prompt);
-    return ConnectResult::Connected;
+    return ConnectReply{ConnectResult::Connected, *info};
 }
 
-DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+void TakeReceiverInfo(const STBInfo &info, Prompt &prompt)
+{
+    g_STBInfo = info;
+    g_bLinked = true;
+    g_strCaption = LinkedCaption(g_strAppTitle, g_STBInfo);
+    writeLayoutFile(prompt);
+}
+
+void DropReceiverInfo()
+{
+    ClearSTBInfo();
+    g_strCaption = g_strAppTitle;
+}
+
+ConnectResult ConnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+{
+    if (g_bLinked) {
+        prompt.plain(u"Please disconnect and reset STB!"_s);
+        return ConnectResult::AlreadyLinked;
+    }
+    const ConnectReply reply = ReadReceiverInfo(port, clock, prompt, hooks);
+    if (reply.result == ConnectResult::Connected)
+        TakeReceiverInfo(reply.info, prompt);
+    else if (reply.result != ConnectResult::PortFailed)
+        ClearSTBInfo();
+    return reply.result;
+}
+
+DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
 {
     Session s{port, clock, hooks};
     s.status(u"Disconnecting from STB......"_s);
     if (!s.openPort()) {
         s.status(u"Disconnect with STB failed!"_s);
         port.close();
+        // A port that is gone will not come back for a retry: the link is
+        // over. One another program holds may be freed, and keeps it.
+        if (port.lost()) {
+            prompt.warning(PortLostMessage());
+            return DisconnectResult::PortLost;
+        }
         prompt.warning(PortInUseMessage());
         return DisconnectResult::PortFailed;
     }
@@ -398,13 +513,12 @@ DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, c
     bool acknowledged = false;
     bool cancelSeen = false;
     const qint64 deadline = s.now() + kDisconnectPolls * kDisconnectPollMs;
-    while (!acknowledged && s.now() < deadline) {
+    while (!acknowledged && s.now() < deadline && !s.lost()) {
         if (!cancelSeen && s.cancelled()) {
-            // The user gave up on the receiver: the link is dropped now and
+            // The user gave up on the receiver: the port is let go now and
             // the wait runs out on a closed port.
             cancelSeen = true;
             port.close();
-            g_bLinked = false;
         }
         s.progress(LinkStep::Disconnect);
         const int wait = static_cast<int>(std::min<qint64>(deadline - s.now(), kDisconnectPollMs));
@@ -415,20 +529,41 @@ DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, c
         if (s.waitInput(wait))
             acknowledged = port.read(port.bytesAvailable()).contains(char(xmodem::kAck));
     }
-    if (!acknowledged)
+    const bool lost = !acknowledged && s.lost();
+    if (lost)
+        prompt.warning(PortLostMessage());
+    else if (!acknowledged)
         prompt.warning(u"STB have no response, Please reset STB...."_s);
 
     SendByte(port, xmodem::kCr);
     port.close();
-    ClearSTBInfo();
-    g_strCaption = g_strAppTitle;
+    if (lost)
+        return DisconnectResult::PortLost;
     return acknowledged ? DisconnectResult::Acknowledged : DisconnectResult::NoResponse;
+}
+
+DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+{
+    const DisconnectResult result = SayGoodbye(port, clock, prompt, hooks);
+    if (result != DisconnectResult::PortFailed)
+        DropReceiverInfo();
+    return result;
 }
 
 bool ParseProductInfo(const QByteArray &data)
 {
-    if (data.size() < kReplySize)
+    const std::optional<STBInfo> info = ReadProductInfo(data);
+    if (!info)
         return false;
+    g_STBInfo = *info;
+    g_bLinked = true;
+    return true;
+}
+
+std::optional<STBInfo> ReadProductInfo(const QByteArray &data)
+{
+    if (data.size() < kReplySize)
+        return std::nullopt;
     const auto *p = reinterpret_cast<const std::uint8_t *>(data.constData());
     bool good = true;
     const auto u16 = [p](int at) { return (p[at] << 8) | p[at + 1]; };
@@ -482,12 +617,9 @@ bool ParseProductInfo(const QByteArray &data)
     // A backup bank the database count does not hold would leave -1 banks
     // for every later bank calculation.
     if (!good || dbBanksWithBackup < info.backupFlag)
-        return false;
+        return std::nullopt;
     info.dbBanks = dbBanksWithBackup - info.backupFlag;
-
-    g_STBInfo = info;
-    g_bLinked = true;
-    return true;
+    return info;
 }
 
 void ClearSTBInfo()

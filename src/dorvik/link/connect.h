@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Prompt;
 
@@ -35,6 +36,10 @@ struct LinkHooks {
     std::function<void(const QString &text)> setStatus;
     // Once every pass of a wait, where the window gets a chance to repaint.
     std::function<void(LinkStep step)> progress;
+    // The port to open and its line settings, taken on the caller's thread;
+    // empty: the serial settings of the moment.
+    QString portName;
+    QString commSettings;
 };
 
 enum class ConnectResult {
@@ -47,13 +52,37 @@ enum class ConnectResult {
     RemoteCancelled, // the receiver sent CAN
     BadInfo,         // the reply could not be taken in
     Cancelled,       // the user pressed Cancel
+    PortLost,        // the port went away in the middle (unplugged, switched off)
+};
+
+// What the connect exchange read from the receiver: its information when
+// the result is Connected.
+struct ConnectReply {
+    ConnectResult result = ConnectResult::NoAnswer;
+    STBInfo info;
 };
 
 enum class DisconnectResult {
     Acknowledged,
     NoResponse, // the link is dropped all the same
     PortFailed, // nothing was sent; the link stays as it was
+    PortLost,   // the port is gone: the link is dropped
 };
+
+// The exchanges themselves: they touch no program state, so they can run on
+// the link thread. ReadReceiverInfo wakes the receiver and reads its product
+// information; the port is closed on return. SayGoodbye sends the disconnect
+// frame and waits for the answer; it shows the spec's messages but leaves
+// the receiver information to the caller.
+ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+
+// Takes a receiver's information in on the window's thread: g_STBInfo,
+// g_bLinked, g_strCaption, and the layout file written for the model.
+void TakeReceiverInfo(const STBInfo &info, Prompt &prompt);
+// Back to unlinked after a disconnect or a lost port: the information
+// cleared and the caption back to the title.
+void DropReceiverInfo();
 
 // Wakes the receiver, asks for its product information and takes it into
 // g_STBInfo; on success g_bLinked is set, g_strCaption holds the linked
@@ -76,6 +105,8 @@ void SendByte(SerialPort &port, std::uint8_t value);
 // taken: a 32-bit number with its top bit set, fewer than 1024 bytes, or a
 // database bank count smaller than the backup bank it includes.
 bool ParseProductInfo(const QByteArray &data);
+// The same reading without touching the program's state.
+std::optional<STBInfo> ReadProductInfo(const QByteArray &data);
 
 // Empties the receiver information and the layout file path; unlinks.
 void ClearSTBInfo();
@@ -88,3 +119,5 @@ QString LinkedCaption(const QString &appTitle, const STBInfo &info);
 // The message for a port that does not open, naming the port as the user
 // set it: the device when one is set, otherwise the COM number.
 QString PortInUseMessage();
+// The message for a port that went away while in use or while linked.
+QString PortLostMessage(const QString &portName = QString());

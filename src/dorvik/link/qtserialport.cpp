@@ -1,6 +1,10 @@
 #include "qtserialport.h"
 
+#include <QFileInfo>
+#include <QSerialPortInfo>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,8 +115,27 @@ bool QtSerialPort::waitForInput(int ms)
     }
     if (bytesAvailable() > 0)
         return true;
+    if (lost()) {
+        QThread::msleep(static_cast<unsigned long>(qMax(ms, 0)));
+        return false;
+    }
     m_port.waitForReadyRead(qMax(ms, 0));
     return m_port.bytesAvailable() > 0;
+}
+
+bool QtSerialPort::lost()
+{
+    // Gone under an open port, or not there at all when opening.
+    return m_port.error() == QSerialPort::ResourceError || m_port.error() == QSerialPort::DeviceNotFoundError;
+}
+
+bool PortPresent(const QString &name)
+{
+    if (name.startsWith(u'/'))
+        return QFileInfo::exists(name);
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    return std::any_of(ports.cbegin(), ports.cend(),
+                       [&name](const QSerialPortInfo &port) { return port.portName() == name || port.systemLocation() == name; });
 }
 
 void SteadyClock::sleep(int ms)

@@ -20,12 +20,17 @@ public:
     QByteArray read(qint64 maxSize) override;
     void clear() override;
     bool waitForInput(int ms) override;
+    bool lost() override;
 
 private:
     void pull();
 
     QSerialPort m_port;
 };
+
+// Whether a port of that name is there to open: a device node, or a port
+// the system lists.
+bool PortPresent(const QString &name);
 
 // Wall time. sleep blocks the calling thread: the engines run on a worker
 // thread, so the window stays live without events being processed here.

@@ -35,14 +35,17 @@ constexpr int kLastBankByte = 255;
 // The length field of a one-bank file: its 64-byte frame plus one bank.
 constexpr std::uint32_t kOneBankFileLength = 64 + 65536;
 
-// One poll: waits up to ms for a byte, returning early when one arrives,
-// and takes at most one. A poll is counted whether or not anything came, so
-// the number of polls is what it would be with a plain sleep before each
-// read, while the line is never left waiting on a byte that is already here.
-std::optional<std::uint8_t> pollByte(SerialPort &port, int ms)
+// One poll: waits up to ms (never past the deadline) for a byte, returning
+// early when one arrives, and takes at most one. The polls of a wait are
+// counted in clock time, so stray bytes on the line neither shorten the wait
+// nor stretch it, while a byte that is already here is never left waiting.
+std::optional<std::uint8_t> pollByte(SerialPort &port, Clock &clock, qint64 deadline, int ms)
 {
-    if (port.bytesAvailable() <= 0 && !port.waitForInput(ms))
-        return std::nullopt;
+    if (port.bytesAvailable() <= 0) {
+        const qint64 left = deadline - clock.nowMs();
+        if (left <= 0 || !port.waitForInput(static_cast<int>(std::min<qint64>(left, ms))))
+            return std::nullopt;
+    }
     const QByteArray got = port.read(1);
     if (got.isEmpty())
         return std::nullopt;
@@ -51,12 +54,13 @@ std::optional<std::uint8_t> pollByte(SerialPort &port, int ms)
 
 enum class TryResult { Acked, Nacked, Refused, Silent, Cancelled };
 
-TryResult sendTry(SerialPort &port, const QByteArray &frame, const std::atomic_bool &cancelled)
+TryResult sendTry(SerialPort &port, Clock &clock, const QByteArray &frame, const std::atomic_bool &cancelled)
 {
-    for (int poll = 0; poll < kSendPollsPerTry; ++poll) {
+    const qint64 deadline = clock.nowMs() + qint64(kSendPollsPerTry) * kSendPollMs;
+    while (clock.nowMs() < deadline && !port.lost()) {
         if (cancelled)
             return TryResult::Cancelled;
-        const std::optional<std::uint8_t> byte = pollByte(port, kSendPollMs);
+        const std::optional<std::uint8_t> byte = pollByte(port, clock, deadline, kSendPollMs);
         if (!byte)
             continue;
         switch (*byte) {
@@ -75,12 +79,13 @@ TryResult sendTry(SerialPort &port, const QByteArray &frame, const std::atomic_b
     return TryResult::Silent;
 }
 
-RequestResult waitForCrcRequest(SerialPort &port, Prompt &prompt, const std::atomic_bool &cancelled)
+RequestResult waitForCrcRequest(SerialPort &port, Clock &clock, Prompt &prompt, const std::atomic_bool &cancelled)
 {
-    for (int poll = 0; poll < kReadyPolls; ++poll) {
+    const qint64 deadline = clock.nowMs() + qint64(kReadyPolls) * kReadyPollMs;
+    while (clock.nowMs() < deadline && !port.lost()) {
         if (cancelled)
             return RequestResult::UserCancelled;
-        const std::optional<std::uint8_t> byte = pollByte(port, kReadyPollMs);
+        const std::optional<std::uint8_t> byte = pollByte(port, clock, deadline, kReadyPollMs);
         if (byte == xmodem::kCrcRequest)
             return RequestResult::Accepted;
         if (byte == xmodem::kFailure) {
@@ -119,7 +124,7 @@ RequestResult RequestSend(SerialPort &port, Clock &clock, Prompt &prompt, const 
     port.write(frame);
 
     for (int attempt = 0; attempt < kSendTries; ++attempt) {
-        const TryResult result = sendTry(port, frame, cancelled);
+        const TryResult result = sendTry(port, clock, frame, cancelled);
         if (result == TryResult::Cancelled)
             return RequestResult::UserCancelled;
         if (result == TryResult::Refused) {
@@ -128,7 +133,7 @@ RequestResult RequestSend(SerialPort &port, Clock &clock, Prompt &prompt, const 
         }
         clock.sleep(kSendTryPauseMs);
         if (result == TryResult::Acked)
-            return waitForCrcRequest(port, prompt, cancelled);
+            return waitForCrcRequest(port, clock, prompt, cancelled);
     }
     prompt.warning(u"Send request frame failed!"_s);
     return RequestResult::NoAnswer;
@@ -137,7 +142,6 @@ RequestResult RequestSend(SerialPort &port, Clock &clock, Prompt &prompt, const 
 RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int fileType, int bankNo,
                              const QString &path, const std::atomic_bool &cancelled)
 {
-    Q_UNUSED(clock);
     // The request has one byte for the bank: a larger number would ask for
     // another bank than the one meant, and its data would arrive as if right.
     if (fileType == kSpecifiedBank && (bankNo < 0 || bankNo > kLastBankByte)) {
@@ -149,10 +153,11 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
     port.clear();
     port.write(frame);
 
-    for (int poll = 0; poll < kReceivePolls; ++poll) {
+    const qint64 deadline = clock.nowMs() + qint64(kReceivePolls) * kReceivePollMs;
+    while (clock.nowMs() < deadline && !port.lost()) {
         if (cancelled)
             return RequestResult::UserCancelled;
-        const std::optional<std::uint8_t> byte = pollByte(port, kReceivePollMs);
+        const std::optional<std::uint8_t> byte = pollByte(port, clock, deadline, kReceivePollMs);
         if (!byte)
             continue;
         switch (*byte) {

@@ -37,6 +37,10 @@ public:
     // returns at once, so the line runs at full speed while every time-out
     // still counts its full polls.
     virtual bool waitForInput(int ms) = 0;
+    // True once the device has gone away under an open port (an adapter
+    // pulled out, a receiver's pseudo-terminal closed): nothing more will
+    // pass, and the engines stop waiting.
+    virtual bool lost() { return false; }
 };
 
 // Time as the engines see it: the steady clock in the program; virtual time
