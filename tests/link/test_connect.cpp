@@ -336,7 +336,6 @@ void TestConnect::pacedNaks()
 void TestConnect::portLost_data()
 {
     QTest::addColumn<qint64>("atMs");
-    QTest::addRow("before the port opens") << qint64(0);
     QTest::addRow("right after it opens") << qint64(1);
     QTest::addRow("while waiting") << qint64(120);
 }
@@ -344,6 +343,13 @@ void TestConnect::portLost_data()
 void TestConnect::portLost()
 {
     QFETCH(qint64, atMs);
+    // Gone before it opens: a port that does not open, as the spec has it.
+    {
+        Rig rig;
+        rig.line.pullPlugAt(0);
+        QCOMPARE(rig.connect(), ConnectResult::PortFailed);
+        expectOnlyMessage(rig.prompt, PortInUseMessage(), QString(), prompt::Icon::Information);
+    }
     {
         Rig rig;
         rig.line.pullPlugAt(atMs);

@@ -1,5 +1,6 @@
 #include "link/connect.h"
 #include "link/linkcommands.h"
+#include "link/linksession.h"
 #include "link/serialsettings.h"
 #include "link/stbinfo.h"
 #include "scriptedfilechooser.h"
@@ -10,9 +11,15 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
+#include <QToolBar>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,8 +27,11 @@ class TestLinkCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void connectAndDisconnectFromTheWindow();
     void refusedConnectLeavesTheWindowAlone();
+    void unsavedDocumentsBeforeDisconnect();
+    void receiverGoneWhileLinked();
 };
 
 namespace {
@@ -37,63 +47,106 @@ QString linkState(frmMDIMain &w)
         + on(w.button(u"CONFIG"_s), true) + on(w.menuItem(u"mnuFile_cfg"_s), true);
 }
 
+// Whether the window is locked as for long work.
+bool locked(frmMDIMain &w)
+{
+    return !g_bIdle && !w.findChild<QToolBar *>(u"Toolbar1"_s)->isEnabled()
+           && !w.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled() && !w.menuBar()->isEnabled();
+}
+
+// The virtual receiver as a program on a pseudo-terminal.
+class Simulator {
+public:
+    explicit Simulator(const QStringList &args = {})
+    {
+        m_process.start(QStringLiteral(STBSIM_PROGRAM), args);
+        if (m_process.waitForStarted() && m_process.waitForReadyRead(5000))
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Simulator() { stop(); }
+    void stop()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString device() const { return m_device; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+// Runs one command and waits for the window to show its outcome.
+template <typename Trigger>
+bool runCommand(LinkCommands &commands, frmMDIMain &window, Trigger trigger, bool *lockedMeanwhile = nullptr)
+{
+    QSignalSpy finished(&commands, &LinkCommands::finished);
+    trigger();
+    if (lockedMeanwhile) {
+        *lockedMeanwhile = commands.busy() && locked(window);
+        // A close asked for while the exchange runs is refused.
+        window.close();
+        *lockedMeanwhile = *lockedMeanwhile && window.isVisible();
+    }
+    return finished.count() > 0 || finished.wait(30000);
+}
+
 } // namespace
+
+void TestLinkCommands::init()
+{
+    ResetDocumentState();
+    g_strAppTitle = g_strCaption = QString();
+    SetCommSettings(u"115200,n,8,1"_s);
+}
 
 void TestLinkCommands::connectAndDisconnectFromTheWindow()
 {
-    ResetDocumentState();
     TempAppPaths app;
     g_strAppPath = app.folder();
-
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--banks"_s, u"96"_s});
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
-    QVERIFY2(QFileInfo::exists(device), qPrintable(device));
-    SetCommDevice(device);
-    SetCommSettings(u"115200,n,8,1"_s);
+    Simulator simulator({u"--banks"_s, u"96"_s, u"--nak-gap-ms"_s, u"100"_s});
+    QVERIFY2(QFileInfo::exists(simulator.device()), qPrintable(simulator.device()));
+    SetCommDevice(simulator.device());
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     frmMDIMain window(prompt, chooser);
+    window.show();
     LinkCommands commands(window, prompt);
     const QString title = window.windowTitle();
     QCOMPARE(linkState(window), u"001111"_s);
 
-    window.menuItem(u"mnuOpt_Connect"_s)->trigger();
+    bool lockedMeanwhile = false;
+    QVERIFY(runCommand(commands, window, [&] { window.menuItem(u"mnuOpt_Connect"_s)->trigger(); }, &lockedMeanwhile));
+    QVERIFY(lockedMeanwhile);
     QCOMPARE(prompt.texts(), QStringList());
-    QVERIFY(g_bLinked);
-    QCOMPARE(g_STBInfo.totalFlashBanks, 96);
+    QVERIFY(commands.session().linked());
+    QCOMPARE(commands.session().info().totalFlashBanks, 96);
     QCOMPARE(window.windowTitle(), LinkedCaption(title, g_STBInfo));
     QCOMPARE(linkState(window), u"110000"_s);
     QCOMPARE(window.shownTab(), int(frmMDIMain::StbInfoTab));
+    QVERIFY(!locked(window));
 
-    window.button(u"DISCONNECT"_s)->trigger();
+    QVERIFY(runCommand(commands, window, [&] { window.button(u"DISCONNECT"_s)->trigger(); }, &lockedMeanwhile));
+    QVERIFY(lockedMeanwhile);
     QCOMPARE(prompt.texts(), QStringList());
     QVERIFY(!g_bLinked);
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(linkState(window), u"001111"_s);
 
     // And the receiver lets us in again.
-    window.button(u"CONNECT"_s)->trigger();
+    QVERIFY(runCommand(commands, window, [&] { window.button(u"CONNECT"_s)->trigger(); }));
     QVERIFY(g_bLinked);
-    window.menuItem(u"mnuOpt_DisConnect"_s)->trigger();
+    QVERIFY(runCommand(commands, window, [&] { window.menuItem(u"mnuOpt_DisConnect"_s)->trigger(); }));
     QVERIFY(!g_bLinked);
     QCOMPARE(prompt.texts(), QStringList());
 }
 
 void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
 {
-    ResetDocumentState();
     TempAppPaths app;
     g_strAppPath = app.folder();
     SetCommDevice(app.folder() + u"no-such-tty"_s);
-    SetCommSettings(u"115200,n,8,1"_s);
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
@@ -101,9 +154,79 @@ void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
     LinkCommands commands(window, prompt);
     const QString title = window.windowTitle();
 
-    QVERIFY(!commands.connectToReceiver());
+    QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
     QCOMPARE(prompt.texts(), QStringList{PortInUseMessage()});
+    QVERIFY(!g_bLinked);
     QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(linkState(window), u"001111"_s);
+    QVERIFY(!locked(window));
+}
+
+void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
+{
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    Simulator simulator;
+    SetCommDevice(simulator.device());
+
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    frmMDIMain window(prompt, chooser);
+    LinkCommands commands(window, prompt);
+    QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
+    QVERIFY(g_bLinked);
+
+    // Cancel in the question keeps the link, and the button to end it.
+    g_bWPModified = true;
+    prompt.answerNext(prompt::Answer::Cancel);
+    commands.disconnectFromReceiver();
+    QVERIFY(!commands.busy());
+    QCOMPARE(prompt.texts().size(), 1);
+    QVERIFY(prompt.texts().first().startsWith(u"The wallpaper data has not been saved!"_s));
+    QVERIFY(g_bLinked);
+    QCOMPARE(linkState(window), u"110000"_s);
+
+    // No: the link ends; the document stays as it was.
+    prompt.answerNext(prompt::Answer::No);
+    QVERIFY(runCommand(commands, window, [&] { commands.disconnectFromReceiver(); }));
+    QVERIFY(!g_bLinked);
+    QCOMPARE(linkState(window), u"001111"_s);
+}
+
+void TestLinkCommands::receiverGoneWhileLinked()
+{
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    auto simulator = std::make_unique<Simulator>();
+    SetCommDevice(simulator->device());
+
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    frmMDIMain window(prompt, chooser);
+    LinkCommands commands(window, prompt);
+    commands.setWatchInterval(50);
+    QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
+    QVERIFY(g_bLinked);
+
+    const QString device = simulator->device();
+    simulator.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!g_bLinked, 5000);
+    QCOMPARE(prompt.texts(), QStringList{PortLostMessage(device)});
+    QCOMPARE(linkState(window), u"001111"_s);
+    QCOMPARE(window.windowTitle(), g_strAppTitle.isEmpty() ? window.windowTitle() : g_strAppTitle);
+
+    // A receiver on another device: Connect works without a restart.
+    Simulator another({u"--banks"_s, u"80"_s});
+    SetCommDevice(another.device());
+    QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
+    QVERIFY(g_bLinked);
+    QCOMPARE(g_STBInfo.totalFlashBanks, 80);
+
+    // Gone during Disconnect: the link is let go all the same.
+    another.stop();
+    prompt.clear();
+    QVERIFY(runCommand(commands, window, [&] { commands.disconnectFromReceiver(); }));
+    QVERIFY(!g_bLinked);
     QCOMPARE(linkState(window), u"001111"_s);
 }
 

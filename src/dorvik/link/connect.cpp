@@ -387,10 +387,6 @@ ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, co
     s.status(u"Connecting with STB......"_s);
     if (!s.openPort()) {
         s.status(u"Connect with STB failed!"_s);
-        if (port.lost()) {
-            prompt.warning(PortLostMessage());
-            return ConnectReply{ConnectResult::PortLost, STBInfo()};
-        }
         prompt.information(PortInUseMessage());
         return ConnectReply{ConnectResult::PortFailed, STBInfo()};
     }

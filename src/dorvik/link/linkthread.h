@@ -3,6 +3,7 @@
 #include "platform/prompt.h"
 
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 
@@ -46,6 +47,20 @@ public:
             wait(loop, done);
             return std::move(*result);
         }
+    }
+
+    // Runs fn on the link thread and returns at once; done(result) follows
+    // on receiver's thread once fn has returned. No event loop of our own:
+    // the window's loop goes on as usual meanwhile. A receiver deleted
+    // before then never hears of it, so the thread must not outlive it.
+    template <typename F, typename D>
+    void start(F fn, QObject *receiver, D done)
+    {
+        post([fn = std::move(fn), receiver, done = std::move(done)]() mutable {
+            auto result = fn();
+            QMetaObject::invokeMethod(
+                receiver, [done, result]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
+        });
     }
 
     // The object the exchanges run in, for hooks that post back to the

@@ -39,6 +39,9 @@ public:
     // documents and link code set them.
     std::function<bool()> Save_Wallpaper, Save_Logo, Save_Database;
     std::function<void()> fileSave, disconnectLink;
+    // The disconnect of the close-down: then closes the window once the
+    // receiver has been told (the exchange runs on the link thread).
+    std::function<void(std::function<void()> then)> disconnectForClose;
     // Opens a file picked from the File menu's recent files.
     std::function<void(const QString &)> openRecentFile;
 
@@ -134,6 +137,7 @@ private:
     QWidget *m_processing = nullptr;
     QString m_lastDialogFolder;
     int m_lastTab = -1;
+    bool m_closingAfterDisconnect = false;
     bool m_recentFilesUnwritten = false; // the last write of the recent files failed and was reported
     QStringList m_recentFiles;
     QList<QAction *> m_recentActions;

@@ -389,6 +389,11 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_closingAfterDisconnect) {
+        keepPlacement();
+        event->accept();
+        return;
+    }
     g_bExiting = true;
     QString question;
     switch (FirstUnsavedDocument()) {
@@ -416,6 +421,14 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
     if (answer == prompt::Answer::Yes) {
         if (fileSave)
             fileSave();
+    } else if (g_bLinked && disconnectForClose) {
+        // The window closes once the receiver has been told.
+        event->ignore();
+        disconnectForClose([this] {
+            m_closingAfterDisconnect = true;
+            close();
+        });
+        return;
     } else if (g_bLinked && disconnectLink) {
         disconnectLink();
     }
