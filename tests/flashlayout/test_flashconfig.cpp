@@ -155,9 +155,15 @@ void TestFlashConfig::loadValue_data()
     QTest::newRow("blanks and leading zeros") << int(TotalBanks) << u"  064 "_s << u"64"_s;
     QTest::newRow("empty number") << int(TotalBanks) << u""_s << u"0"_s;
     QTest::newRow("bank 255") << int(CaStart) << u"255"_s << u"255"_s;
-    QTest::newRow("bank 256") << int(CaStart) << u"256"_s << QString();
+    // A file written at connect time holds whatever the receiver sent: up
+    // to 16 bits for banks, 31 bits for offsets.
+    QTest::newRow("bank 256") << int(CaStart) << u"256"_s << u"256"_s;
+    QTest::newRow("bank 65535") << int(TotalBanks) << u"65535"_s << u"65535"_s;
+    QTest::newRow("bank 65536") << int(CaStart) << u"65536"_s << QString();
     QTest::newRow("offset 131070") << int(DefaultDbOffset) << u"131070"_s << u"131070"_s;
-    QTest::newRow("offset 131071") << int(DefaultDbOffset) << u"131071"_s << QString();
+    QTest::newRow("offset 131071") << int(DefaultDbOffset) << u"131071"_s << u"131071"_s;
+    QTest::newRow("offset 2^31 - 1") << int(TvLogoOffset) << u"2147483647"_s << u"2147483647"_s;
+    QTest::newRow("offset 2^31") << int(TvLogoOffset) << u"2147483648"_s << QString();
     QTest::newRow("backup 2") << int(BackupFlag) << u"2"_s << QString();
     QTest::newRow("beyond 64 bits") << int(TvLogoOffset) << u"99999999999999999999999"_s << QString();
 }

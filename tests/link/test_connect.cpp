@@ -1,3 +1,4 @@
+#include "flashlayout/flashconfig.h"
 #include "flashlayout/layoutkeys.h"
 #include "link/connect.h"
 #include "link/qtserialport.h"
@@ -146,6 +147,20 @@ void TestConnect::connects_data()
     other.backupFlag = 0;
     other.tvLogoOffset = 0x9000;
     QTest::newRow("DVB-T receiver") << other << kTitle + u"  DVB-T brenna"_s << u"ostrava.ini"_s;
+    // Every field as large as the reply can carry it.
+    STBInfo largest = defaultReceiver();
+    largest.systemType = 2;
+    largest.vendorName = u"abcdefghijklmnop"_s;
+    largest.productModel = u"ABCDEFGHIJKLMNOP"_s;
+    largest.totalFlashBanks = 300; // the virtual receiver keeps a flash of that size
+    for (int STBInfo::*bank : {&STBInfo::loaderStart, &STBInfo::app1Banks,
+                               &STBInfo::shareStart, &STBInfo::caBanks, &STBInfo::dbStart, &STBInfo::dbVersion})
+        largest.*bank = 65535;
+    largest.dbBanks = 65534;
+    for (qint64 STBInfo::*offset : {&STBInfo::powerOnLogoOffset, &STBInfo::tvLogoOffset, &STBInfo::radioLogoOffset,
+                                    &STBInfo::defaultDbOffset})
+        largest.*offset = 0x7FFFFFFF;
+    QTest::newRow("largest values") << largest << kTitle + u"  DVB-C abcdefghijklmnop"_s << u"ABCDEFGHIJKLMNOP.ini"_s;
 }
 
 void TestConnect::connects()
@@ -173,6 +188,12 @@ void TestConnect::connects()
     const QList<LayoutKey> &keys = layoutKeys();
     for (qsizetype i = 0; i < keys.size(); ++i)
         QCOMPARE(file.readString(keys[i].section, keys[i].key), layoutValue(receiver, i));
+    // And it loads back as it was written.
+    const STBInfo taken = g_STBInfo;
+    g_STBInfo = STBInfo();
+    QVERIFY(LoadFlashConfig(rig.prompt, g_strConfigFile));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        QCOMPARE(layoutValue(g_STBInfo, i), layoutValue(taken, i));
 }
 
 void TestConnect::recoversFrom_data()

@@ -56,7 +56,7 @@ bool LoadFlashConfig(Prompt &prompt, const QString &path)
     bool good = true;
     for (qsizetype i = 0; good && i < keys.size(); ++i) {
         const QString missing = keys[i].isText ? u""_s : u"0"_s;
-        good = setLayoutValue(staged, i, file.readString(keys[i].section, keys[i].key, missing));
+        good = loadLayoutValue(staged, i, file.readString(keys[i].section, keys[i].key, missing));
     }
     if (!good || staged.vendorName.isEmpty()) {
         prompt.warning(u"The Config File "_s + path + u" is Error!"_s);

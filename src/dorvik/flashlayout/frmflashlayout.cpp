@@ -79,48 +79,48 @@ frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, QWidget *pa
     addBox(stbGrid, ChipName, u"txtChipType"_s, u"Chip Type:"_s, 2, 0, 8);
     addBox(stbGrid, ProductModel, u"txtProductModel"_s, u"Product Model:"_s, 3, 0, 16);
     addBox(stbGrid, SoftwareVersion, u"txtVersion"_s, u"Software Version:"_s, 4, 0, 8);
-    addBox(stbGrid, TotalBanks, u"txtTotalFlashBank"_s, u"Flash Total Banks:"_s, 5, 0, 3);
+    addBox(stbGrid, TotalBanks, u"txtTotalFlashBank"_s, u"Flash Total Banks:"_s, 5, 0, 5);
 
     auto *db = named<QGroupBox>(u"fraDatabase"_s, this);
     db->setTitle(u"Database Bank Setting"_s);
     auto *dbGrid = new QGridLayout(db);
-    addBox(dbGrid, DbStart, u"txtDBStart"_s, u"Start Bank:"_s, 0, 0, 3)->setMaxLength(3);
-    addBox(dbGrid, DbBanks, u"txtDBBankNum"_s, u"Bank Number:"_s, 1, 0, 3)->setMaxLength(3);
+    addBox(dbGrid, DbStart, u"txtDBStart"_s, u"Start Bank:"_s, 0, 0, 5);
+    addBox(dbGrid, DbBanks, u"txtDBBankNum"_s, u"Bank Number:"_s, 1, 0, 5);
     m_chkBackup = named<QCheckBox>(u"chkBackup"_s, db);
     m_chkBackup->setText(u"Enable Database Backup Bank"_s);
     // Across the stretch column too, so its width does not push the boxes
     // away from their labels.
     dbGrid->addWidget(m_chkBackup, 2, 0, 1, 3);
-    addBox(dbGrid, DbVersion, u"txtDBVer"_s, u"DB Version:"_s, 3, 0, 3)->setMaxLength(3);
+    addBox(dbGrid, DbVersion, u"txtDBVer"_s, u"DB Version:"_s, 3, 0, 5);
 
     auto *share = named<QGroupBox>(u"fraShareBank"_s, this);
     share->setTitle(u"Share Bank Setting"_s);
     auto *shareGrid = new QGridLayout(share);
-    addBox(shareGrid, ShareStart, u"txtShareBankStart"_s, u"Start Bank:"_s, 0, 0, 3);
-    addBox(shareGrid, ShareBanks, u"txtShareBankNum"_s, u"Bank Number:"_s, 1, 0, 3)->setMaxLength(3);
-    addBox(shareGrid, PowerOnLogoOffset, u"txtPOOffset"_s, u"Power On Logo Offset:"_s, 2, 0, 6);
+    addBox(shareGrid, ShareStart, u"txtShareBankStart"_s, u"Start Bank:"_s, 0, 0, 5);
+    addBox(shareGrid, ShareBanks, u"txtShareBankNum"_s, u"Bank Number:"_s, 1, 0, 5);
+    addBox(shareGrid, PowerOnLogoOffset, u"txtPOOffset"_s, u"Power On Logo Offset:"_s, 2, 0, 10);
     addHexBox(shareGrid, PowerOnLogoOffset, u"txtPowerOnHex"_s, 2);
-    addBox(shareGrid, TvLogoOffset, u"txtTVOffset"_s, u"TV Logo Offset:"_s, 3, 0, 6);
+    addBox(shareGrid, TvLogoOffset, u"txtTVOffset"_s, u"TV Logo Offset:"_s, 3, 0, 10);
     addHexBox(shareGrid, TvLogoOffset, u"txtTVHex"_s, 3);
-    addBox(shareGrid, RadioLogoOffset, u"txtRDOffset"_s, u"Radio Logo Offset:"_s, 4, 0, 6);
+    addBox(shareGrid, RadioLogoOffset, u"txtRDOffset"_s, u"Radio Logo Offset:"_s, 4, 0, 10);
     addHexBox(shareGrid, RadioLogoOffset, u"txtRDHex"_s, 4);
-    addBox(shareGrid, DefaultDbOffset, u"txtDFDBOffset"_s, u"DF DB Offset:"_s, 5, 0, 6);
+    addBox(shareGrid, DefaultDbOffset, u"txtDFDBOffset"_s, u"DF DB Offset:"_s, 5, 0, 10);
     addHexBox(shareGrid, DefaultDbOffset, u"txtDFDBHex"_s, 5);
 
     auto *other = named<QGroupBox>(u"fraOtherBanks"_s, this);
     other->setTitle(u"Other Flash Banks"_s);
     auto *otherGrid = new QGridLayout(other);
     otherGrid->setColumnMinimumWidth(2, 12);
-    addBox(otherGrid, LoaderStart, u"txtLoaderStart"_s, u"Loader Start:"_s, 0, 0, 3);
-    addBox(otherGrid, LoaderBanks, u"txtLoaderNum"_s, u"Loader Bank Number:"_s, 0, 3, 3);
-    addBox(otherGrid, App1Start, u"txtApp1Start"_s, u"App1 Start:"_s, 1, 0, 3);
-    addBox(otherGrid, App1Banks, u"txtApp1Num"_s, u"App1 Bank Number:"_s, 1, 3, 3);
-    addBox(otherGrid, App2Start, u"txtApp2Start"_s, u"App2 Start:"_s, 2, 0, 3);
-    addBox(otherGrid, App2Banks, u"txtApp2Num"_s, u"App2 Bank Number:"_s, 2, 3, 3);
-    addBox(otherGrid, WallpaperStart, u"txtWpStart"_s, u"Wallpaper Start:"_s, 3, 0, 3);
-    addBox(otherGrid, WallpaperBanks, u"txtWpNum"_s, u"Wallpaper Bank Number:"_s, 3, 3, 3);
-    addBox(otherGrid, CaStart, u"txtCAStart"_s, u"CA Start:"_s, 4, 0, 3);
-    addBox(otherGrid, CaBanks, u"txtCANum"_s, u"CA Bank Number:"_s, 4, 3, 3);
+    addBox(otherGrid, LoaderStart, u"txtLoaderStart"_s, u"Loader Start:"_s, 0, 0, 5);
+    addBox(otherGrid, LoaderBanks, u"txtLoaderNum"_s, u"Loader Bank Number:"_s, 0, 3, 5);
+    addBox(otherGrid, App1Start, u"txtApp1Start"_s, u"App1 Start:"_s, 1, 0, 5);
+    addBox(otherGrid, App1Banks, u"txtApp1Num"_s, u"App1 Bank Number:"_s, 1, 3, 5);
+    addBox(otherGrid, App2Start, u"txtApp2Start"_s, u"App2 Start:"_s, 2, 0, 5);
+    addBox(otherGrid, App2Banks, u"txtApp2Num"_s, u"App2 Bank Number:"_s, 2, 3, 5);
+    addBox(otherGrid, WallpaperStart, u"txtWpStart"_s, u"Wallpaper Start:"_s, 3, 0, 5);
+    addBox(otherGrid, WallpaperBanks, u"txtWpNum"_s, u"Wallpaper Bank Number:"_s, 3, 3, 5);
+    addBox(otherGrid, CaStart, u"txtCAStart"_s, u"CA Start:"_s, 4, 0, 5);
+    addBox(otherGrid, CaBanks, u"txtCANum"_s, u"CA Bank Number:"_s, 4, 3, 5);
 
     // Boxes keep their width; what room is left goes to the right edge.
     for (QGridLayout *grid : {stbGrid, dbGrid, shareGrid, otherGrid}) {

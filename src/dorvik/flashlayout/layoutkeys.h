@@ -41,3 +41,8 @@ QString layoutValue(const STBInfo &info, qsizetype index);
 // above the key's limit, a text longer than its limit or with characters a
 // layout file (Windows-1252) cannot keep.
 bool setLayoutValue(STBInfo &info, qsizetype index, const QString &value);
+// The same for a value read from a layout file: numbers up to what the
+// receiver's product information can carry (a layout file written at connect
+// time holds the receiver's own values), not only what the dialog lets the
+// user type.
+bool loadLayoutValue(STBInfo &info, qsizetype index, const QString &value);
