@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTabBar>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -285,6 +288,8 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     QCOMPARE(portOpens, opens);
     QVERIFY(!receiver.isOpen());
     QCOMPARE(receiver.m_data.startsWith(file), answer == linkrequest::RequestResult::Accepted);
+    QCOMPARE(window.findChild<QLabel *>(u"STAT"_s)->text().startsWith(u"Sent "_s + QDir::toNativeSeparators(path)),
+             answer == linkrequest::RequestResult::Accepted);
     QCOMPARE(locks(window), u"11111"_s);
 }
 
@@ -336,6 +341,12 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     QCOMPARE(asked, u"15 12 "_s + path);
     QCOMPARE(prompt.texts(), QStringList());
     QVERIFY(testsupport::readFile(path) == file);
+    // What was received stays in the status bar after the window has gone.
+    const QString trace = window.findChild<QLabel *>(u"STAT"_s)->text();
+    QVERIFY2(trace.startsWith(u"Received "_s + QDir::toNativeSeparators(path) + u": "_s + QLocale().toString(file.size())
+                              + u" bytes in "_s),
+             qPrintable(trace));
+    QVERIFY2(trace.endsWith(u" bytes/s)"_s), qPrintable(trace));
     QCOMPARE(portOpens, 2);
     QCOMPARE(locks(window), u"11111"_s);
     QCOMPARE(chooser.requests().front().filter, u"Received Flash Data Files (*.ssu)|*.ssu"_s);

@@ -12,7 +12,12 @@
 #include "ssu/ssuheader.h"
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -75,6 +80,16 @@ private:
 };
 
 } // namespace
+
+QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs)
+{
+    const qint64 size = QFileInfo(file).size();
+    const qint64 ms = std::max<qint64>(elapsedMs, 1);
+    const QLocale locale;
+    const QString time = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86'399'000))).toString(u"HH:mm:ss"_s);
+    return what + u" "_s + QDir::toNativeSeparators(file) + u": "_s + locale.toString(size) + u" bytes in "_s + time
+           + u" ("_s + locale.toString(size * 1000 / ms) + u" bytes/s)"_s;
+}
 
 TransferCommands::TransferCommands(frmMDIMain &window, Prompt &prompt)
     : QObject(&window)
@@ -174,7 +189,11 @@ void TransferCommands::sendFile()
 
     frmXModem window(m_prompt, &m_window);
     window.setLineFactory(m_lineFactory);
+    QElapsedTimer took;
+    took.start();
     window.SendFile(file, QString(), transfer::kSendLimit);
+    if (window.outcome() == transfer::Outcome::Updated)
+        m_window.setStatusText(TransferTrace(u"Sent"_s, file, took.elapsed()));
     });
 }
 
@@ -212,6 +231,10 @@ void TransferCommands::receiveFile()
 
     frmXModem window(m_prompt, &m_window);
     window.setLineFactory(m_lineFactory);
+    QElapsedTimer took;
+    took.start();
     window.ReceiveFile(file);
+    if (window.outcome() == transfer::Outcome::Received)
+        m_window.setStatusText(TransferTrace(u"Received"_s, file, took.elapsed()));
     });
 }

@@ -8,6 +8,10 @@
 class Prompt;
 class frmMDIMain;
 
+// What a finished transfer leaves in the status bar once its window has
+// closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)".
+QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs);
+
 // The main window's Send File and Receive File commands: SEND and
 // "&Send File...", RECV and "&Receive File...". Each checks the link, opens
 // the port, asks the receiver with a request frame on the link thread, and
