@@ -172,8 +172,9 @@ void TestCli::commands()
 
 void TestCli::connectToVirtualReceiver()
 {
+    // A receiver that paces its wake-up NAKs 100 ms apart.
     QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--banks"_s, u"128"_s});
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--banks"_s, u"128"_s, u"--nak-gap-ms"_s, u"100"_s});
     QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
     const auto stop = qScopeGuard([&simulator] {
         simulator.terminate();
