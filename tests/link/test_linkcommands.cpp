@@ -10,6 +10,9 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QLabel>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -32,6 +35,8 @@ private Q_SLOTS:
     void refusedConnectLeavesTheWindowAlone();
     void unsavedDocumentsBeforeDisconnect();
     void receiverGoneWhileLinked();
+    void cancelEndsTheConnect();
+    void closingWhileLinkedDisconnectsFirst();
 };
 
 namespace {
@@ -228,6 +233,56 @@ void TestLinkCommands::receiverGoneWhileLinked()
     QVERIFY(runCommand(commands, window, [&] { commands.disconnectFromReceiver(); }));
     QVERIFY(!g_bLinked);
     QCOMPARE(linkState(window), u"001111"_s);
+}
+
+void TestLinkCommands::cancelEndsTheConnect()
+{
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    Simulator simulator({u"--silent"_s});
+    SetCommDevice(simulator.device());
+
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    frmMDIMain window(prompt, chooser);
+    LinkCommands commands(window, prompt);
+    QSignalSpy finished(&commands, &LinkCommands::finished);
+    commands.connectToReceiver();
+    auto *connecting = window.findChild<QDialog *>(u"frmConnecting"_s);
+    QVERIFY(connecting && connecting->isVisible());
+    QTRY_COMPARE(connecting->findChild<QLabel *>(u"lblConnect"_s)->text(), u"Connecting with STB......"_s);
+    QTest::qWait(300); // into the wake-up's wait
+    QTest::mouseClick(connecting->findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
+    QVERIFY(finished.wait(2000));
+    QCOMPARE(prompt.texts(), QStringList());
+    QVERIFY(!g_bLinked);
+    QVERIFY(!locked(window));
+    QVERIFY(!window.findChild<QDialog *>(u"frmConnecting"_s));
+    QCOMPARE(linkState(window), u"001111"_s);
+}
+
+void TestLinkCommands::closingWhileLinkedDisconnectsFirst()
+{
+    TempAppPaths app;
+    g_strAppPath = app.folder();
+    Simulator simulator;
+    SetCommDevice(simulator.device());
+
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    frmMDIMain window(prompt, chooser);
+    window.show();
+    LinkCommands commands(window, prompt);
+    QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
+    QVERIFY(g_bLinked);
+
+    QSignalSpy finished(&commands, &LinkCommands::finished);
+    window.close();
+    QVERIFY(window.isVisible()); // not before the receiver has been told
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!g_bLinked);
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(prompt.texts(), QStringList());
 }
 
 QTEST_MAIN(TestLinkCommands)
