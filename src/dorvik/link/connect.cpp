@@ -242,12 +242,17 @@ enum class Block { New, Repeat, Refused };
 Block takeBlock(Session &s, std::uint8_t expected, int goodBlocks, QByteArray &reply)
 {
     // Up to 200 pauses of 10 ms, ended as soon as the whole block is there.
+    // What has come is taken at once, so every wait is for new bytes.
+    QByteArray rest;
     const qint64 end = s.now() + qint64(kBlockPauses) * kBlockPauseMs;
-    while (s.port.bytesAvailable() < kReplyBlockRest && s.now() < end && !s.lost())
+    for (;;) {
+        rest += s.port.read(kReplyBlockRest - rest.size());
+        if (rest.size() >= kReplyBlockRest || s.now() >= end || s.lost())
+            break;
         s.port.waitForInput(static_cast<int>(std::min<qint64>(end - s.now(), kBlockPauseMs)));
-    if (s.port.bytesAvailable() < kReplyBlockRest)
-        return Block::Refused; // what did come is dropped as stray bytes on the next passes
-    const QByteArray rest = s.port.read(kReplyBlockRest);
+    }
+    if (rest.size() < kReplyBlockRest)
+        return Block::Refused; // a block cut short: what came of it is dropped
     const std::uint8_t number = byteAt(rest, 0);
     const auto *data = reinterpret_cast<const std::uint8_t *>(rest.constData() + 2);
     const bool intact = number + byteAt(rest, 1) == 255

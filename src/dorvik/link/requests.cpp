@@ -35,32 +35,59 @@ constexpr int kLastBankByte = 255;
 // The length field of a one-bank file: its 64-byte frame plus one bank.
 constexpr std::uint32_t kOneBankFileLength = 64 + 65536;
 
-// One poll: waits up to ms (never past the deadline) for a byte, returning
-// early when one arrives, and takes at most one. The polls of a wait are
-// counted in clock time, so stray bytes on the line neither shorten the wait
-// nor stretch it, while a byte that is already here is never left waiting.
-std::optional<std::uint8_t> pollByte(SerialPort &port, Clock &clock, qint64 deadline, int ms)
-{
-    if (port.bytesAvailable() <= 0) {
-        const qint64 left = deadline - clock.nowMs();
-        if (left <= 0 || !port.waitForInput(static_cast<int>(std::min<qint64>(left, ms))))
-            return std::nullopt;
+// The polls of a wait keep a fixed pace: poll n ends n times ms after the
+// wait began. A poll takes at most one byte and returns as soon as one has
+// come; a byte that does not end the wait (noise, a NAK) still uses up its
+// poll, so stray bytes neither shorten nor stretch the wait, and the polls
+// last as long as the plain sleeps they stand for.
+class Polls {
+public:
+    Polls(SerialPort &port, Clock &clock, int count, int ms)
+        : m_port(port), m_clock(clock), m_start(clock.nowMs()), m_count(count), m_ms(ms)
+    {
     }
-    const QByteArray got = port.read(1);
-    if (got.isEmpty())
-        return std::nullopt;
-    return static_cast<std::uint8_t>(got.at(0));
-}
+    bool more() const { return m_done < m_count && !m_port.lost(); }
+    std::optional<std::uint8_t> next()
+    {
+        const qint64 end = m_start + qint64(++m_done) * m_ms;
+        if (m_port.bytesAvailable() <= 0) {
+            const qint64 left = end - m_clock.nowMs();
+            if (left <= 0 || !m_port.waitForInput(static_cast<int>(left)))
+                return std::nullopt;
+        }
+        const QByteArray got = m_port.read(1);
+        if (got.isEmpty())
+            return std::nullopt;
+        m_pollEnd = end;
+        return static_cast<std::uint8_t>(got.at(0));
+    }
+    // The byte just taken did not end the wait: the rest of its poll passes.
+    void finishPoll()
+    {
+        const qint64 left = m_pollEnd - m_clock.nowMs();
+        if (left > 0)
+            m_clock.sleep(static_cast<int>(left));
+    }
+
+private:
+    SerialPort &m_port;
+    Clock &m_clock;
+    qint64 m_start;
+    int m_count;
+    int m_ms;
+    int m_done = 0;
+    qint64 m_pollEnd = 0;
+};
 
 enum class TryResult { Acked, Nacked, Refused, Silent, Cancelled };
 
 TryResult sendTry(SerialPort &port, Clock &clock, const QByteArray &frame, const std::atomic_bool &cancelled)
 {
-    const qint64 deadline = clock.nowMs() + qint64(kSendPollsPerTry) * kSendPollMs;
-    while (clock.nowMs() < deadline && !port.lost()) {
+    Polls polls(port, clock, kSendPollsPerTry, kSendPollMs);
+    while (polls.more()) {
         if (cancelled)
             return TryResult::Cancelled;
-        const std::optional<std::uint8_t> byte = pollByte(port, clock, deadline, kSendPollMs);
+        const std::optional<std::uint8_t> byte = polls.next();
         if (!byte)
             continue;
         switch (*byte) {
@@ -73,7 +100,8 @@ TryResult sendTry(SerialPort &port, Clock &clock, const QByteArray &frame, const
         case xmodem::kFailure:
             return TryResult::Refused;
         default:
-            break; // anything else is noise on the line
+            polls.finishPoll(); // anything else is noise on the line
+            break;
         }
     }
     return TryResult::Silent;
@@ -81,17 +109,19 @@ TryResult sendTry(SerialPort &port, Clock &clock, const QByteArray &frame, const
 
 RequestResult waitForCrcRequest(SerialPort &port, Clock &clock, Prompt &prompt, const std::atomic_bool &cancelled)
 {
-    const qint64 deadline = clock.nowMs() + qint64(kReadyPolls) * kReadyPollMs;
-    while (clock.nowMs() < deadline && !port.lost()) {
+    Polls polls(port, clock, kReadyPolls, kReadyPollMs);
+    while (polls.more()) {
         if (cancelled)
             return RequestResult::UserCancelled;
-        const std::optional<std::uint8_t> byte = pollByte(port, clock, deadline, kReadyPollMs);
+        const std::optional<std::uint8_t> byte = polls.next();
         if (byte == xmodem::kCrcRequest)
             return RequestResult::Accepted;
         if (byte == xmodem::kFailure) {
             prompt.error(u"Update fail!!"_s);
             return RequestResult::UpdateFailed;
         }
+        if (byte)
+            polls.finishPoll();
     }
     prompt.error(u"Wait CCHR Timeout!"_s);
     return RequestResult::NotReady;
@@ -153,11 +183,11 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
     port.clear();
     port.write(frame);
 
-    const qint64 deadline = clock.nowMs() + qint64(kReceivePolls) * kReceivePollMs;
-    while (clock.nowMs() < deadline && !port.lost()) {
+    Polls polls(port, clock, kReceivePolls, kReceivePollMs);
+    while (polls.more()) {
         if (cancelled)
             return RequestResult::UserCancelled;
-        const std::optional<std::uint8_t> byte = pollByte(port, clock, deadline, kReceivePollMs);
+        const std::optional<std::uint8_t> byte = polls.next();
         if (!byte)
             continue;
         switch (*byte) {
@@ -167,6 +197,7 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
             // Written again at once; the polls go on counting from where
             // they were, so a receiver that keeps refusing still times out.
             port.write(frame);
+            polls.finishPoll();
             break;
         case xmodem::kCan:
             prompt.plain(u"Remote user cancel..."_s);
@@ -176,6 +207,7 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
             prompt.plain(u"UPDATE FAIL..."_s);
             return RequestResult::Refused;
         default:
+            polls.finishPoll();
             break;
         }
     }
