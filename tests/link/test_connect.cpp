@@ -364,7 +364,7 @@ void TestConnect::portLost_data()
 void TestConnect::portLost()
 {
     QFETCH(qint64, atMs);
-    // Gone before it opens: a port that does not open, as the spec has it.
+    // Gone before it opens: a port that does not open, with its usual message.
     {
         Rig rig;
         rig.line.pullPlugAt(0);

@@ -72,7 +72,7 @@ enum class DisconnectResult {
 // The exchanges themselves: they touch no program state, so they can run on
 // the link thread. ReadReceiverInfo wakes the receiver and reads its product
 // information; the port is closed on return. SayGoodbye sends the disconnect
-// frame and waits for the answer; it shows the spec's messages but leaves
+// frame and waits for the answer; it shows its messages but leaves
 // the receiver information to the caller.
 ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
 DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
