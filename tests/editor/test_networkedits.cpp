@@ -75,8 +75,8 @@ void TestNetworkEdits::displayTexts()
 void TestNetworkEdits::rowUpdateReadsBackTheDisplay()
 {
     EditorFixture f;
-    f.exec(u"INSERT INTO SatNetwork VALUES (1,192,'Astra',?,?,9750,10600,1,?,1,7,1,1)"_s, {0, 2, 4});
-    f.exec(u"INSERT INTO SatNetwork VALUES (2,130,'Hotbird',?,?,11300,0,0,?,0,0,0,0)"_s, {3, 1, 0});
+    f.exec(u"INSERT INTO SatNetwork VALUES (1,192,'Astra',?,?,9750,10600,1,?,1,7,1,1,NULL)"_s, {0, 2, 4});
+    f.exec(u"INSERT INTO SatNetwork VALUES (2,130,'Hotbird',?,?,11300,0,0,?,0,0,0,0,NULL)"_s, {3, 1, 0});
     const QString all = u"SELECT group_concat(LNBPower||','||LNBType||','||LNB||','||LNB_Hi||','||\"22KTone\"||','||"
                         u"DiSEqC||','||Control12V||','||MotorPosition||','||DiSEqC_Toneburst||','||ToneBurst, ';') "
                         u"FROM (SELECT * FROM SatNetwork ORDER BY SatNo)"_s;
