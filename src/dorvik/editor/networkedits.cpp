@@ -84,8 +84,7 @@ SqlStatus RefillDisplay(Store &store, int switchType)
         u"Control12V,MotorPosition,DiSEqC_Toneburst,ToneBurst) SELECT SatNo,Longitude,SatName,"
         u"iif(LNBPower=0,'System',iif(LNBPower=1,'OFF',iif(LNBPower=2,'13/18V',iif(LNBPower=3,'18V','13V')))),"_s
         + lnbType
-        + u"iif(LNB=0,'---',LNB),iif(LNB_Hi=0,'---',LNB_Hi),iif(\"22KTone\"=0,'OFF','ON'),"
-          + diseqc
+        + u"iif(LNB=0,'---',LNB),iif(LNB_Hi=0,'---',LNB_Hi),iif(\"22KTone\"=0,'OFF','ON'),"_s + diseqc
         + u"iif(Control12V=0,'OFF','ON'),MotorPosition,DiSEqC_Toneburst,iif(ToneBurst=0,'OFF','ON') "
           u"FROM SatNetwork"_s;
     return runAll(store, {{u"DELETE FROM tmpNetwork"_s, {}}, {sql, {}}});
