@@ -145,27 +145,6 @@ QStringList rows(Store &store, const QString &sql)
     return out;
 }
 
-// The file with each service name as the store keeps it: names with bytes
-// from 129 up (two-byte characters) do not come back as they were.
-QByteArray withServiceNamesAsStored(QByteArray file)
-{
-    qsizetype at = records::kInfoSize;
-    for (int i = records::decodeInfo(file.constData()).satellites; i > 0; --i) {
-        int transponders = records::decodeSatellite(file.constData() + at).transponderCount;
-        at += records::kSatelliteSize;
-        for (; transponders > 0; --transponders) {
-            int services = records::decodeTransponder(file.constData() + at).serviceCount;
-            at += records::kTransponderSize;
-            for (; services > 0; --services, at += records::kServiceSize) {
-                const QByteArray name = QByteArray(file.constData() + at, records::kServiceNameSize);
-                file.replace(at, records::kServiceNameSize,
-                             records::nameBytes(records::serviceName(name), records::kServiceNameSize));
-            }
-        }
-    }
-    return file;
-}
-
 int count(Store &store, const QString &sql)
 {
     return store.scalar(sql).value_or(QVariant(-1)).toInt();
@@ -595,7 +574,9 @@ void TestRecordsFile::lamedbRoundTrip()
 
     const QByteArray saved = save();
     QCOMPARE(saved.size(), original.size());
-    QVERIFY(saved == withServiceNamesAsStored(original));
+    // Byte for byte: names nobody edited keep the bytes they came with, the
+    // two-byte characters among them.
+    QVERIFY(saved == original);
 
     StoreFixture second;
     testsupport::writeFile(path(u"again.bin"_s), saved);
