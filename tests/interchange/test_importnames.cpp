@@ -49,6 +49,7 @@ QByteArray recordsWithUmlaut()
     records::Transponder t;
     t.transportNo = 1;
     t.frequency = 12188;
+    t.polarization = 1; // horizontal, as the lamedb below has it
     t.serviceCount = 1;
     out += records::encode(t);
     records::Service v;

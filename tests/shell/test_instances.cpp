@@ -36,8 +36,8 @@ private Q_SLOTS:
 
 namespace {
 
-constexpr int kRounds = 25;
-constexpr int kServices = 1500;
+constexpr int kRounds = 80;
+constexpr int kServices = 300;
 
 QByteArray recordsNamed(const QString &tag)
 {

@@ -337,7 +337,10 @@ void TestRecordsFile::knownLongitudeIsReadPast()
          {{transponder(1), {service("B1"_ba, 0, 2), service("B2"_ba, 0, 3)}}, {transponder(2), {service("B3"_ba)}}}},
         {satellite(130, 3, "C"_ba), {{transponder(3, 12345), {service("C1"_ba, 0, 0)}}}},
     }));
-    QCOMPARE(m_f->prompt.texts(), QStringList());
+    // Dropped, and said so once the load is done.
+    QCOMPARE(m_f->prompt.texts(),
+             QStringList{u"1 satellite was not loaded because the longitude repeats an earlier satellite's "
+                         u"(19.2E). The transponders and services of it were left out as well."_s});
     QCOMPARE(rows(*m_f->store, u"SELECT SatName, Longitude FROM SatNetwork ORDER BY rowid"_s),
              (QStringList{u"A|192"_s, u"C|130"_s}));
     QCOMPARE(rows(*m_f->store, u"SELECT Longitude, TransportNo, Frequency FROM SatTransponder ORDER BY rowid"_s),
