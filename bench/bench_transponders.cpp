@@ -27,7 +27,7 @@ void fill(Store &store, int satellites, int transponders)
 {
     Store::Transaction transaction(store);
     for (int s = 0; s < satellites; ++s)
-        store.exec(u"INSERT INTO SatNetwork VALUES (?,?,?,1,0,9750,10600,0,0,0,0,0,0)"_s,
+        store.exec(u"INSERT INTO SatNetwork VALUES (?,?,?,1,0,9750,10600,0,0,0,0,0,0,NULL)"_s,
                    {s + 1, s * 14, u"Sat %1"_s.arg(s + 1)});
     for (int t = 0; t < transponders; ++t) {
         const int satellite = t % satellites;

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "converter.h"
+#include "heldprompt.h"
 #include "platform/prompt.h"
 
 #include <cstdio>
@@ -73,7 +74,13 @@ int runCommandLine(const QStringList &arguments, Prompt &prompt)
 
     const SourceChoice source = SourceChoice::fromPath(file);
     g_bDefaultHeader = defaultHeader;
-    switch (convert(prompt, source, *direction)) {
+    HeldPrompt held;
+    const Outcome outcome = convert(held, source, *direction);
+    if (outcome == Outcome::Failed)
+        held.passOnAsRefusals(prompt);
+    else
+        held.passOn(prompt);
+    switch (outcome) {
     case Outcome::Converted:
         return kDone;
     case Outcome::Failed:

@@ -193,7 +193,8 @@ void TestFrmSsuInfo::readFailures_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QTest::newRow("no file name") << QString() << QByteArray() << u"Display file info failed!"_s;
-    QTest::newRow("missing file") << u"none.ssu"_s << QByteArray() << u"Open file %1 info failed!"_s;
+    QTest::newRow("missing file") << u"none.ssu"_s << QByteArray()
+                                  << u"Open file %1 info failed! (No such file or directory)"_s;
     QTest::newRow("shorter than a header")
         << u"short.ssu"_s << header({}).left(ssu::kHeaderSize - 1) << u"Open file %1 info failed!"_s;
 }

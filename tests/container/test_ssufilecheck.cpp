@@ -97,10 +97,13 @@ void TestSsuFileCheck::pathsThatAreNotFiles()
 {
     TempAppPaths dir;
     ScriptedPrompt prompt;
-    for (const QString &path : {dir.folder() + u"missing.ssu"_s, dir.folder()}) {
+    // The usual text, and the system's reason beside it.
+    for (const auto &[path, reason] : {std::pair{dir.folder() + u"missing.ssu"_s, u"No such file or directory"_s},
+                                       std::pair{dir.folder(), u"Is a directory"_s}}) {
         prompt.clear();
         QVERIFY(!CheckSSUFile(prompt, path));
-        QCOMPARE(prompt.texts(), QStringList{u"Bad SSU File,"_s + path + u" Open file fail! (CRC = False)"_s});
+        QCOMPARE(prompt.texts(),
+                 QStringList{u"Bad SSU File,"_s + path + u" Open file fail! (CRC = False) ("_s + reason + u")"_s});
         QVERIFY(!QMRCheckSSUFileCRC32(prompt, path));
     }
 }

@@ -55,7 +55,7 @@ struct EditorFixture {
 
     void addSatellite(int satNo, int longitude, const QString &name, int lnb = 5150, int lnbHi = 0)
     {
-        exec(QStringLiteral("INSERT INTO SatNetwork VALUES (?,?,?,1,0,?,?,0,0,0,0,0,0)"),
+        exec(QStringLiteral("INSERT INTO SatNetwork VALUES (?,?,?,1,0,?,?,0,0,0,0,0,0,NULL)"),
              {satNo, longitude, name, lnb, lnbHi});
     }
     void addTransponder(int longitude, int number, int frequency)

@@ -399,10 +399,13 @@ void TestDatabasePages::motorSettingDialog()
     const auto labels = dialog.findChildren<QLabel *>();
     QStringList sets;
     for (const QLabel *label : labels)
-        sets << label->text();
-    QCOMPARE(sets.size(), 32);
+        if (label->text().startsWith(u"SET "_s))
+            sets << label->text();
+    // Only the sets a database file can hold, and why there are no more.
+    QCOMPARE(sets.size(), 7);
     QCOMPARE(sets.first(), u"SET 01"_s);
-    QCOMPARE(sets.last(), u"SET 32"_s);
+    QCOMPARE(sets.last(), u"SET 07"_s);
+    QVERIFY(dialog.findChild<QLabel *>(u"lblSetLimit"_s)->text().contains(u"3 bits"_s));
     QCOMPARE(dialog.setText(5), u"(019.2 E) Astra"_s);
     QVERIFY(!dialog.applyButton()->isEnabled());
 
@@ -431,7 +434,7 @@ void TestDatabasePages::motorSettingDialog()
              QStringList({u"130:1"_s, u"192:0"_s, u"282:3"_s}));
 
     dialog.clearSets();
-    for (int set = 1; set <= 32; ++set)
+    for (int set = 1; set <= 7; ++set)
         QVERIFY(dialog.setText(set).isEmpty());
 }
 

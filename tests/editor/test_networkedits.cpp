@@ -1,7 +1,10 @@
 #include "editor/networkedits.h"
 #include "editorfixture.h"
 
+#include <QSqlQuery>
 #include <QTest>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace network;
@@ -13,6 +16,8 @@ private Q_SLOTS:
     void displayTexts_data();
     void displayTexts();
     void rowUpdateReadsBackTheDisplay();
+    void rowUpdateKeepsDiSEqC_data();
+    void rowUpdateKeepsDiSEqC();
     void columnUpdate_data();
     void columnUpdate();
     void unchangedColumnWritesNothing();
@@ -50,7 +55,12 @@ void TestNetworkEdits::displayTexts_data()
     QTest::newRow("LNB_Hi") << u"LNB_Hi"_s << 10600 << 0 << u"LNB_Hi"_s << u"10600"_s;
     QTest::newRow("22K on") << u"\"22KTone\""_s << 1 << 0 << u"\"22KTone\""_s << u"ON"_s;
     QTest::newRow("DiSEqC 3") << u"DiSEqC"_s << 3 << 0 << u"DiSEqC"_s << u"LNB3"_s;
-    QTest::newRow("DiSEqC out of range") << u"DiSEqC"_s << 9 << 0 << u"DiSEqC"_s << u"OFF"_s;
+    // A value the list has no word for shows as itself, so a row update
+    // reads back what is stored.
+    QTest::newRow("DiSEqC out of range") << u"DiSEqC"_s << 6 << 0 << u"DiSEqC"_s << u"6"_s;
+    QTest::newRow("motor set") << u"DiSEqC"_s << 3 << 2 << u"DiSEqC"_s << u"3"_s;
+    QTest::newRow("motor set 7") << u"DiSEqC"_s << 7 << 2 << u"DiSEqC"_s << u"7"_s;
+    QTest::newRow("no motor set") << u"DiSEqC"_s << 0 << 2 << u"DiSEqC"_s << u"OFF"_s;
     QTest::newRow("12V") << u"Control12V"_s << 1 << 0 << u"Control12V"_s << u"ON"_s;
     QTest::newRow("tone burst number") << u"DiSEqC_Toneburst"_s << 1 << 0 << u"DiSEqC_Toneburst"_s << u"1"_s;
 }
@@ -75,8 +85,8 @@ void TestNetworkEdits::displayTexts()
 void TestNetworkEdits::rowUpdateReadsBackTheDisplay()
 {
     EditorFixture f;
-    f.exec(u"INSERT INTO SatNetwork VALUES (1,192,'Astra',?,?,9750,10600,1,?,1,7,1,1)"_s, {0, 2, 4});
-    f.exec(u"INSERT INTO SatNetwork VALUES (2,130,'Hotbird',?,?,11300,0,0,?,0,0,0,0)"_s, {3, 1, 0});
+    f.exec(u"INSERT INTO SatNetwork VALUES (1,192,'Astra',?,?,9750,10600,1,?,1,7,1,1,NULL)"_s, {0, 2, 4});
+    f.exec(u"INSERT INTO SatNetwork VALUES (2,130,'Hotbird',?,?,11300,0,0,?,0,0,0,0,NULL)"_s, {3, 1, 0});
     const QString all = u"SELECT group_concat(LNBPower||','||LNBType||','||LNB||','||LNB_Hi||','||\"22KTone\"||','||"
                         u"DiSEqC||','||Control12V||','||MotorPosition||','||DiSEqC_Toneburst||','||ToneBurst, ';') "
                         u"FROM (SELECT * FROM SatNetwork ORDER BY SatNo)"_s;
@@ -91,6 +101,39 @@ void TestNetworkEdits::rowUpdateReadsBackTheDisplay()
         QVERIFY(!UpdateRow(f.store(), cells));
     }
     QCOMPARE(f.value(all), before);
+}
+
+void TestNetworkEdits::rowUpdateKeepsDiSEqC_data()
+{
+    QTest::addColumn<int>("switchType");
+    QTest::addColumn<int>("stored");
+    for (int switchType : {0, 1, 2, 3})
+        for (int stored : {0, 2, 5, 7})
+            QTest::addRow("switch %d, DiSEqC %d", switchType, stored) << switchType << stored;
+}
+
+// Editing another column of a row must never change its DiSEqC value: a
+// motor set above 4 used to come back as 0.
+void TestNetworkEdits::rowUpdateKeepsDiSEqC()
+{
+    QFETCH(int, switchType);
+    QFETCH(int, stored);
+    EditorFixture f;
+    f.addSatellite(1, 192, u"Astra"_s);
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=?"_s, {stored});
+    const quint8 was = std::exchange(g_nSwitchType, quint8(switchType));
+    QVERIFY(!RefillDisplay(f.store(), switchType));
+    QSqlQuery query(f.store().database());
+    QVERIFY(query.exec(u"SELECT * FROM tmpNetwork"_s));
+    QVERIFY(query.next());
+    QStringList cells;
+    for (int c = 0; c < ColumnCount; ++c)
+        cells << query.value(c).toString();
+    cells[LNBPower] = u"18V"_s;
+    const SqlStatus failed = UpdateRow(f.store(), cells);
+    g_nSwitchType = was;
+    QVERIFY(!failed);
+    QCOMPARE(f.value(u"SELECT DiSEqC || ':' || LNBPower FROM SatNetwork"_s), QString::number(stored) + u":3"_s);
 }
 
 void TestNetworkEdits::columnUpdate_data()

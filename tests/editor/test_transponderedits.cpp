@@ -147,7 +147,7 @@ void TestTransponderEdits::typing()
 void TestTransponderEdits::addCopiesTheSatellite()
 {
     EditorFixture f;
-    f.exec(u"INSERT INTO SatNetwork VALUES (1,192,'Astra',1,2,9750,10600,1,3,1,0,1,1)"_s);
+    f.exec(u"INSERT INTO SatNetwork VALUES (1,192,'Astra',1,2,9750,10600,1,3,1,0,1,1,NULL)"_s);
     QVERIFY(!Add(f.store(), 192, 4, 11700, 27500, 1));
     QCOMPARE(f.value(u"SELECT Longitude||','||TransportNo||','||Frequency||','||SymbolRate||','||Polarization||','||"
                      u"Control12V||','||Tone22K||','||DiSEqC||','||DiSEqC_Toneburst||','||ToneBurst||','||OrgNID||','||"

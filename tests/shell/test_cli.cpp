@@ -90,7 +90,8 @@ void TestCli::commands_data()
         << QStringList{u"info"_s, dir + u"default.ssu"_s} << 0
         << header + "File Type: 8 Default Database\nStart Bank: 43\nFile Data Offset: 0x0\n"_ba << QByteArray();
     QTest::newRow("info: unreadable") << QStringList{u"info"_s, dir + u"none.ssu"_s} << 1 << QByteArray()
-                                      << "Open file " + (dir + u"none.ssu"_s).toLocal8Bit() + " info failed!\n";
+                                      << "Open file " + (dir + u"none.ssu"_s).toLocal8Bit()
+                                             + " info failed! (No such file or directory)\n";
     QTest::newRow("check: valid") << QStringList{u"check"_s, dir + u"db.ssu"_s} << 0
                                   << (dir + u"db.ssu"_s).toLocal8Bit() + ": valid SSU file, Database\n"
                                   << QByteArray();

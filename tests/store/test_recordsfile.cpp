@@ -145,27 +145,6 @@ QStringList rows(Store &store, const QString &sql)
     return out;
 }
 
-// The file with each service name as the store keeps it: names with bytes
-// from 129 up (two-byte characters) do not come back as they were.
-QByteArray withServiceNamesAsStored(QByteArray file)
-{
-    qsizetype at = records::kInfoSize;
-    for (int i = records::decodeInfo(file.constData()).satellites; i > 0; --i) {
-        int transponders = records::decodeSatellite(file.constData() + at).transponderCount;
-        at += records::kSatelliteSize;
-        for (; transponders > 0; --transponders) {
-            int services = records::decodeTransponder(file.constData() + at).serviceCount;
-            at += records::kTransponderSize;
-            for (; services > 0; --services, at += records::kServiceSize) {
-                const QByteArray name = QByteArray(file.constData() + at, records::kServiceNameSize);
-                file.replace(at, records::kServiceNameSize,
-                             records::nameBytes(records::serviceName(name), records::kServiceNameSize));
-            }
-        }
-    }
-    return file;
-}
-
 int count(Store &store, const QString &sql)
 {
     return store.scalar(sql).value_or(QVariant(-1)).toInt();
@@ -358,7 +337,10 @@ void TestRecordsFile::knownLongitudeIsReadPast()
          {{transponder(1), {service("B1"_ba, 0, 2), service("B2"_ba, 0, 3)}}, {transponder(2), {service("B3"_ba)}}}},
         {satellite(130, 3, "C"_ba), {{transponder(3, 12345), {service("C1"_ba, 0, 0)}}}},
     }));
-    QCOMPARE(m_f->prompt.texts(), QStringList());
+    // Dropped, and said so once the load is done.
+    QCOMPARE(m_f->prompt.texts(),
+             QStringList{u"1 satellite was not loaded because the longitude repeats an earlier satellite's "
+                         u"(19.2E). The transponders and services of it were left out as well."_s});
     QCOMPARE(rows(*m_f->store, u"SELECT SatName, Longitude FROM SatNetwork ORDER BY rowid"_s),
              (QStringList{u"A|192"_s, u"C|130"_s}));
     QCOMPARE(rows(*m_f->store, u"SELECT Longitude, TransportNo, Frequency FROM SatTransponder ORDER BY rowid"_s),
@@ -595,7 +577,9 @@ void TestRecordsFile::lamedbRoundTrip()
 
     const QByteArray saved = save();
     QCOMPARE(saved.size(), original.size());
-    QVERIFY(saved == withServiceNamesAsStored(original));
+    // Byte for byte: names nobody edited keep the bytes they came with, the
+    // two-byte characters among them.
+    QVERIFY(saved == original);
 
     StoreFixture second;
     testsupport::writeFile(path(u"again.bin"_s), saved);

@@ -1,5 +1,6 @@
 #include "wholefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -18,4 +19,14 @@ bool writeWholeFile(const QString &path, QByteArrayView bytes)
         return false;
     }
     return file.commit();
+}
+
+QString unreadableReason(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("Is a directory");
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return {};
+    return file.errorString();
 }

@@ -3,7 +3,10 @@
 #include "ssu/crc32.h"
 #include "ssu/ssuheader.h"
 
+#include <zlib.h>
+
 #include <cstring>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,6 +47,27 @@ void put(QByteArray &region, const Info &info, QByteArrayView stored, qint64 dat
 bool fits(const QByteArray &region, qsizetype storedSize)
 {
     return storedSize + kOverhead <= region.size() && storedSize <= kMaxDataLength;
+}
+
+// The zlib stream inflated into exactly dataLength bytes, never more: a
+// stream that would give more (or less) is damage, and stopping at the
+// declared length keeps a small file from taking gigabytes of memory.
+std::optional<QByteArray> inflateExactly(QByteArrayView stored, qint64 dataLength)
+{
+    QByteArray out(dataLength, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.data()));
+    z.avail_in = static_cast<uInt>(stored.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&z, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && qint64(z.total_out) == dataLength;
+    inflateEnd(&z);
+    if (!whole)
+        return std::nullopt;
+    return out;
 }
 
 Read refuse(const QString &problem)
@@ -113,11 +137,10 @@ Read read(QByteArrayView region)
         r.data = stored.toByteArray();
         break;
     case Encoding::Zlib: {
-        QByteArray withLength(4, '\0');
-        ssu::writeBigEndian32(u8(withLength), static_cast<std::uint32_t>(dataLength));
-        r.data = qUncompress(withLength + stored.toByteArray());
-        if (r.data.size() != dataLength)
+        std::optional<QByteArray> data = inflateExactly(stored, dataLength);
+        if (!data)
             return refuse(u"a damaged compressed copy"_s);
+        r.data = std::move(*data);
         break;
     }
     case Encoding::Absent:

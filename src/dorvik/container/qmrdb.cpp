@@ -19,6 +19,7 @@ const QString kReadTitle = u"Read Flash File"_s;
 // The bank counts of the database last parsed.
 int g_parsedDataBanks = 0;
 int g_parsedBackupBanks = 0;
+bool g_parsedFromBackup = false;
 
 QString kindName(int kind)
 {
@@ -171,8 +172,13 @@ datablock::Read mainBlock(const Banks &banks, int kind)
 datablock::Read backupBlock(const Banks &banks)
 {
     for (int dataBanks = 1; dataBanks < banks.count; ++dataBanks) {
-        datablock::Read backup =
-            blockIn(banks.all.sliced(dataBanks * ssu::kBankSize), ssu::Database, datablock::Role::Backup, banks.count);
+        const QByteArrayView at = banks.all.sliced(dataBanks * ssu::kBankSize);
+        // Only a backup block that says it starts on this bank is checked
+        // whole: a damaged file must not cost a CRC over every bank.
+        if (at.size() < datablock::kHeaderSize || at[6] != char(datablock::Role::Backup)
+            || static_cast<std::uint8_t>(at[8]) != dataBanks)
+            continue;
+        datablock::Read backup = blockIn(at, ssu::Database, datablock::Role::Backup, banks.count);
         if (backup.ok && backup.info.dataBanks == dataBanks)
             return backup;
     }
@@ -219,6 +225,7 @@ bool parseTo(Prompt &prompt, const QString &ssu, const QString &out, int kind)
     if (kind == ssu::Database) {
         g_parsedDataBanks = block->info.dataBanks;
         g_parsedBackupBanks = block->info.backupBanks;
+        g_parsedFromBackup = block->info.role == datablock::Role::Backup;
     }
     return true;
 }
@@ -277,6 +284,11 @@ int QMRGetDbDataBankNum()
 int QMRGetDbBackupBankNum()
 {
     return g_parsedBackupBanks;
+}
+
+bool QMRDbReadFromBackup()
+{
+    return g_parsedFromBackup;
 }
 
 bool QMRCreateDbFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int dataBanks, int backupBanks)

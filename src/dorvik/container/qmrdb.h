@@ -27,6 +27,9 @@ bool QMRParseWallpaperFile(Prompt &prompt, const QString &ssu, const QString &ou
 // The data and backup bank counts of the database last parsed.
 int QMRGetDbDataBankNum();
 int QMRGetDbBackupBankNum();
+// True when the database last parsed was read from its backup copy, its data
+// banks being damaged: the file on disk still needs a save to be whole.
+bool QMRDbReadFromBackup();
 
 // Creating: a new file of that kind with header and empty data (an empty
 // database, no picture yet). Replaces a file of that name.

@@ -1,6 +1,7 @@
 #include "ssufilecheck.h"
 
 #include "platform/prompt.h"
+#include "platform/wholefile.h"
 #include "ssu/crc32.h"
 
 #include <QFile>
@@ -66,7 +67,9 @@ bool CheckSSUFile(Prompt &prompt, const QString &path)
     const QString bad = u"Bad SSU File,"_s + path;
     const SsuScan scan = scanSsuFile(path);
     if (!scan.readable) {
-        prompt.warning(bad + u" Open file fail! (CRC = False)"_s, title);
+        const QString reason = unreadableReason(path);
+        prompt.warning(bad + u" Open file fail! (CRC = False)"_s + (reason.isEmpty() ? QString() : u" ("_s + reason + u")"_s),
+                       title);
         return false;
     }
     if (!scan.crcOk) {

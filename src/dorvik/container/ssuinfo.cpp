@@ -1,6 +1,7 @@
 #include "ssuinfo.h"
 
 #include "platform/prompt.h"
+#include "platform/wholefile.h"
 #include "ssu/ansi.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,7 +63,9 @@ std::optional<SsuHeaderInfo> readSsuHeaderInfo(Prompt &prompt, const QString &pa
     }
     ssu::Header header{};
     if (!ssu::ReadSSUHeader(path, header)) {
-        prompt.warning(u"Open file "_s + path + u" info failed!"_s, title);
+        const QString reason = unreadableReason(path);
+        prompt.warning(u"Open file "_s + path + u" info failed!"_s + (reason.isEmpty() ? QString() : u" ("_s + reason + u")"_s),
+                       title);
         return std::nullopt;
     }
     return SsuHeaderInfo::fromHeader(header);

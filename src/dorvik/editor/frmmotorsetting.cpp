@@ -85,10 +85,9 @@ frmMotorSetting::frmMotorSetting(Store &store, QWidget *parent)
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(frame);
-    constexpr int kRowsPerColumn = kMotorSets / 2;
     for (int set = 1; set <= kMotorSets; ++set) {
-        const int row = (set - 1) % kRowsPerColumn;
-        const int column = (set - 1) / kRowsPerColumn * 4;
+        const int row = set - 1;
+        const int column = 0;
         auto *text = new QLineEdit(m_sets[set - 1].text);
         text->setObjectName(u"txtSatellite"_s + QString::number(set - 1));
         text->setReadOnly(true);
@@ -103,6 +102,12 @@ frmMotorSetting::frmMotorSetting(Store &store, QWidget *parent)
         grid->addWidget(add, row, column + 2);
         grid->addWidget(remove, row, column + 3);
     }
+    // Why the list ends at set 7 when the receiver knows 32.
+    auto *why = new QLabel(u"A database file keeps a satellite's motor set in 3 bits, so only the sets 1 to "_s
+                           + QString::number(kMotorSets)
+                           + u" can be saved with the satellites. Sets 8 to 32 can not be stored in the file."_s);
+    why->setObjectName(u"lblSetLimit"_s);
+    why->setWordWrap(true);
     auto *clear = button(u"cmdClear"_s, u"Clea&r"_s);
     auto *ok = button(u"cmdOk"_s, u"&Ok"_s);
     ok->setDefault(true);
@@ -123,6 +128,7 @@ frmMotorSetting::frmMotorSetting(Store &store, QWidget *parent)
     buttons->addWidget(m_cmdApply);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
+    layout->addWidget(why);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

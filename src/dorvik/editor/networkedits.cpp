@@ -72,6 +72,11 @@ SqlStatus RefillDisplay(Store &store, int switchType)
     const QString lnbType = switchType == 1
         ? u"iif(LNBType=0,'C',iif(LNBType=1,'Ku',iif(LNBType=2,'Universal','Unknown'))),"_s
         : u"iif(LNBType=0,'C',iif(LNBType=1,'Ku',iif(LNBType=2,'Universal',NULL))),"_s;
+    // DiSEqCText in SQL: a value the grid has no word for shows as itself,
+    // so that a row update reads back the value that is stored.
+    const QString diseqc = switchType == kSwitchMotor
+        ? u"iif(DiSEqC=0,'OFF',CAST(DiSEqC AS TEXT)),"_s
+        : u"iif(DiSEqC=0,'OFF',iif(DiSEqC BETWEEN 1 AND 4,'LNB'||DiSEqC,CAST(DiSEqC AS TEXT))),"_s;
     // The LNB power texts are those of g_aLNBPower, so that the row update
     // reads back the code it came from.
     const QString sql =
@@ -79,9 +84,8 @@ SqlStatus RefillDisplay(Store &store, int switchType)
         u"Control12V,MotorPosition,DiSEqC_Toneburst,ToneBurst) SELECT SatNo,Longitude,SatName,"
         u"iif(LNBPower=0,'System',iif(LNBPower=1,'OFF',iif(LNBPower=2,'13/18V',iif(LNBPower=3,'18V','13V')))),"_s
         + lnbType
-        + u"iif(LNB=0,'---',LNB),iif(LNB_Hi=0,'---',LNB_Hi),iif(\"22KTone\"=0,'OFF','ON'),"
-          u"iif(DiSEqC=1,'LNB1',iif(DiSEqC=2,'LNB2',iif(DiSEqC=3,'LNB3',iif(DiSEqC=4,'LNB4','OFF')))),"
-          u"iif(Control12V=0,'OFF','ON'),MotorPosition,DiSEqC_Toneburst,iif(ToneBurst=0,'OFF','ON') "
+        + u"iif(LNB=0,'---',LNB),iif(LNB_Hi=0,'---',LNB_Hi),iif(\"22KTone\"=0,'OFF','ON'),"_s + diseqc
+        + u"iif(Control12V=0,'OFF','ON'),MotorPosition,DiSEqC_Toneburst,iif(ToneBurst=0,'OFF','ON') "
           u"FROM SatNetwork"_s;
     return runAll(store, {{u"DELETE FROM tmpNetwork"_s, {}}, {sql, {}}});
 }
@@ -95,8 +99,13 @@ int CodeOf(int column, const QString &text)
         return LNBTypeCode(text);
     case Tone22K:
         return OnOff1Code(text);
-    case DiSEqC:
+    case DiSEqC: {
+        // A set number (Motor mode) or a value shown as itself.
+        qint64 value = 0;
+        if (isWholeNumber(text.trimmed(), &value))
+            return value <= kHighestDiSEqC ? static_cast<int>(value) : 0;
         return DiSEqCCode(text);
+    }
     case Control12V:
     case ToneBurst:
         return OnOffCode(text);
@@ -121,6 +130,12 @@ QStringList ChoicesOf(int column)
     case Tone22K:
         return g_aOnOff1;
     case DiSEqC:
+        if (g_nSwitchType == kSwitchMotor) {
+            QStringList sets{u"OFF"_s};
+            for (int set = 1; set <= kMotorSets; ++set)
+                sets << QString::number(set);
+            return sets;
+        }
         return g_aDiSEqC;
     case Control12V:
         return g_aOnOff3;
@@ -247,13 +262,22 @@ SqlStatus UpdateRow(Store &store, const QStringList &cells)
     int motor = CodeOf(MotorPosition, cells[MotorPosition]);
     if (motor > kHighestMotorPosition)
         motor = 0;
+    // The DiSEqC cell is written only when it no longer shows the stored
+    // value: an edit of another column must never change it (a motor set
+    // has no word in the DiSEqC list and would come back as 0).
+    const int longitude = CodeOf(Longitude, cells[Longitude]);
+    const std::optional<QVariant> stored =
+        store.scalar(u"SELECT DiSEqC FROM SatNetwork WHERE Longitude=?"_s, {longitude});
+    int diseqc = CodeOf(DiSEqC, cells[DiSEqC]);
+    if (stored && !stored->isNull() && DiSEqCText(stored->toInt(), g_nSwitchType) == cells[DiSEqC])
+        diseqc = stored->toInt();
     return store.exec(u"UPDATE SatNetwork SET LNBPower=?,LNBType=?,LNB=?,LNB_Hi=?,\"22KTone\"=?,DiSEqC=?,"
                       u"Control12V=?,MotorPosition=?,DiSEqC_Toneburst=?,ToneBurst=? WHERE Longitude=?"_s,
                       {CodeOf(LNBPower, cells[LNBPower]), CodeOf(LNBType, cells[LNBType]), CodeOf(LNB, cells[LNB]),
                        CodeOf(LNB_Hi, cells[LNB_Hi]), CodeOf(Tone22K, cells[Tone22K]),
-                       CodeOf(DiSEqC, cells[DiSEqC]), CodeOf(Control12V, cells[Control12V]), motor,
+                       diseqc, CodeOf(Control12V, cells[Control12V]), motor,
                        CodeOf(DiSEqC_Toneburst, cells[DiSEqC_Toneburst]), CodeOf(ToneBurst, cells[ToneBurst]),
-                       CodeOf(Longitude, cells[Longitude])});
+                       longitude});
 }
 
 void ApplyLnbCoupling(int column, const QString &choice, QStringList &row)
@@ -335,6 +359,15 @@ int HighestNumber(Store &store)
 SqlStatus ClearDiSEqC(Store &store)
 {
     return runAll(store, {{u"UPDATE SatNetwork SET DiSEqC=0"_s, {}}, {u"UPDATE SatTransponder SET DiSEqC=0"_s, {}}});
+}
+
+QString DiSEqCText(int value, int switchType)
+{
+    if (value == 0)
+        return u"OFF"_s;
+    if (switchType != kSwitchMotor && value >= 1 && value <= 4)
+        return u"LNB"_s + QString::number(value);
+    return QString::number(value);
 }
 
 QString MotorEntryText(int longitude, const QString &name)

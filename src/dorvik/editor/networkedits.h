@@ -90,7 +90,16 @@ int HighestNumber(Store &store);
 // Switch type and motor position sets -------------------------------------
 
 inline constexpr int kSwitchMotor = 2;
-inline constexpr int kMotorSets = 32;
+// The receiver knows 32 motor position sets, but a database file keeps a
+// satellite's DiSEqC value (its set in Motor mode) in 3 bits: only sets 1 to
+// 7 survive a save, so only those are offered.
+inline constexpr int kMotorSets = 7;
+inline constexpr int kHighestDiSEqC = 7;
+
+// The text the grid shows for a DiSEqC value: in Motor mode the set number
+// ("OFF" for none), otherwise the switch port "LNB1" to "LNB4" ("OFF" for
+// 0, the number itself for another value).
+QString DiSEqCText(int value, int switchType);
 
 // A change of switch type makes every DiSEqC value meaningless: clears them
 // on the satellites and on the copies their transponders hold.
@@ -105,8 +114,9 @@ QString MotorEntryText(int longitude, const QString &name);
 // The longitude (tenths of a degree) an entry text starts with.
 int LongitudeOfEntry(const QString &text);
 
-// The satellite of each set 1 ... 32, at index set - 1; an empty entry text
-// for a set without one. DiSEqC values above 32 have no set and are skipped.
+// The satellite of each set 1 ... kMotorSets, at index set - 1; an empty
+// entry text for a set without one. Other DiSEqC values have no set and are
+// skipped.
 QList<MotorEntry> MotorSets(Store &store);
 // The satellites that may still be offered for a set, by longitude, leaving
 // out those at the given longitudes.

@@ -170,6 +170,46 @@ private:
     int m_services[2] = {0, 0};
 };
 
+// Letters whose Unicode form does not decompose into a base letter and
+// marks.
+QString spelledOut(char16_t c)
+{
+    switch (c) {
+    case u'ß':
+        return u"ss"_s;
+    case u'æ':
+        return u"ae"_s;
+    case u'Æ':
+        return u"AE"_s;
+    case u'œ':
+        return u"oe"_s;
+    case u'Œ':
+        return u"OE"_s;
+    case u'ø':
+        return u"o"_s;
+    case u'Ø':
+        return u"O"_s;
+    case u'đ':
+    case u'ð':
+        return u"d"_s;
+    case u'Đ':
+    case u'Ð':
+        return u"D"_s;
+    case u'ł':
+        return u"l"_s;
+    case u'Ł':
+        return u"L"_s;
+    case u'þ':
+        return u"th"_s;
+    case u'Þ':
+        return u"TH"_s;
+    case u'ı':
+        return u"i"_s;
+    default:
+        return {};
+    }
+}
+
 bool anyKuBand(const QList<satellitesxml::Transponder> &transponders)
 {
     for (const satellitesxml::Transponder &t : transponders)
@@ -185,6 +225,7 @@ ImportReport finish(Store::Transaction &transaction, ImportReport report)
     if (report.failed) {
         // Rolled back: nothing of it is in the store.
         report.satellitesAdded = report.transpondersAdded = report.servicesAdded = 0;
+        report.namesTransliterated = 0;
     }
     return report;
 }
@@ -210,6 +251,9 @@ QString ImportReport::summary() const
         lines << u"Left out because the database is full: "_s + count(satellitesLeftOut, u"satellite"_s, u"satellites"_s)
                 + u", "_s + count(transpondersLeftOut, u"transponder"_s, u"transponders"_s) + u", "_s
                 + count(servicesLeftOut, u"service"_s, u"services"_s) + u"."_s;
+    if (namesTransliterated)
+        lines << count(namesTransliterated, u"name was"_s, u"names were"_s)
+                + u" written in ASCII letters, since the receiver shows no others."_s;
     if (servicesWithoutTransponder)
         lines << count(servicesWithoutTransponder, u"service was"_s, u"services were"_s)
                 + u" left out with its transponder (not a satellite one, or not imported)."_s;
@@ -217,6 +261,37 @@ QString ImportReport::summary() const
         lines << count(skipped, u"entry"_s, u"entries"_s) + u" of the file could not be read and were skipped ("_s
                 + skipReasons.join(u"; "_s) + u")."_s;
     return lines.join(u'\n');
+}
+
+QString asciiName(const QString &name, bool *changed)
+{
+    QString out;
+    out.reserve(name.size());
+    bool any = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.unicode() < 0x80) {
+            out += c;
+            continue;
+        }
+        any = true;
+        if (const QString spelled = spelledOut(c.unicode()); !spelled.isEmpty()) {
+            out += spelled;
+            continue;
+        }
+        // A letter with accents decomposes into its base letter and marks.
+        const QString decomposed = c.isLetter() ? c.decomposition() : QString();
+        if (!decomposed.isEmpty() && decomposed.at(0).unicode() < 0x80 && decomposed.at(0).isLetter()) {
+            out += decomposed.at(0);
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i; // one character, one "?"
+        out += u'?';
+    }
+    if (changed)
+        *changed = any;
+    return out;
 }
 
 QList<satellitesxml::Satellite> ChooseSatellites(const QList<satellitesxml::Satellite> &all,
@@ -243,7 +318,10 @@ ImportReport ImportSatellites(Store &store, const QList<satellitesxml::Satellite
                 report.transpondersLeftOut += int(sat.transponders.size());
                 continue;
             }
-            QString name = sat.name;
+            bool transliterated = false;
+            QString name = asciiName(sat.name, &transliterated);
+            if (transliterated)
+                ++report.namesTransliterated;
             if (name.isEmpty())
                 name = lamedb::positionName(sat.longitude);
             if ((report.failed = view.addSatellite(sat.longitude, name, anyKuBand(sat.transponders))))
@@ -326,9 +404,14 @@ ImportReport ImportServices(Store &store, const lamedb::File &file)
             ++report.servicesLeftOut;
             continue;
         }
-        if ((report.failed = view.addService(place->longitude, place->number, s)))
+        bool transliterated = false;
+        lamedb::Service ascii = s;
+        ascii.name = asciiName(s.name, &transliterated);
+        if ((report.failed = view.addService(place->longitude, place->number, ascii)))
             return finish(transaction, report);
         ++report.servicesAdded;
+        if (transliterated)
+            ++report.namesTransliterated;
     }
     return finish(transaction, report);
 }

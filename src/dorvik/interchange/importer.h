@@ -29,6 +29,8 @@ struct ImportReport {
     // Services whose transponder was not imported (not a satellite one, or
     // left out itself).
     int servicesWithoutTransponder = 0;
+    // Names written in ASCII letters because the receiver shows no others.
+    int namesTransliterated = 0;
     // Entries of the file that could not be read, and why.
     int skipped = 0;
     QStringList skipReasons;
@@ -39,6 +41,11 @@ struct ImportReport {
     // What happened, in a few lines for a message box or the terminal.
     QString summary() const;
 };
+
+// A name the receiver can show: characters outside ASCII become their ASCII
+// letters (ä to a, é to e, ß to ss, other letters to their base letter) or
+// "?" when they have none. changed, when given, tells whether any did.
+QString asciiName(const QString &name, bool *changed = nullptr);
 
 ImportReport ImportSatellites(Store &store, const QList<satellitesxml::Satellite> &satellites);
 ImportReport ImportServices(Store &store, const lamedb::File &file);

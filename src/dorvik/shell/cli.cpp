@@ -46,6 +46,15 @@ QString printable(QString text)
     return text;
 }
 
+// The data a command prints goes to standard output, and only there; the
+// prompt's messages go to standard error.
+void printData(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 int info(Prompt &prompt, const QString &path)
 {
     const std::optional<SsuHeaderInfo> header = readSsuHeaderInfo(prompt, path);
@@ -68,7 +77,7 @@ int info(Prompt &prompt, const QString &path)
     };
     if (header->hasDbVersion())
         lines << u"DB Version: "_s + header->dbVersionText();
-    prompt.plain(lines.join(u'\n'));
+    printData(lines.join(u'\n'));
     return kDone;
 }
 
@@ -81,20 +90,20 @@ int check(Prompt &prompt, const QString &path)
     const QString typeName = ssu::ReadSSUHeader(path, header) ? ssu::fileTypeName(ssu::fileType(header)) : QString();
     if (!typeName.isEmpty())
         verdict += u", "_s + typeName;
-    prompt.information(verdict);
+    printData(verdict);
     return kDone;
 }
 
 int dumpFile(Prompt &prompt, const QString &path, bool csv)
 {
-    const std::optional<QStringList> rows = dump::databaseFile(prompt, path, csv);
+    bool whole = true;
+    const std::optional<QStringList> rows = dump::databaseFile(prompt, path, csv, &whole);
     if (!rows)
         return kFailed;
-    for (const QString &row : *rows) {
-        std::fputs(row.toUtf8().constData(), stdout);
-        std::fputc('\n', stdout);
-    }
-    return kDone;
+    for (const QString &row : *rows)
+        printData(row);
+    // What could be read is printed; the status says it is not all.
+    return whole ? kDone : kFailed;
 }
 
 QString systemTypeName(int type)
@@ -185,7 +194,7 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     SetCommSettings(settings);
     if (ConnectSTB(port, clock, engineMessages, hooks) != ConnectResult::Connected)
         return kFailed;
-    prompt.plain(receiverLines(g_STBInfo).join(u'\n'));
+    printData(receiverLines(g_STBInfo).join(u'\n'));
     // A receiver that does not answer the disconnect still holds the link
     // and wants a reset: the script should hear of it.
     const DisconnectResult parted = DisconnectSTB(port, clock, engineMessages, hooks);

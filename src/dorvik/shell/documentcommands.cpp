@@ -61,7 +61,7 @@ DocumentCommands::DocumentCommands(frmMDIMain &main, Prompt &prompt)
 
 QString DocumentCommands::recordsFile() const
 {
-    return g_strTempPath + u"Database.bin"_s;
+    return WorkFolder() + u"Database.bin"_s;
 }
 
 // ---------------------------------------------------------------- Open
@@ -130,7 +130,7 @@ void DocumentCommands::openWallpaper(const QString &file)
     m_main.PrepareWallpaperDoc();
     m_main.HandleWallpaper();
     m_main.DisplayProcessingMsg(true);
-    const QString data = g_strTempPath + u"Wallpaper.bin"_s;
+    const QString data = WorkFolder() + u"Wallpaper.bin"_s;
     const auto fail = [&](const QString &message) {
         m_main.DisplayProcessingMsg(false);
         view->setSelectEnabled(false);
@@ -161,7 +161,7 @@ void DocumentCommands::openLogo(const QString &file, int kind)
     m_main.PrepareLogoDoc(kind);
     m_main.HandleLogo();
     m_main.DisplayProcessingMsg(true);
-    const QString data = g_strTempPath + u"Logo.bin"_s;
+    const QString data = WorkFolder() + u"Logo.bin"_s;
     const auto fail = [&](const QString &message) {
         m_main.DisplayProcessingMsg(false);
         if (!message.isEmpty())
@@ -188,7 +188,7 @@ void DocumentCommands::openLogo(const QString &file, int kind)
 void DocumentCommands::openDatabase(const QString &file, int type)
 {
     const bool isDefault = type == ssu::DefaultDatabase;
-    const QString records = g_strTempPath + u"db.bin"_s;
+    const QString records = WorkFolder() + u"db.bin"_s;
     m_main.PrepareDatabaseDoc();
     m_main.DisplayProcessingMsg(true);
     const auto fail = [&](const QString &message) {
@@ -200,6 +200,10 @@ void DocumentCommands::openDatabase(const QString &file, int type)
                                   : QMRParseDbFile(m_prompt, file, records);
     if (!parsed)
         return fail(isDefault ? u"Parsing Default Database file failed!!"_s : u"Parsing Database file failed!!"_s);
+    // Read from the backup copy: the file's data banks are damaged, and the
+    // user is told to save. The document is unsaved from the start, so
+    // that Save is there to do it.
+    const bool fromBackup = !isDefault && QMRDbReadFromBackup();
     if (isDefault) {
         g_docs.m_SaveDfDBBankNum = BankCountOfFile(file);
     } else {
@@ -222,7 +226,9 @@ void DocumentCommands::openDatabase(const QString &file, int type)
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     m_main.databaseView()->selectPage(0);
     m_main.databaseView()->RefreshNetworkData();
-    m_main.startUndoHistory(true);
+    m_main.startUndoHistory(!fromBackup);
+    if (fromBackup)
+        m_main.SetModified(type);
     m_main.setStatusText(file + u" Opened"_s);
 }
 

@@ -50,7 +50,7 @@ private:
     void openWallpaper(const QString &file);
     void openLogo(const QString &file, int kind);
     void openDatabase(const QString &file, int type);
-    bool saveDatabaseAs(const QString &file, const ssu::Header &header, int kind);
+    bool saveDatabaseAs(const QString &file, const ssu::Header &header, int kind, int banks, int backupBanks);
     bool savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks);
     bool keepBackupOf(const QString &file);
     // The Save steps every kind shares: the file's own header, the data to

@@ -213,10 +213,12 @@ void DocumentCommands::SaveAs()
         plan.kind = wizard.m_filetype;
         plan.banks = kind == ssu::Wallpaper ? 1 : wizard.m_BankNum;
         plan.backupBanks = database ? wizard.m_DBBackup : 0;
-        if (database)
-            g_CurFileType = g_docs.m_ActiveType = g_docs.m_DBActiveType = wizard.m_filetype;
-        if (!ssu::BuildSSUHeader(plan.header))
+        // The document takes the new kind (a database may become a default
+        // database and back) only once the new file is written.
+        if (!ssu::BuildSSUHeader(plan.header)) {
+            ssu::ClearPendingHeader();
             return;
+        }
     } else {
         if (!ssu::ReadSSUHeader(activeFile, plan.header)) {
             m_prompt.warning(u"Open file "_s + activeFile + u" failed!"_s, u"SaveAsFileError"_s);
@@ -228,21 +230,24 @@ void DocumentCommands::SaveAs()
                                                     : g_docs.m_SaveLogoBankNum;
         plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
     }
-    g_docs.m_BankNum = plan.banks;
-    g_docs.m_backupnum = plan.backupBanks;
-
     const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
     if (file.isEmpty() || !makeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
         ssu::ClearPendingHeader();
         return;
     }
-    const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind)
+    // Whatever step fails, the open document keeps its path, kind, bank
+    // counts and modified flag: each is changed only after the write.
+    const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind, plan.banks, plan.backupBanks)
                                : savePictureAs(file, plan.header, plan.kind, plan.banks);
-    if (done)
+    if (done) {
+        g_docs.m_BankNum = plan.banks;
+        g_docs.m_backupnum = plan.backupBanks;
         m_main.setStatusText(file + u" Saved"_s);
+    }
 }
 
-bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &header, int kind)
+bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &header, int kind, int banks,
+                                      int backupBanks)
 {
     m_main.DisplayProcessingMsg(true);
     const QString records = savedRecords(recordsFile());
@@ -256,13 +261,11 @@ bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &he
     // file is complete.
     bool made = false;
     if (kind == ssu::Database) {
-        g_docs.m_DBActiveType = ssu::Database;
-        made = QMRWriteToDbFile(m_prompt, header, records, file, g_docs.m_BankNum, g_docs.m_backupnum);
+        made = QMRWriteToDbFile(m_prompt, header, records, file, banks, backupBanks);
         if (!made)
             m_prompt.warning(u"Write to database failed!"_s);
     } else {
-        g_docs.m_DBActiveType = ssu::DefaultDatabase;
-        made = QMRWriteToDefDbFile(m_prompt, header, records, file, g_docs.m_BankNum);
+        made = QMRWriteToDefDbFile(m_prompt, header, records, file, banks);
     }
     m_main.DisplayProcessingMsg(false);
     if (!made) {
@@ -271,11 +274,12 @@ bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &he
                          u"SaveAs Error"_s);
         return false;
     }
+    g_CurFileType = g_docs.m_ActiveType = g_docs.m_DBActiveType = kind;
     if (kind == ssu::Database) {
-        g_docs.m_SaveDBBankNum = g_docs.m_BankNum;
-        g_docs.m_SaveDBBackupNum = g_docs.m_backupnum;
+        g_docs.m_SaveDBBankNum = banks;
+        g_docs.m_SaveDBBackupNum = backupBanks;
     } else {
-        g_docs.m_SaveDfDBBankNum = g_docs.m_BankNum;
+        g_docs.m_SaveDfDBBankNum = banks;
     }
     g_docs.m_strDBActiveFile = file;
     m_backedUp.append(file); // a file made here has nothing older to keep
@@ -309,7 +313,7 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
     const bool fromPicture = !picture.isEmpty();
     const QString data = fromPicture && transformPicture ? transformPicture(picture)
         : fromPicture                                     ? QString()
-                                                          : g_strTempPath + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
+                                                          : WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
     if (data.isEmpty() || !QFile::exists(data)) {
         m_main.DisplayProcessingMsg(false);
         ssu::ClearPendingHeader();

@@ -13,6 +13,7 @@ bool g_bIdle = true;
 bool g_bExiting = false;
 QString g_strAppPath;
 QString g_strTempPath;
+QString g_strWorkPath;
 QString g_strStorePath;
 QString g_strIniPath;
 QString g_strAppTitle;
@@ -27,6 +28,12 @@ void ResetDocumentState()
     g_bIdle = true;
     g_bExiting = false;
     g_docs = Documents{};
+    g_strWorkPath.clear();
+}
+
+QString WorkFolder()
+{
+    return g_strWorkPath.isEmpty() ? g_strTempPath : g_strWorkPath;
 }
 
 int BankCountOfFile(const QString &path)

@@ -22,6 +22,9 @@ extern bool g_bExiting;
 // Folders and files (each folder path ends in '/').
 extern QString g_strAppPath;
 extern QString g_strTempPath;
+// This instance's own folder for work files (records and picture data), in
+// Temp: two running instances never share one. "" until start-up made it.
+extern QString g_strWorkPath;
 extern QString g_strStorePath;
 extern QString g_strIniPath;
 // The caption with the version, and the base caption (with the receiver's
@@ -45,6 +48,10 @@ struct Documents {
     int m_backupnum = 0;
 };
 extern Documents g_docs;
+
+// Where the work files of this instance go: g_strWorkPath, or Temp itself
+// when no instance folder was made (a test of one window).
+QString WorkFolder();
 
 // Every value back to its state before start-up.
 void ResetDocumentState();

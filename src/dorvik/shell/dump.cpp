@@ -27,14 +27,54 @@ const std::pair<const char16_t *, const char16_t *> kTables[] = {
     {u"FavoriteListMember", u"ListNo, ServiceType, ChannelNo, rowid"},
 };
 
-QString csvField(const QString &value)
+// The bytes a name was loaded with are kept for saving it unchanged; the
+// dump shows the name itself.
+bool hiddenColumn(const QString &name)
 {
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n'))
-        return value;
-    return u'"' + QString(value).replace(u"\""_s, u"\"\""_s) + u'"';
+    return name == u"SatNameBytes"_s || name == u"ServiceNameBytes"_s;
 }
 
 } // namespace
+
+QString escaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        case u'\t':
+            out += u"\\t"_s;
+            break;
+        case u'\n':
+            out += u"\\n"_s;
+            break;
+        case u'\r':
+            out += u"\\r"_s;
+            break;
+        case 0x1B:
+            out += u"\\e"_s;
+            break;
+        default:
+            if (c.category() == QChar::Other_Control)
+                out += u"\\x"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString csvField(const QString &value)
+{
+    const bool plain = !value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n')
+        && !value.contains(u'\r');
+    if (plain)
+        return value;
+    return u'"' + QString(value).replace(u"\""_s, u"\"\""_s) + u'"';
+}
 
 QStringList storeRows(Store &store, bool csv)
 {
@@ -46,17 +86,21 @@ QStringList storeRows(Store &store, bool csv)
         if (!query.exec(u"SELECT * FROM "_s + name + u" ORDER BY "_s + QString::fromUtf16(order)))
             continue;
         const QSqlRecord columns = query.record();
+        QList<int> shown;
+        for (int c = 0; c < columns.count(); ++c)
+            if (!hiddenColumn(columns.fieldName(c)))
+                shown << c;
         if (csv) {
             QStringList header{u"table"_s};
-            for (int c = 0; c < columns.count(); ++c)
+            for (int c : std::as_const(shown))
                 header << columns.fieldName(c);
             lines << header.join(u',');
         }
         while (query.next()) {
             QStringList fields{name};
-            for (int c = 0; c < columns.count(); ++c) {
+            for (int c : std::as_const(shown)) {
                 const QString value = query.isNull(c) ? QString() : query.value(c).toString();
-                fields << (csv ? csvField(value) : columns.fieldName(c) + u'=' + value);
+                fields << (csv ? csvField(value) : columns.fieldName(c) + u'=' + escaped(value));
             }
             lines << fields.join(csv ? u',' : u'\t');
         }
@@ -92,8 +136,10 @@ std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, 
     } else {
         db.banks = BankCountOfFile(path);
     }
-    if (LoadRecordsFile(prompt, records, store).isEmpty())
+    RecordsLoadOutcome outcome;
+    if (LoadRecordsFile(prompt, records, store, {}, &outcome).isEmpty())
         return std::nullopt;
+    db.whole = outcome.whole;
     return db;
 }
 
@@ -110,12 +156,17 @@ bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const 
                                     : QMRWriteToDefDbFile(prompt, db.header, records, path, db.banks);
 }
 
-std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv)
+std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole)
 {
     QTemporaryDir work;
     std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"dump.db"_s));
-    if (!store || !loadDatabase(prompt, path, *store, work.path()))
+    if (!store)
         return std::nullopt;
+    const std::optional<LoadedDatabase> db = loadDatabase(prompt, path, *store, work.path());
+    if (!db)
+        return std::nullopt;
+    if (whole)
+        *whole = db->whole;
     return storeRows(*store, csv);
 }
 

@@ -19,6 +19,8 @@ struct LoadedDatabase {
     int type = 0;
     int banks = 0;
     int backupBanks = 0;
+    // Every record the file announced was read (see RecordsLoadOutcome).
+    bool whole = true;
 };
 
 // Loads the file as Open does (the whole-file check, the DVB-S check, the
@@ -40,10 +42,20 @@ bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const 
 // SatTransponder, SatService and FavoriteListMember, one line each, with all
 // their columns: "table<TAB>Column=value..." or, with csv, a header row per
 // table and comma-separated rows. Nothing when the file cannot be loaded (the
-// messages have been shown).
-std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv);
+// messages have been shown). whole, when given, is set false when the
+// records could not be read whole: the rows are then what was read.
+std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole = nullptr);
 
-// The rows of the store's data tables, in a stable order.
+// The rows of the store's data tables, in a stable order. Values are
+// escaped (plain form) or quoted (csv), so one row is always one line of
+// the plain form and one record of the CSV.
 QStringList storeRows(Store &store, bool csv);
+
+// A value of the plain form: backslash, tab, newline, carriage return and
+// escape become \\, \t, \n, \r and \e, other control characters \xHH.
+QString escaped(const QString &value);
+// A CSV field as RFC 4180 has it: in double quotes, inner quotes doubled,
+// when it holds a comma, a quote, a carriage return or a line feed.
+QString csvField(const QString &value);
 
 } // namespace dump

@@ -42,7 +42,7 @@ std::optional<QByteArray> readInput(Prompt &prompt, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        prompt.warning(u"Open file "_s + path + u" failed!"_s, u"Error"_s);
+        prompt.warning(u"Open file "_s + path + u" failed! ("_s + file.errorString() + u")"_s, u"Error"_s);
         return std::nullopt;
     }
     return file.readAll();

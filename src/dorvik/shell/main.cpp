@@ -67,7 +67,9 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         app.setApplicationName(u"Dorvik"_s);
         app.setApplicationVersion(QStringLiteral(DORVIK_VERSION));
-        ConsolePrompt prompt;
+        // Messages and notices go to standard error: standard output carries
+        // the data a command prints, and nothing else.
+        ConsolePrompt prompt(stderr, stderr);
         return dorvikcli::run(app.arguments().mid(1), prompt);
     }
     return runWindow(argc, argv);

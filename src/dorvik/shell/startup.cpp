@@ -51,6 +51,13 @@ std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths,
         return nullptr;
     }
     g_strStorePath = lock->storePath();
+    // The work folder belongs to the store's lock: what is in it was left by
+    // an instance that has ended.
+    QDir work(lock->workFolder());
+    if (work.exists())
+        work.removeRecursively();
+    if (QDir().mkpath(lock->workFolder()))
+        g_strWorkPath = lock->workFolder();
     g_oStore = CreateStore(prompt, g_strStorePath);
     if (!g_oStore || !BuildValueTables() || !FillFavoriteLists(prompt, *g_oStore, favoriteNames)) {
         DropStore();

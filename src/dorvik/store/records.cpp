@@ -239,4 +239,18 @@ QByteArray nameBytes(const QString &name, int size)
     return bytes;
 }
 
+QByteArray savedSatelliteName(const QString &name, const QByteArray &loaded)
+{
+    if (loaded.size() == kSatelliteNameSize && satelliteName(loaded) == name)
+        return loaded;
+    return nameBytes(name, kSatelliteNameSize);
+}
+
+QByteArray savedServiceName(const QString &name, const QByteArray &loaded)
+{
+    if (loaded.size() == kServiceNameSize && serviceName(loaded) == name)
+        return loaded;
+    return nameBytes(name, kServiceNameSize);
+}
+
 } // namespace records

@@ -102,5 +102,12 @@ QString serviceName(const QByteArray &bytes);
 // The name bytes of a record: the first size characters in Windows-1252, the
 // rest NUL.
 QByteArray nameBytes(const QString &name, int size);
+// The name bytes to save for a name the store holds as text, with the bytes
+// it was loaded with (empty for a name that was never loaded): those bytes
+// as they were while they still read as the text, that is while nobody
+// edited the name; else the text's own bytes. Two-byte characters, selector
+// names, trailing blanks and bytes after the first NUL survive that way.
+QByteArray savedSatelliteName(const QString &name, const QByteArray &loaded);
+QByteArray savedServiceName(const QString &name, const QByteArray &loaded);
 
 } // namespace records

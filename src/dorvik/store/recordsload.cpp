@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -50,6 +51,7 @@ public:
         const records::Info header = records::decodeInfo(info);
         if (header.systemType != 0) {
             m_prompt.warning(u"The file is not a DVB-S database file!"_s, kLoadSatelliteTitle);
+            m_otherSystem = true;
             return End::Complete;
         }
         prepareAll();
@@ -61,6 +63,9 @@ public:
         setStatus(QString());
         return m_end;
     }
+
+    bool otherSystem() const { return m_otherSystem; }
+    const QList<int> &dropped() const { return m_dropped; }
 
 private:
     // False when the load must stop: the file ended early (reported here,
@@ -122,8 +127,8 @@ private:
         prepare(m_satelliteExists, u"SELECT 1 FROM SatNetwork WHERE Longitude=? LIMIT 1"_s, kLoadSatelliteTitle);
         prepare(m_insertSatellite,
                 u"INSERT INTO SatNetwork (SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", "
-                u"DiSEqC, Control12V, MotorPosition, DiSEqC_Toneburst, ToneBurst) "
-                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                u"DiSEqC, Control12V, MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes) "
+                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 kLoadSatelliteTitle);
         prepare(m_insertTransponder,
                 u"INSERT INTO SatTransponder (Longitude, TransportNo, Frequency, SymbolRate, Polarization, "
@@ -133,8 +138,8 @@ private:
         prepare(m_insertService,
                 u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName, ServiceID, "
                 u"pmtPID, pcrPID, vidPID, audPID, ttxPID, ParentLock, Scramble, Skip, AC3Flag, MultiAudio, HDTV, "
-                u"audio_channel, audio_mode, AudioVol, CASystemID, PCN) "
-                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                u"audio_channel, audio_mode, AudioVol, CASystemID, PCN, ServiceNameBytes) "
+                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 kLoadChannelTitle);
         prepare(m_insertFavorite,
                 u"INSERT INTO FavoriteListMember (ListNo, SystemType, ServiceType, ChannelNo) VALUES (?, ?, ?, ?)"_s,
@@ -176,10 +181,13 @@ private:
         // A satellite whose position is already in the store keeps the one
         // there; its records are still read to reach the next satellite.
         const bool keep = !satelliteExists(s.longitude);
+        if (!keep)
+            m_dropped.append(s.longitude);
         if (keep) {
             exec(m_insertSatellite,
                  {s.satNo == 0 ? i : s.satNo, s.longitude, records::satelliteName(s.name), s.lnbPower, s.lnbType,
-                  s.lnb, s.lnbHi, s.tone22K, s.diseqc, s.control12V, s.motorPosition, s.diseqcToneburst, s.toneBurst},
+                  s.lnb, s.lnbHi, s.tone22K, s.diseqc, s.control12V, s.motorPosition, s.diseqcToneburst, s.toneBurst,
+                  s.name},
                  kLoadSatelliteTitle);
         }
         for (int j = 1; j <= s.transponderCount; ++j) {
@@ -222,7 +230,7 @@ private:
         if (exec(m_insertService,
                  {longitude, transportNo, s.serviceType, channelNo, records::serviceName(s.name), s.serviceId,
                   s.pmtPid, s.pcrPid, s.vidPid, s.audPid, s.ttxPid, s.parentLock, s.scramble, s.skip, s.ac3Flag,
-                  s.multiAudio, s.hdtv, s.audioChannel, s.audioMode, s.audioVol, s.caSystemId, s.pcn},
+                  s.multiAudio, s.hdtv, s.audioChannel, s.audioMode, s.audioVol, s.caSystemId, s.pcn, s.name},
                  kLoadChannelTitle))
             ++ofType;
         for (int list = 1; list <= kFavoriteLists; ++list) {
@@ -236,6 +244,8 @@ private:
     QFile &m_file;
     const StatusCallback &m_status;
     End m_end = End::Complete;
+    bool m_otherSystem = false;
+    QList<int> m_dropped; // longitudes of satellites not loaded: already there
     QSet<QString> m_shown;
     QHash<qint64, int> m_channels; // service type -> services of that type in the store
     Statement m_satelliteExists;
@@ -247,8 +257,38 @@ private:
 
 } // namespace
 
-QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const StatusCallback &status)
+namespace {
+
+QString longitudeText(int longitude)
 {
+    return QString::number(longitude / 10) + u'.' + QString::number(longitude % 10) + u'E';
+}
+
+// Told once after the load, since the user would otherwise not know that
+// part of the file is missing from the store.
+void reportDropped(Prompt &prompt, const QList<int> &longitudes)
+{
+    if (longitudes.isEmpty())
+        return;
+    QStringList at;
+    for (int longitude : longitudes)
+        at << longitudeText(longitude);
+    at.removeDuplicates();
+    const int n = int(longitudes.size());
+    prompt.warning(QString::number(n) + (n == 1 ? u" satellite was"_s : u" satellites were"_s)
+                       + u" not loaded because the longitude repeats an earlier satellite's ("_s + at.join(u", "_s)
+                       + u"). The transponders and services of "_s + (n == 1 ? u"it"_s : u"them"_s)
+                       + u" were left out as well."_s,
+                   kLoadSatelliteTitle);
+}
+
+} // namespace
+
+QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const StatusCallback &status,
+                        RecordsLoadOutcome *outcome)
+{
+    if (outcome)
+        *outcome = RecordsLoadOutcome{false, 0, {}};
     if (!QFile::exists(path)) {
         prompt.warning(u"The file, "_s + path + u", is not exist."_s, kLoadFileTitle);
         return {};
@@ -261,7 +301,8 @@ QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const
     // One transaction: the load is thousands of small inserts.
     QSqlDatabase db = store.database();
     const bool inTransaction = db.transaction();
-    const Loader::End end = Loader(prompt, store, file, status).run();
+    Loader loader(prompt, store, file, status);
+    const Loader::End end = loader.run();
     if (end == Loader::End::ReadFailed) {
         // A file that cannot be read is no load at all: nothing of it stays.
         if (inTransaction)
@@ -275,6 +316,12 @@ QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const
         prompt.warning(Store::errorOf(db.lastError()).text(), kLoadFileTitle);
         db.rollback();
         return {};
+    }
+    reportDropped(prompt, loader.dropped());
+    if (outcome) {
+        outcome->whole = end == Loader::End::Complete && !loader.otherSystem();
+        outcome->droppedSatellites = int(loader.dropped().size());
+        outcome->droppedLongitudes = loader.dropped();
     }
     return path;
 }

@@ -146,7 +146,8 @@ private:
         if (!run(query,
                  u"SELECT Longitude, TransportNo, ServiceType, ChannelNo, ServiceName, ServiceID, pmtPID, pcrPID, "
                  u"vidPID, audPID, ttxPID, ParentLock, Scramble, Skip, AC3Flag, MultiAudio, HDTV, audio_channel, "
-                 u"audio_mode, AudioVol, CASystemID, PCN FROM SatService ORDER BY ServiceType, ChannelNo, rowid"_s))
+                 u"audio_mode, AudioVol, CASystemID, PCN, ServiceNameBytes FROM SatService "
+                 u"ORDER BY ServiceType, ChannelNo, rowid"_s))
             return;
         while (query.next()) {
             if (query.isNull(0) || query.isNull(1))
@@ -154,7 +155,7 @@ private:
             records::Service s;
             s.serviceType = query.value(2).toInt();
             s.channelNo = query.value(3).toInt();
-            s.name = records::nameBytes(query.value(4).toString(), records::kServiceNameSize);
+            s.name = records::savedServiceName(query.value(4).toString(), query.value(22).toByteArray());
             s.serviceId = query.value(5).toInt();
             s.pmtPid = query.value(6).toInt();
             s.pcrPid = query.value(7).toInt();
@@ -184,14 +185,14 @@ private:
         QSqlQuery query(m_store.database());
         if (!run(query,
                  u"SELECT SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", DiSEqC, Control12V, "
-                 u"MotorPosition, DiSEqC_Toneburst, ToneBurst FROM SatNetwork ORDER BY SatNo, rowid"_s))
+                 u"MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes FROM SatNetwork ORDER BY SatNo, rowid"_s))
             return;
         QList<std::pair<records::Satellite, std::optional<qint64>>> satellites;
         while (query.next()) {
             records::Satellite s;
             s.satNo = query.value(0).toInt();
             s.longitude = query.value(1).toInt();
-            s.name = records::nameBytes(query.value(2).toString(), records::kSatelliteNameSize);
+            s.name = records::savedSatelliteName(query.value(2).toString(), query.value(13).toByteArray());
             s.lnbPower = query.value(3).toInt();
             s.lnbType = query.value(4).toInt();
             s.lnb = query.value(5).toInt();

@@ -9,10 +9,13 @@ QStringList createStatements()
     // SQLite keeps every whole number as a 64-bit integer, so the widths of
     // the original column types (a 16-bit conditional-access id among them)
     // no longer cut values short. "22KTone" starts with a digit and is quoted.
+    // SatNameBytes and ServiceNameBytes keep a loaded name's bytes as the
+    // file had them, so that a name nobody edited is saved as it came (the
+    // shown text cannot always say what the bytes were).
     return {
         u"CREATE TABLE SatNetwork (SatNo INTEGER, Longitude INTEGER, SatName TEXT, LNBPower INTEGER, "
         u"LNBType INTEGER, LNB INTEGER, LNB_Hi INTEGER, \"22KTone\" INTEGER, DiSEqC INTEGER, Control12V INTEGER, "
-        u"MotorPosition INTEGER, DiSEqC_Toneburst INTEGER, ToneBurst INTEGER)"_s,
+        u"MotorPosition INTEGER, DiSEqC_Toneburst INTEGER, ToneBurst INTEGER, SatNameBytes BLOB)"_s,
         u"CREATE TABLE SatTransponder (Longitude INTEGER, TransportNo INTEGER, Frequency INTEGER, "
         u"SymbolRate INTEGER, Polarization INTEGER, Control12V INTEGER, Tone22K INTEGER, DiSEqC INTEGER, "
         u"DiSEqC_Toneburst INTEGER, ToneBurst INTEGER, OrgNID INTEGER, TPID INTEGER, LocalFrequency INTEGER)"_s,
@@ -20,7 +23,7 @@ QStringList createStatements()
         u"ServiceName TEXT, ServiceID INTEGER, pmtPID INTEGER, pcrPID INTEGER, vidPID INTEGER, audPID INTEGER, "
         u"ttxPID INTEGER, ParentLock INTEGER, Scramble INTEGER, Skip INTEGER, AC3Flag INTEGER, MultiAudio INTEGER, "
         u"HDTV INTEGER, audio_channel INTEGER, audio_mode INTEGER, AudioVol INTEGER, CASystemID INTEGER, "
-        u"PCN INTEGER)"_s,
+        u"PCN INTEGER, ServiceNameBytes BLOB)"_s,
         u"CREATE TABLE FavoriteList (ListNo INTEGER, ListName TEXT)"_s,
         u"CREATE TABLE FavoriteListMember (ListNo INTEGER, SystemType INTEGER, ServiceType INTEGER, "
         u"ChannelNo INTEGER)"_s,

@@ -23,3 +23,10 @@ std::unique_ptr<StoreLock> StoreLock::acquire(const QString &tempFolder)
     }
     return nullptr;
 }
+
+QString StoreLock::workFolder() const
+{
+    QString folder = m_storePath;
+    folder.chop(3); // ".db"
+    return folder + u".work/"_s;
+}

@@ -14,6 +14,9 @@ public:
     static std::unique_ptr<StoreLock> acquire(const QString &tempFolder);
 
     const QString &storePath() const { return m_storePath; }
+    // The folder for this instance's work files beside its store:
+    // "dur32.work/" for "dur32.db", "dur32-2.work/" for "dur32-2.db".
+    QString workFolder() const;
 
 private:
     StoreLock(const QString &storePath);
