@@ -6,6 +6,7 @@
 #include "scriptedprompt.h"
 #include "shell/documentstate.h"
 #include "shell/frmmdimain.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -41,6 +42,7 @@ QString linkState(frmMDIMain &w)
 
 void TestLinkCommands::connectAndDisconnectFromTheWindow()
 {
+    STBSIM_OR_SKIP();
     ResetDocumentState();
     TempAppPaths app;
     g_strAppPath = app.folder();
