@@ -21,6 +21,7 @@
 #include "store/undohistory.h"
 
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -109,7 +110,7 @@ void TestUndoHistory::addEdits(bool field)
     });
     row("channel moved to", [](Store &s) {
         const int highest = channel::GetMaxChannelNo(s, -1, 0);
-        return channel::MoveChannelTo(s, 0, 1, 40, highest);
+        return channel::MoveChannelTo(s, 0, 1, std::min(40, highest - 1), highest);
     });
     row("block dragged", [](Store &s) { return channel::MoveChannelsTo(s, 0, {3, 4, tvCount(s) - 2}, 20); });
     row("selection moved down", [](Store &s) { return channel::StepChannels(s, 0, {1, 5, 6}, +1); });

@@ -121,7 +121,7 @@ void TestCli::commands_data()
     QTest::newRow("two FILEs") << QStringList{u"info"_s, dir + u"db.ssu"_s, dir + u"default.ssu"_s} << 2
                                << QByteArray() << "dorvik: one FILE at a time\n"_ba;
 
-    const QStringList header = {u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s, u"--model"_s, u"pelorine"_s,
+    const QStringList texts = {u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s, u"--model"_s, u"pelorine"_s,
                                 u"--version"_s, u"0.01a"_s};
     QTest::newRow("new: unknown KIND") << QStringList{u"new"_s, u"logo"_s, dir + u"x.ssu"_s} << 2 << QByteArray()
                                        << "dorvik: unknown KIND logo\n"_ba;
@@ -137,10 +137,10 @@ void TestCli::commands_data()
                                               << QByteArray()
                                               << "Vender Name can not be null or longer than 16 characters!\n"_ba;
     QTest::newRow("new: one bank for a database")
-        << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--banks"_s, u"1"_s} + header << 1 << QByteArray()
+        << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--banks"_s, u"1"_s} + texts << 1 << QByteArray()
         << "DB Bank number must smaller than 255 or larger than 1!\n"_ba;
     QTest::newRow("new: banks not a number")
-        << QStringList{u"new"_s, u"logo-radio"_s, dir + u"x.ssu"_s, u"--banks"_s, u"2x"_s} + header << 1
+        << QStringList{u"new"_s, u"logo-radio"_s, dir + u"x.ssu"_s, u"--banks"_s, u"2x"_s} + texts << 1
         << QByteArray() << "Bank number must be a number!\n"_ba;
     QTest::newRow("new: no such layout")
         << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--layout"_s, dir + u"none.ini"_s} << 1
