@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its settings, layout files and scratch files.
 
-#include "platform/apppaths.h"
+#include "platform/programfolder.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -38,7 +38,7 @@ void TestAppPaths::programFolder()
     QVERIFY(QDir(root.path()).mkpath(exeFolder));
     QVERIFY(QDir(root.path()).mkpath(u"usr/share"_s));
     const QString folder = QDir::cleanPath(root.path() + u'/' + exeFolder) + u'/';
-    const AppPaths paths = AppPaths::forProgramIn(folder);
+    const AppPaths paths = appPathsForProgramIn(folder);
     QCOMPARE(paths.settingsFile().startsWith(folder), beside);
 }
 

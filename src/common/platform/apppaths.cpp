@@ -1,4 +1,5 @@
 #include "apppaths.h"
+#include "programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,10 +43,10 @@ AppPaths::AppPaths(const QString &programFolder)
 
 AppPaths AppPaths::forExecutable()
 {
-    return forProgramIn(QCoreApplication::applicationDirPath());
+    return appPathsForProgramIn(QCoreApplication::applicationDirPath());
 }
 
-AppPaths AppPaths::forProgramIn(const QString &exeFolder)
+AppPaths appPathsForProgramIn(const QString &exeFolder)
 {
     if (!isInstalledLayout(exeFolder) && canWriteIn(exeFolder))
         return AppPaths(exeFolder);

@@ -10,11 +10,8 @@ public:
     explicit AppPaths(const QString &programFolder);
 
     // The executable's folder, or a per-user data folder when the program
-    // cannot write beside itself or is installed into the system's layout
-    // (PREFIX/bin beside PREFIX/share).
+    // cannot write beside itself (an installed copy).
     static AppPaths forExecutable();
-    // The same for a program in exeFolder.
-    static AppPaths forProgramIn(const QString &exeFolder);
 
     QString programFolder() const { return m_programFolder; }
     QString tempFolder() const { return m_programFolder + QStringLiteral("Temp/"); }
