@@ -2,8 +2,18 @@
 # headers through the imported targets, so -Werror applies to our code only.
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_20)
-target_compile_options(project_options INTERFACE
-  -Wall -Wextra -Werror -pedantic -Wold-style-cast -Wshadow -Wnon-virtual-dtor)
+# The warnings are chosen per compiler: GCC and Clang share theirs, MSVC has
+# its own names for the same checks.
+if(MSVC)
+  target_compile_options(project_options INTERFACE
+    /W4 /WX /permissive- /utf-8 /Zc:__cplusplus
+    /w14265   # a class with virtual functions and a non-virtual destructor
+    /w14456 /w14457 /w14458)  # a name that hides another
+  target_compile_definitions(project_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+else()
+  target_compile_options(project_options INTERFACE
+    -Wall -Wextra -Werror -pedantic -Wold-style-cast -Wshadow -Wnon-virtual-dtor)
+endif()
 target_compile_definitions(project_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "converter.h"
 #include "heldprompt.h"
+#include "platform/commandline.h"
 #include "platform/prompt.h"
 
 #include <cstdio>
@@ -32,6 +33,7 @@ QString usageText()
            u"       sulmet --to-ssu10 [--no-default-header] FILE\n"
            u"                                                 convert to SSU1.0 (FILE_crd.ssu)\n"
            u"       sulmet --help                             show this text\n"
+           u"       sulmet --version                          show the version\n"
            u"\n"
            u"FILE is an SSU file (.ssu: an SSU, Super SSU 2.0 or SSU1.0 file) or a plain\n"
            u"binary image (.bin); the extension is written in lower case. The new file\n"
@@ -43,28 +45,35 @@ QString usageText()
 
 int runCommandLine(const QStringList &arguments, Prompt &prompt)
 {
-    std::optional<Direction> direction;
-    bool defaultHeader = true;
-    QString file;
-    for (const QString &arg : arguments) {
-        if (arg == u"--help"_s || arg == u"-h"_s) {
-            std::fputs(qPrintable(usageText()), stdout);
-            return kDone;
-        }
-        if (arg == u"--to-super"_s || arg == u"--to-ssu10"_s) {
-            if (direction)
-                return usageError(u"choose one of --to-super and --to-ssu10"_s);
-            direction = arg == u"--to-super"_s ? Direction::ToSuper : Direction::ToSsu10;
-        } else if (arg == u"--no-default-header"_s) {
-            defaultHeader = false;
-        } else if (arg.startsWith(u'-')) {
-            return usageError(u"unknown option "_s + arg);
-        } else if (!file.isEmpty()) {
-            return usageError(u"one FILE at a time"_s);
-        } else {
-            file = arg;
-        }
+    QString why;
+    const std::optional<commandline::Parsed> parsed = commandline::parse(arguments,
+                                                                         {
+                                                                             {{u"--help"_s, u"-h"_s}},
+                                                                             {{u"--version"_s}},
+                                                                             {{u"--to-super"_s}},
+                                                                             {{u"--to-ssu10"_s}},
+                                                                             {{u"--no-default-header"_s}},
+                                                                         },
+                                                                         &why);
+    if (parsed && parsed->has(u"--help"_s)) {
+        std::fputs(qPrintable(usageText()), stdout);
+        return kDone;
     }
+    if (!parsed)
+        return usageError(why);
+    if (parsed->has(u"--version"_s)) {
+        std::fputs(qPrintable(u"sulmet "_s + QStringLiteral(DORVIK_VERSION) + u'\n'), stdout);
+        return kDone;
+    }
+    if (parsed->has(u"--to-super"_s) && parsed->has(u"--to-ssu10"_s))
+        return usageError(u"choose one of --to-super and --to-ssu10"_s);
+    std::optional<Direction> direction;
+    if (parsed->has(u"--to-super"_s) || parsed->has(u"--to-ssu10"_s))
+        direction = parsed->has(u"--to-super"_s) ? Direction::ToSuper : Direction::ToSsu10;
+    const bool defaultHeader = !parsed->has(u"--no-default-header"_s);
+    if (parsed->operands.size() > 1)
+        return usageError(u"one FILE at a time"_s);
+    const QString file = parsed->operands.value(0);
     if (!direction)
         return usageError(u"say --to-super or --to-ssu10"_s);
     if (file.isEmpty())

@@ -2,6 +2,7 @@
 #include "container/qmrdb.h"
 #include "containerfixtures.h"
 #include "scriptedprompt.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -50,7 +51,7 @@ QByteArray acceptedFile(int type, const QString &folder)
         testsupport::writeFile(file, bytes);
     }
     }
-    Q_ASSERT(prompt.messages().isEmpty());
+    SETUP_VERIFY(prompt.messages().isEmpty());
     return testsupport::readFile(file);
 }
 

@@ -3,6 +3,7 @@
 #include "scriptedprompt.h"
 #include "store/store.h"
 #include "store/valuetables.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QSqlQuery>
@@ -20,7 +21,7 @@ struct EditorFixture {
     {
         BuildValueTables();
         g_oStore = CreateStore(prompt, dir.folder() + QStringLiteral("editor.db"));
-        Q_ASSERT(g_oStore && prompt.messages().isEmpty());
+        SETUP_VERIFY(g_oStore && prompt.messages().isEmpty());
     }
     ~EditorFixture() { g_oStore.reset(); }
     EditorFixture(const EditorFixture &) = delete;

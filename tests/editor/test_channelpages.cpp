@@ -1,4 +1,5 @@
 #include "editor/channeledits.h"
+#include "testdata.h"
 #include "editor/channelpage.h"
 #include "editor/displaygrid.h"
 #include "editor/frmdatabase.h"
@@ -169,7 +170,8 @@ class TestChannelPages : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void realDatabaseTreeAndLists();
+    void wholeDatabaseTreeAndLists_data();
+    void wholeDatabaseTreeAndLists();
     void emptyStore();
     void typedCells_data();
     void typedCells();
@@ -185,14 +187,33 @@ private Q_SLOTS:
     void refusals();
 };
 
-void TestChannelPages::realDatabaseTreeAndLists()
+void TestChannelPages::wholeDatabaseTreeAndLists_data()
 {
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<int>("tv");
+    QTest::addColumn<int>("radio");
+    QTest::newRow("ours") << false << 34 << 10;
+    QTest::newRow("field data") << true << 3216 << 484;
+}
+
+void TestChannelPages::wholeDatabaseTreeAndLists()
+{
+    QFETCH(bool, field);
+    QFETCH(int, tv);
+    QFETCH(int, radio);
+    QString lamedb = testsupport::lamedbPath();
+    if (field) {
+        lamedb = testsupport::fieldDataFile(u"lamedb"_s);
+        if (lamedb.isEmpty())
+            QSKIP(testsupport::noFieldData(u"lamedb"_s).constData());
+    }
     EditorFixture f;
-    testsupport::writeFile(f.dir.folder() + u"db.bin"_s, testsupport::lamedbRecords(testsupport::lamedbPath()));
+    testsupport::writeFile(f.dir.folder() + u"db.bin"_s, testsupport::lamedbRecords(lamedb));
     QVERIFY(!LoadRecordsFile(f.prompt, f.dir.folder() + u"db.bin"_s, f.store()).isEmpty());
     const QString tvCount = f.value(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=0"_s);
     const QString radioCount = f.value(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=1"_s);
-    QVERIFY(tvCount.toInt() > 1000 && radioCount.toInt() > 0);
+    QCOMPARE(tvCount.toInt(), tv);
+    QCOMPARE(radioCount.toInt(), radio);
 
     Window w(f.prompt);
     QTreeWidget *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwListTV"_s);

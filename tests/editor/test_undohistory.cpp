@@ -1,8 +1,10 @@
-// Undo and Redo of every kind of database edit, on the real service list:
-// each edit undone gives back the store's exact rows (rowids and value kinds
-// included), and redone gives the edited rows again.
+// Undo and Redo of every kind of database edit, on a whole service list (our
+// own, and the field data's when it is here): each edit undone gives back the
+// store's exact rows (rowids and value kinds included), and redone gives the
+// edited rows again.
 
 #include "editorfixture.h"
+#include "testdata.h"
 #include "lamedb.h"
 #include "storecontents.h"
 
@@ -18,8 +20,8 @@
 #include "store/recordsfile.h"
 #include "store/undohistory.h"
 
-#include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,14 +38,20 @@ using Edit = std::function<SqlStatus(Store &)>;
 struct Fixture : EditorFixture {
     UndoHistory history{store()};
 
-    Fixture()
+    explicit Fixture(const QString &lamedb = testsupport::lamedbPath())
     {
-        static const QByteArray records = testsupport::lamedbRecords(testsupport::lamedbPath());
+        const QByteArray records = testsupport::lamedbRecords(lamedb);
+        SETUP_VERIFY(!records.isEmpty());
         testsupport::writeFile(dir.folder() + u"db.bin"_s, records);
         loaded = !LoadRecordsFile(prompt, dir.folder() + u"db.bin"_s, store()).isEmpty() && !history.start();
     }
     bool loaded = false;
 };
+
+int tvCount(Store &s)
+{
+    return s.scalar(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=0"_s)->toInt();
+}
 
 } // namespace
 
@@ -53,6 +61,11 @@ class TestUndoHistory : public QObject {
 private Q_SLOTS:
     void eachEditUndoneAndRedone_data();
     void eachEditUndoneAndRedone();
+
+private:
+    static void addEdits(bool field);
+
+private Q_SLOTS:
     void stepsGoBackInOrder();
     void newEditDropsRedo();
     void failedCommandLeavesNoStep();
@@ -62,8 +75,17 @@ private Q_SLOTS:
 
 void TestUndoHistory::eachEditUndoneAndRedone_data()
 {
+    QTest::addColumn<bool>("field");
     QTest::addColumn<Edit>("edit");
-    const auto row = [](const char *name, Edit edit) { QTest::newRow(name) << edit; };
+    for (const bool field : {false, true})
+        addEdits(field);
+}
+
+void TestUndoHistory::addEdits(bool field)
+{
+    const auto row = [field](const char *name, Edit edit) {
+        QTest::addRow("%s: %s", field ? "field data" : "ours", name) << field << edit;
+    };
 
     row("channel name typed", [](Store &s) { return channel::UpdateCell(s, 0, 5, channel::ServiceName, u"Renamed"_s); });
     row("channel flag chosen", [](Store &s) { return channel::UpdateCell(s, 1, 2, channel::ParentLock, u"Y"_s); });
@@ -78,16 +100,19 @@ void TestUndoHistory::eachEditUndoneAndRedone_data()
         service.name = u"New One"_s;
         return channel::Add(s, 0, service);
     });
-    row("channels removed", [](Store &s) { return channel::Remove(s, 0, {2, 7, 100, 1500}); });
+    row("channels removed", [](Store &s) {
+        const int count = tvCount(s);
+        return channel::Remove(s, 0, {2, 7, count / 2, count});
+    });
     row("radio of a satellite cleared", [](Store &s) {
         const auto longitude = s.scalar(u"SELECT Longitude FROM SatService WHERE ServiceType=1 LIMIT 1"_s);
         return channel::Clear(s, 1, longitude->toInt(), std::nullopt);
     });
     row("channel moved to", [](Store &s) {
         const int highest = channel::GetMaxChannelNo(s, -1, 0);
-        return channel::MoveChannelTo(s, 0, 1, 40, highest);
+        return channel::MoveChannelTo(s, 0, 1, std::min(40, highest - 1), highest);
     });
-    row("block dragged", [](Store &s) { return channel::MoveChannelsTo(s, 0, {3, 4, 900}, 20); });
+    row("block dragged", [](Store &s) { return channel::MoveChannelsTo(s, 0, {3, 4, tvCount(s) - 2}, 20); });
     row("selection moved down", [](Store &s) { return channel::StepChannels(s, 0, {1, 5, 6}, +1); });
     row("whole order applied", [](Store &s) {
         const int count = s.scalar(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=0"_s)->toInt();
@@ -119,24 +144,36 @@ void TestUndoHistory::eachEditUndoneAndRedone_data()
         return channelmanager::Apply(s);
     });
     row("satellites imported", [](Store &s) {
-        QFile xml(testsupport::sharedDataFolder() + u"/satellites.xml"_s);
-        if (!xml.open(QIODevice::ReadOnly))
-            return SqlStatus(SqlError{u"0"_s, u"no satellites.xml"_s});
-        const auto file = satellitesxml::parse(xml.readAll());
+        const auto file = satellitesxml::parse(testsupport::readFile(testsupport::dataFile(u"satellites.xml"_s)));
+        if (!file)
+            return SqlStatus(SqlError{u"0"_s, u"satellites.xml cannot be read"_s});
         return interchange::ImportSatellites(s, interchange::ChooseSatellites(file->satellites, {192, 130, 3300}))
             .failed;
     });
     row("reference list applied", [](Store &s) {
-        return interchange::ApplyReferenceList(s, 0, interchange::ParseReferenceList(u"1;Das Erste HD\n2;ZDF HD\n"_s))
-            .failed;
+        // The last two channels named first.
+        const int count = tvCount(s);
+        const auto name = [&s](int channel) {
+            return s.scalar(u"SELECT ServiceName FROM SatService WHERE ServiceType=0 AND ChannelNo=?"_s, {channel})
+                ->toString();
+        };
+        const QString list = u"1;%1\n2;%2\n"_s.arg(name(count), name(count - 1));
+        return interchange::ApplyReferenceList(s, 0, interchange::ParseReferenceList(list)).failed;
     });
     row("everything removed", [](Store &s) { return DeleteAll(s); });
 }
 
 void TestUndoHistory::eachEditUndoneAndRedone()
 {
+    QFETCH(bool, field);
     QFETCH(Edit, edit);
-    Fixture f;
+    QString lamedb = testsupport::lamedbPath();
+    if (field) {
+        lamedb = testsupport::fieldDataFile(u"lamedb"_s);
+        if (lamedb.isEmpty())
+            QSKIP(testsupport::noFieldData(u"lamedb"_s).constData());
+    }
+    Fixture f(lamedb);
     QVERIFY(f.loaded);
     const QStringList before = contents(f.store());
     if (SqlStatus failed = edit(f.store()))

@@ -5,21 +5,28 @@
 #include "interchange/lamedbfile.h"
 #include "interchange/referencelist.h"
 #include "interchange/satellitesxml.h"
-#include "lamedb.h"
+#include "testdata.h"
+#include "testsupport.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray fieldData(const QString &name)
-{
-    QFile file(QFileInfo(testsupport::lamedbPath()).absolutePath() + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// The file's bytes, or the test (or data row) is skipped when the field
+// data is wanted and is not here.
+#define READ_LIST_OR_SKIP(bytes, field, name) \
+    QString bytes##Path = testsupport::dataFile(name); \
+    if (field) { \
+        bytes##Path = testsupport::fieldDataFile(name); \
+        if (bytes##Path.isEmpty()) \
+            QSKIP(testsupport::noFieldData(name).constData()); \
+    } \
+    const QByteArray bytes = testsupport::readFile(bytes##Path); \
+    QVERIFY2(!bytes.isEmpty(), qPrintable(bytes##Path))
 
 // Numbers that must run 1..n: the sorted values of a column.
 bool runsFromOne(const QStringList &numbers)
@@ -38,12 +45,15 @@ class TestInterchange : public QObject {
 private Q_SLOTS:
     void positionAndPolarization_data();
     void positionAndPolarization();
-    void readsTheRealSatelliteList();
+    void readsSatelliteLists_data();
+    void readsSatelliteLists();
     void badSatelliteLists_data();
     void badSatelliteLists();
+    void importsSatellitesBesideWhatIsThere_data();
     void importsSatellitesBesideWhatIsThere();
     void satelliteLimitLeavesTheRestOut();
-    void importsTheRealServiceList();
+    void importsServiceLists_data();
+    void importsServiceLists();
     void badServiceLists();
     void exportsChannelsAsCsv();
     void reordersByReferenceList();
@@ -73,22 +83,51 @@ void TestInterchange::positionAndPolarization()
     QCOMPARE(lamedb::storePolarization(xmlPolarization), stored);
 }
 
-void TestInterchange::readsTheRealSatelliteList()
+void TestInterchange::readsSatelliteLists_data()
 {
-    const auto file = satellitesxml::parse(fieldData(u"satellites.xml"_s));
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<int>("satellites");
+    QTest::addColumn<int>("transponders");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<int>("frequency"); // of the first transponder, MHz
+    QTest::addColumn<int>("symbolRate");
+    QTest::addColumn<QString>("escapedName"); // of a satellite at -8, when there is one
+
+    QTest::newRow("ours") << false << 8 << 17 << u"177.0W C-band Ostrel 3"_s << 4150 << 2100
+                          << u"0.8W Amsel & Berg 2"_s;
+    QTest::newRow("field data") << true << 208 << 3368 << u"177.0W C-band NSS 9"_s << 4152 << 2127 << QString();
+}
+
+void TestInterchange::readsSatelliteLists()
+{
+    QFETCH(bool, field);
+    QFETCH(int, satellites);
+    QFETCH(int, transponders);
+    QFETCH(QString, firstName);
+    QFETCH(int, frequency);
+    QFETCH(int, symbolRate);
+    QFETCH(QString, escapedName);
+    READ_LIST_OR_SKIP(xml, field, u"satellites.xml"_s);
+    const auto file = satellitesxml::parse(xml);
     QVERIFY(file);
-    QCOMPARE(file->satellites.size(), 208);
-    qsizetype transponders = 0;
+    QCOMPARE(file->satellites.size(), satellites);
+    qsizetype count = 0;
     for (const auto &s : file->satellites)
-        transponders += s.transponders.size();
-    QCOMPARE(transponders, 3368);
+        count += s.transponders.size();
+    QCOMPARE(count, transponders);
     QCOMPARE(file->skipped, 0);
     const satellitesxml::Satellite &first = file->satellites.first();
-    QCOMPARE(first.name, u"177.0W C-band NSS 9"_s);
+    QCOMPARE(first.name, firstName);
     QCOMPARE(first.longitude, 1829);
-    QCOMPARE(first.transponders.first().frequency, 4152);
-    QCOMPARE(first.transponders.first().symbolRate, 2127);
-    QCOMPARE(first.transponders.first().polarization, 0);
+    QCOMPARE(first.transponders.first().frequency, frequency);
+    QCOMPARE(first.transponders.first().symbolRate, symbolRate);
+    QCOMPARE(first.transponders.first().polarization, 0); // right-hand circular
+    if (!escapedName.isEmpty()) {
+        const auto at = std::find_if(file->satellites.begin(), file->satellites.end(),
+                                     [](const satellitesxml::Satellite &s) { return s.longitude == 3592; });
+        QVERIFY(at != file->satellites.end());
+        QCOMPARE(at->name, escapedName);
+    }
 }
 
 void TestInterchange::badSatelliteLists_data()
@@ -133,21 +172,34 @@ void TestInterchange::badSatelliteLists()
     QCOMPARE(file->skipped, skipped);
 }
 
+void TestInterchange::importsSatellitesBesideWhatIsThere_data()
+{
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("firstWest"); // frequency:symbol rate:polarisation at 177.0W
+    QTest::newRow("ours") << false << 7 << u"4150:2100:0"_s;
+    QTest::newRow("field data") << true << 207 << u"4152:2127:0"_s;
+}
+
 void TestInterchange::importsSatellitesBesideWhatIsThere()
 {
+    QFETCH(bool, field);
+    QFETCH(int, added);
+    QFETCH(QString, firstWest);
+    READ_LIST_OR_SKIP(xml, field, u"satellites.xml"_s);
     EditorFixture f;
     // Astra is there with one transponder of the list and one of its own.
     f.addSatellite(1, 192, u"Astra"_s);
     f.exec(u"INSERT INTO SatTransponder VALUES (192,1,11362,22000,1,0,0,0,0,0,1,1,9750)"_s);
     f.exec(u"INSERT INTO SatTransponder VALUES (192,2,10001,22000,1,0,0,0,0,0,1,2,9750)"_s);
-    const auto file = satellitesxml::parse(fieldData(u"satellites.xml"_s));
+    const auto file = satellitesxml::parse(xml);
     QVERIFY(file);
     const auto astra = interchange::ChooseSatellites(file->satellites, {192});
     QCOMPARE(astra.size(), 1);
 
     const interchange::ImportReport report = interchange::ImportSatellites(f.store(), file->satellites);
     QVERIFY2(!report.failed, qPrintable(report.summary()));
-    QCOMPARE(report.satellitesAdded, 207);
+    QCOMPARE(report.satellitesAdded, added);
     QCOMPARE(f.value(u"SELECT SatName FROM SatNetwork WHERE Longitude=192"_s), u"Astra"_s);
     QCOMPARE(f.value(u"SELECT SatNo FROM SatNetwork WHERE Longitude=192"_s), u"1"_s);
     QVERIFY(runsFromOne(f.column(u"SELECT SatNo FROM SatNetwork ORDER BY SatNo"_s)));
@@ -162,7 +214,7 @@ void TestInterchange::importsSatellitesBesideWhatIsThere()
              u"2:9750:10600"_s);
     QCOMPARE(f.value(u"SELECT Frequency||':'||SymbolRate||':'||Polarization FROM SatTransponder "
                      "WHERE Longitude=1829 AND TransportNo=1"_s),
-             u"4152:2127:0"_s);
+             firstWest);
 
     // Importing again finds everything there.
     const interchange::ImportReport again = interchange::ImportSatellites(f.store(), astra);
@@ -184,16 +236,33 @@ void TestInterchange::satelliteLimitLeavesTheRestOut()
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatNetwork"_s), QString::number(QMRGetMaximumNetworks()));
 }
 
-void TestInterchange::importsTheRealServiceList()
+void TestInterchange::importsServiceLists_data()
 {
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<int>("services");
+    QTest::addColumn<int>("radio");
+    QTest::addColumn<QString>("serviceName");
+    QTest::addColumn<QString>("ids"); // its sid, audio PID, network id and transponder id
+    QTest::newRow("ours") << false << 44 << 10 << u"Radio am See"_s << u"3847:576:3:3101"_s;
+    QTest::newRow("field data") << true << 3700 << 484 << u"ROCK ANTENNE"_s << u"160:304:133:7"_s;
+}
+
+void TestInterchange::importsServiceLists()
+{
+    QFETCH(bool, field);
+    QFETCH(int, services);
+    QFETCH(int, radio);
+    QFETCH(QString, serviceName);
+    QFETCH(QString, ids);
+    READ_LIST_OR_SKIP(text, field, u"lamedb"_s);
     EditorFixture f;
     f.addThreeSatellites(); // TV channels 1-6 on 13.0E, 19.2E and 28.2E
-    const auto file = lamedb::parse(QString::fromUtf8(fieldData(u"lamedb"_s)));
+    const auto file = lamedb::parse(QString::fromUtf8(text));
     QVERIFY(file);
-    QCOMPARE(file->services.size(), 3700);
+    QCOMPARE(file->services.size(), services);
     const interchange::ImportReport report = interchange::ImportServices(f.store(), *file);
     QVERIFY2(!report.failed, qPrintable(report.summary()));
-    QCOMPARE(report.servicesAdded, 3700);
+    QCOMPARE(report.servicesAdded, services);
     QCOMPARE(report.satellitesAdded, 1); // 23.5E; the other two were there
     QCOMPARE(f.value(u"SELECT SatName FROM SatNetwork WHERE Longitude=235"_s), u"23.5E"_s);
     // Appended after the channels already there, numbers 1..n per type.
@@ -202,12 +271,13 @@ void TestInterchange::importsTheRealServiceList()
              QStringList({u"S1"_s, u"S2"_s, u"S3"_s, u"S4"_s, u"S5"_s, u"S6"_s}));
     QVERIFY(runsFromOne(f.column(u"SELECT ChannelNo FROM SatService WHERE ServiceType=0 ORDER BY ChannelNo"_s)));
     QVERIFY(runsFromOne(f.column(u"SELECT ChannelNo FROM SatService WHERE ServiceType=1 ORDER BY ChannelNo"_s)));
-    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=1"_s), u"484"_s);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=1"_s), QString::number(radio));
     // The ids and the cached PIDs came along; the transponder knows its ids.
     QCOMPARE(f.value(u"SELECT s.ServiceID||':'||s.audPID||':'||t.OrgNID||':'||t.TPID FROM SatService s "
                      "JOIN SatTransponder t ON t.Longitude=s.Longitude AND t.TransportNo=s.TransportNo "
-                     "WHERE s.ServiceName='ROCK ANTENNE'"_s),
-             u"160:304:133:7"_s);
+                     "WHERE s.ServiceName=?"_s,
+                     {serviceName}),
+             ids);
 }
 
 void TestInterchange::badServiceLists()

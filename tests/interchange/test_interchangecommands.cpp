@@ -10,6 +10,7 @@
 #include "store/maintenance.h"
 #include "store/store.h"
 #include "store/valuetables.h"
+#include "testdata.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
@@ -28,6 +29,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+constexpr int kServices = 44; // in tests/data/lamedb
+}
+
 // The File menu's import, export and reorder commands on a database opened
 // in the main window, with the file dialogs scripted.
 class TestInterchangeCommands : public QObject {
@@ -43,10 +48,6 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
-    QString fieldFile(const QString &name) const
-    {
-        return QFileInfo(testsupport::lamedbPath()).absolutePath() + u'/' + name;
-    }
     // Runs handle on every modal dialog that shows until the test ends.
     void onDialogs(std::function<void(QDialog *)> handle) { m_handle = std::move(handle); }
     QAction *menuItem(const QString &name) const { return m_main->findChild<QAction *>(name); }
@@ -74,12 +75,12 @@ void TestInterchangeCommands::init()
     });
     m_dialogs.start(20);
 
-    // A real database: the field data's service list in a database file.
+    // A database of our own service list.
     QVERIFY(testsupport::writeLamedbDatabase(path(u"db.ssu"_s)));
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
 }
 
 void TestInterchangeCommands::cleanup()
@@ -92,7 +93,7 @@ void TestInterchangeCommands::cleanup()
 void TestInterchangeCommands::importChosenSatellitesAndSave()
 {
     QVERIFY(menuItem(u"mnuFile_ImportSatellites"_s));
-    // Tick Hotbird's neighbour at 16.0E and Astra's 19.2E (already there).
+    // Tick 16.0E, new, and 19.2E, already there.
     QStringList shown;
     onDialogs([&](QDialog *dialog) {
         auto *list = dialog->findChild<QListWidget *>(u"lstSatellites"_s);
@@ -107,7 +108,7 @@ void TestInterchangeCommands::importChosenSatellitesAndSave()
         }
         dialog->findChild<QPushButton *>(u"cmdOk"_s)->click();
     });
-    m_chooser.chooseNext(fieldFile(u"satellites.xml"_s));
+    m_chooser.chooseNext(testsupport::dataFile(u"satellites.xml"_s));
     menuItem(u"mnuFile_ImportSatellites"_s)->trigger();
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown.last().contains(u"in the database"_s));
@@ -125,7 +126,7 @@ void TestInterchangeCommands::importChosenSatellitesAndSave()
     m_main->button(u"OPEN"_s)->trigger();
     QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork WHERE Longitude=160"_s), 1);
     QCOMPARE(CountRows(*g_oStore, u"FROM SatTransponder"_s), transponders);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
 }
 
 void TestInterchangeCommands::exportsCsvAndPdf()
@@ -183,7 +184,7 @@ void TestInterchangeCommands::refusesBrokenFiles()
     QVERIFY(m_prompt.messages()[0].text.startsWith(u"The satellite list cannot be read"_s));
     QVERIFY(m_prompt.messages()[1].text.contains(u"version 4"_s));
     QVERIFY(!g_bDBModified);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
 }
 
 QTEST_MAIN(TestInterchangeCommands)

@@ -9,6 +9,7 @@
 #include "receiverconfig.h"
 #include "scriptedprompt.h"
 #include "shell/documentstate.h"
+#include "testdata.h"
 #include "testsupport.h"
 #include "virtualline.h"
 
@@ -622,6 +623,7 @@ void TestConnect::serialSettings()
 
 void TestConnect::realProgramOnPseudoTerminal()
 {
+    STBSIM_OR_SKIP();
     TempAppPaths app;
     g_strAppPath = app.folder();
     STBInfo receiver = defaultReceiver();

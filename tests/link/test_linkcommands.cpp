@@ -7,6 +7,7 @@
 #include "scriptedprompt.h"
 #include "shell/documentstate.h"
 #include "shell/frmmdimain.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -107,6 +108,7 @@ void TestLinkCommands::init()
 
 void TestLinkCommands::connectAndDisconnectFromTheWindow()
 {
+    STBSIM_OR_SKIP();
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator({u"--banks"_s, u"96"_s, u"--nak-gap-ms"_s, u"100"_s});
@@ -169,6 +171,7 @@ void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
 
 void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
 {
+    STBSIM_OR_SKIP();
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator;
@@ -237,6 +240,7 @@ void TestLinkCommands::receiverGoneWhileLinked()
 
 void TestLinkCommands::cancelEndsTheConnect()
 {
+    STBSIM_OR_SKIP();
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator({u"--silent"_s});
@@ -263,6 +267,7 @@ void TestLinkCommands::cancelEndsTheConnect()
 
 void TestLinkCommands::closingWhileLinkedDisconnectsFirst()
 {
+    STBSIM_OR_SKIP();
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator;

@@ -1,13 +1,19 @@
+#include "flashlayout/flashconfig.h"
+#include "link/stbinfo.h"
 #include "shell/cli.h"
 #include "ssu/ssuheader.h"
+#include "testdata.h"
 #include "testsupport.h"
 
+#include <QColor>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,6 +59,7 @@ private Q_SLOTS:
     void initTestCase();
     void commands_data();
     void commands();
+    void newFiles();
     void connectToVirtualReceiver();
     void sendAndReceiveWithVirtualReceiver();
     void transferRefused_data();
@@ -100,6 +107,10 @@ void TestCli::commands_data()
                                     << QByteArray();
     const QByteArray usage = dorvikcli::usageText().toLocal8Bit();
     QTest::newRow("help") << QStringList{u"--help"_s} << 0 << usage << QByteArray();
+    QTest::newRow("version") << QStringList{u"--version"_s} << 0 << QByteArray("dorvik " DORVIK_VERSION "\n")
+                             << QByteArray();
+    QTest::newRow("option given twice") << QStringList{u"dump"_s, u"-o"_s, u"a"_s, u"--output"_s, u"b"_s} << 2
+                                        << QByteArray() << "dorvik: -o given twice\n"_ba;
     QTest::newRow("help wins") << QStringList{u"info"_s, u"-h"_s} << 0 << usage << QByteArray();
     QTest::newRow("unknown command") << QStringList{u"list"_s, dir + u"db.ssu"_s} << 2 << QByteArray()
                                      << "dorvik: unknown command list\nUsage: dorvik"_ba;
@@ -110,6 +121,31 @@ void TestCli::commands_data()
     QTest::newRow("no FILE") << QStringList{u"check"_s} << 2 << QByteArray() << "dorvik: no FILE given\n"_ba;
     QTest::newRow("two FILEs") << QStringList{u"info"_s, dir + u"db.ssu"_s, dir + u"default.ssu"_s} << 2
                                << QByteArray() << "dorvik: one FILE at a time\n"_ba;
+
+    const QStringList texts = {u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s, u"--model"_s, u"pelorine"_s,
+                                u"--version"_s, u"0.01a"_s};
+    QTest::newRow("new: unknown KIND") << QStringList{u"new"_s, u"logo"_s, dir + u"x.ssu"_s} << 2 << QByteArray()
+                                       << "dorvik: unknown KIND logo\n"_ba;
+    QTest::newRow("new: no FILE") << QStringList{u"new"_s, u"database"_s} << 2 << QByteArray()
+                                  << "dorvik: new takes KIND and FILE\n"_ba;
+    QTest::newRow("new: picture of a database")
+        << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--picture"_s, u"a.bmp"_s} << 2 << QByteArray()
+        << "dorvik: --picture goes with wallpaper and logos\n"_ba;
+    QTest::newRow("new: header text too long")
+        << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--vendor"_s, u"a-vendor-of-17-ch"_s} << 1
+        << QByteArray() << "Vender Name can not be null or longer than 16 characters!\n"_ba;
+    QTest::newRow("new: header text missing") << QStringList{u"new"_s, u"logo-tv"_s, dir + u"x.ssu"_s} << 1
+                                              << QByteArray()
+                                              << "Vender Name can not be null or longer than 16 characters!\n"_ba;
+    QTest::newRow("new: one bank for a database")
+        << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--banks"_s, u"1"_s} + texts << 1 << QByteArray()
+        << "DB Bank number must smaller than 255 or larger than 1!\n"_ba;
+    QTest::newRow("new: banks not a number")
+        << QStringList{u"new"_s, u"logo-radio"_s, dir + u"x.ssu"_s, u"--banks"_s, u"2x"_s} + texts << 1
+        << QByteArray() << "Bank number must be a number!\n"_ba;
+    QTest::newRow("new: no such layout")
+        << QStringList{u"new"_s, u"database"_s, dir + u"x.ssu"_s, u"--layout"_s, dir + u"none.ini"_s} << 1
+        << QByteArray() << QByteArray();
 
     const QString device = dir + u"no-such-tty"_s;
     QTest::newRow("connect: no port") << QStringList{u"connect"_s} << 2 << QByteArray()
@@ -171,8 +207,94 @@ void TestCli::commands()
     QVERIFY2(stdErr.startsWith(errStart), stdErr.constData());
 }
 
+// Files made from the command line are the files File > New makes: the
+// header from the layout file and the options, the banks, and a picture's
+// still in a wallpaper.
+void TestCli::newFiles()
+{
+    const QString dir = m_dir->folder();
+    const auto run = [](const QStringList &arguments, QByteArray *out = nullptr) {
+        QProcess dorvik;
+        startDorvik(dorvik, arguments);
+        if (!dorvik.waitForFinished(60000) || dorvik.exitStatus() != QProcess::NormalExit) {
+            qWarning("%s", dorvik.readAllStandardError().constData());
+            return -1;
+        }
+        const QByteArray err = dorvik.readAllStandardError();
+        if (!err.isEmpty())
+            qWarning("%s", err.constData());
+        if (out)
+            *out = dorvik.readAllStandardOutput();
+        return dorvik.exitCode();
+    };
+
+    STBInfo layout;
+    layout.vendorName = u"quillmar"_s;
+    layout.chipName = u"731"_s;
+    layout.productModel = u"pelorine"_s;
+    layout.softwareVersion = u"0.01a"_s;
+    layout.dbStart = 43;
+    layout.dbBanks = 4;
+    layout.backupFlag = 1;
+    layout.dbVersion = 1;
+    layout.wallpaperStart = 38;
+    layout.wallpaperBanks = 2;
+    layout.shareStart = 40;
+    layout.shareBanks = 2;
+    const STBInfo before = std::exchange(g_STBInfo, layout);
+    QVERIFY(SaveFlashConfig(dir + u"layout.ini"_s));
+    g_STBInfo = before;
+
+    QByteArray out;
+    const QString db = dir + u"new-db.ssu"_s;
+    QCOMPARE(run({u"new"_s, u"database"_s, db, u"--layout"_s, dir + u"layout.ini"_s, u"--model"_s, u"tarvel"_s}, &out),
+             0);
+    QCOMPARE(out, db.toLocal8Bit() + " Created\n");
+    QCOMPARE(QFileInfo(db).size(), 64 + 5 * ssu::kBankSize); // four banks and the backup
+    QCOMPARE(run({u"info"_s, db}, &out), 0);
+    QCOMPARE(out, "Vender Name: quillmar\nChip Name: 731\nProduct Model: tarvel\nSoftware Version: 0.01a\n"
+                  "File Type: 13 Database\nStart Bank: 43\nFile Data Offset: 0x0\nDB Version: 1\n"_ba);
+    QCOMPARE(run({u"dump"_s, db}, &out), 0);
+    QVERIFY(out.isEmpty()); // nothing in it yet
+
+    // Without a backup bank and with more banks than the layout's.
+    QCOMPARE(run({u"new"_s, u"database"_s, db, u"--layout"_s, dir + u"layout.ini"_s, u"--banks"_s, u"6"_s,
+                  u"--no-backup"_s}),
+             0);
+    QCOMPARE(QFileInfo(db).size(), 64 + 6 * ssu::kBankSize);
+
+    // A wallpaper from a picture holds its still; an empty one does not.
+    QImage picture(704, 576, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x60, 0xa0));
+    QVERIFY(picture.save(dir + u"picture.bmp"_s, "BMP"));
+    QCOMPARE(run({u"new"_s, u"wallpaper"_s, dir + u"empty.ssu"_s, u"--layout"_s, dir + u"layout.ini"_s}), 0);
+    QCOMPARE(run({u"new"_s, u"wallpaper"_s, dir + u"wall.ssu"_s, u"--layout"_s, dir + u"layout.ini"_s,
+                  u"--picture"_s, dir + u"picture.bmp"_s}),
+             0);
+    QCOMPARE(run({u"check"_s, dir + u"wall.ssu"_s}), 0);
+    QCOMPARE(run({u"info"_s, dir + u"wall.ssu"_s}, &out), 0);
+    QVERIFY2(out.contains("File Type: 4 Wallpaper\nStart Bank: 38\n"), out.constData());
+    const QByteArray empty = testsupport::readFile(dir + u"empty.ssu"_s);
+    const QByteArray wall = testsupport::readFile(dir + u"wall.ssu"_s);
+    QCOMPARE(wall.size(), empty.size());
+    QVERIFY(wall.mid(64) != empty.mid(64));
+
+    // A picture of the wrong size is refused with the view's message, and
+    // nothing is made.
+    QVERIFY(picture.copy(0, 0, 700, 576).save(dir + u"small.bmp"_s, "BMP"));
+    QProcess dorvik;
+    startDorvik(dorvik, {u"new"_s, u"logo-tv"_s, dir + u"logo.ssu"_s, u"--layout"_s, dir + u"layout.ini"_s,
+                         u"--picture"_s, dir + u"small.bmp"_s});
+    QVERIFY(dorvik.waitForFinished());
+    QCOMPARE(dorvik.exitCode(), 1);
+    QVERIFY(dorvik.readAllStandardError().startsWith(
+        "The width*height of picture is not 704*576! Can not open the picture!\n"));
+    QVERIFY(!QFileInfo::exists(dir + u"logo.ssu"_s));
+}
+
 void TestCli::connectToVirtualReceiver()
 {
+    STBSIM_OR_SKIP();
     // A receiver that paces its wake-up NAKs 100 ms apart.
     QProcess simulator;
     simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--banks"_s, u"128"_s, u"--nak-gap-ms"_s, u"100"_s});
@@ -229,6 +351,7 @@ void TestCli::connectToVirtualReceiver()
 // comes back out, all through the real programs on a pseudo-terminal.
 void TestCli::sendAndReceiveWithVirtualReceiver()
 {
+    STBSIM_OR_SKIP();
     const QString dir = m_dir->folder();
     const QString image = dir + u"flash.bin"_s;
     const QByteArray before = testsupport::patternBytes(64 * ssu::kBankSize, 11);
@@ -305,6 +428,7 @@ void TestCli::transferRefused_data()
 // A refusal by the receiver ends the command with 1 and its message.
 void TestCli::transferRefused()
 {
+    STBSIM_OR_SKIP();
     QFETCH(QStringList, knobs);
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, message);

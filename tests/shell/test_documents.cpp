@@ -13,6 +13,7 @@
 #include "store/recordsfile.h"
 #include "store/store.h"
 #include "store/valuetables.h"
+#include "testdata.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
@@ -102,7 +103,7 @@ QString TestDocuments::makeDatabase(const QString &name, int type, int systemTyp
     const bool made = type == ssu::Database
         ? QMRWriteToDbFile(quiet, header(type, systemType), path(u"records.bin"_s), path(name), 4, 1)
         : QMRWriteToDefDbFile(quiet, header(type, systemType), path(u"records.bin"_s), path(name), 4);
-    Q_ASSERT(made);
+    SETUP_VERIFY(made);
     return path(name);
 }
 
@@ -112,7 +113,7 @@ void TestDocuments::opensRealDatabase()
     m_chooser.chooseNext(file);
     m_main->button(u"OPEN"_s)->trigger();
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 44); // all of tests/data/lamedb
     QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 3);
     QCOMPARE(g_docs.m_strDBActiveFile, file);
     QCOMPARE(g_docs.m_DBActiveType, 13);
@@ -191,9 +192,9 @@ void TestDocuments::failedSaveLeavesFileIntact()
     m_commands->OpenFile(file);
     // Far more services than four banks hold: the write must fail.
     QVERIFY(!g_oStore->exec(u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName) "
-                            u"SELECT Longitude, TransportNo, ServiceType, ChannelNo + 5000, ServiceName FROM SatService"_s));
-    QVERIFY(!g_oStore->exec(u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName) "
-                            u"SELECT Longitude, TransportNo, ServiceType, ChannelNo + 20000, ServiceName FROM SatService"_s));
+                            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+                            u"SELECT t.Longitude, t.TransportNo, 0, 5000 + i, 'Filler ' || i FROM n, "
+                            u"(SELECT Longitude, TransportNo FROM SatService LIMIT 1) t"_s));
     m_main->SetModified(13);
     m_prompt.clear();
     QVERIFY(!m_commands->Save_Database());

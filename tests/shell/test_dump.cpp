@@ -3,6 +3,7 @@
 #include "scriptedprompt.h"
 #include "shell/dump.h"
 #include "store/records.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -13,7 +14,8 @@ class TestDump : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void realDatabase();
+    void wholeDatabase_data();
+    void wholeDatabase();
     void refusesOtherFiles();
 };
 
@@ -35,11 +37,25 @@ ssu::Header header(int type)
 
 } // namespace
 
-void TestDump::realDatabase()
+void TestDump::wholeDatabase_data()
 {
+    QTest::addColumn<bool>("field");
+    QTest::newRow("ours") << false;
+    QTest::newRow("field data") << true;
+}
+
+void TestDump::wholeDatabase()
+{
+    QFETCH(bool, field);
+    QString lamedb = testsupport::lamedbPath();
+    if (field) {
+        lamedb = testsupport::fieldDataFile(u"lamedb"_s);
+        if (lamedb.isEmpty())
+            QSKIP(testsupport::noFieldData(u"lamedb"_s).constData());
+    }
     TempAppPaths dir;
     ScriptedPrompt prompt;
-    const QByteArray records = testsupport::lamedbRecords(testsupport::lamedbPath());
+    const QByteArray records = testsupport::lamedbRecords(lamedb);
     QVERIFY(!records.isEmpty());
     testsupport::writeFile(dir.folder() + u"records.bin"_s, records);
     QVERIFY(QMRWriteToDbFile(prompt, header(ssu::Database), dir.folder() + u"records.bin"_s,

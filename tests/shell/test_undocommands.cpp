@@ -154,7 +154,7 @@ void TestUndoCommands::saveStartsAfresh()
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
     QCOMPARE(tv->grid()->displayModel()->rowCount() > 0, true);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 3700);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 44); // all of tests/data/lamedb
     QVERIFY(!item(u"mnuEdit_Undo"_s)->isEnabled());
 }
 

@@ -2,6 +2,7 @@
 
 #include "scriptedprompt.h"
 #include "store/store.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ struct StoreFixture {
     StoreFixture()
         : store(CreateStore(prompt, dir.folder() + QStringLiteral("dur32.db")))
     {
-        Q_ASSERT(store && prompt.messages().isEmpty());
+        SETUP_VERIFY(store && prompt.messages().isEmpty());
     }
 
     void exec(const QString &sql, const QVariantList &values = {})

@@ -1,4 +1,5 @@
 #include "lamedb.h"
+#include "testdata.h"
 #include "storefixture.h"
 #include "store/records.h"
 #include "store/recordsfile.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void saveRefused();
     void failedWriteKeepsOldFile();
 
+    void lamedbRoundTrip_data();
     void lamedbRoundTrip();
 
 private:
@@ -566,9 +568,23 @@ void TestRecordsFile::failedWriteKeepsOldFile()
 
 // ------------------------------------------------------------------- both
 
+void TestRecordsFile::lamedbRoundTrip_data()
+{
+    QTest::addColumn<bool>("field");
+    QTest::newRow("ours") << false;
+    QTest::newRow("field data") << true;
+}
+
 void TestRecordsFile::lamedbRoundTrip()
 {
-    const QByteArray original = testsupport::lamedbRecords(testsupport::lamedbPath());
+    QFETCH(bool, field);
+    QString lamedb = testsupport::lamedbPath();
+    if (field) {
+        lamedb = testsupport::fieldDataFile(u"lamedb"_s);
+        if (lamedb.isEmpty())
+            QSKIP(testsupport::noFieldData(u"lamedb"_s).constData());
+    }
+    const QByteArray original = testsupport::lamedbRecords(lamedb);
     QVERIFY(!original.isEmpty());
     QCOMPARE(load(original), path(u"in.bin"_s));
     QCOMPARE(m_f->prompt.texts(), QStringList());

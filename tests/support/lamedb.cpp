@@ -4,15 +4,14 @@
 
 #include "container/qmrdb.h"
 #include "scriptedprompt.h"
+#include "testdata.h"
+#include "testsupport.h"
 #include "ssu/ssuheader.h"
 #include "store/records.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QProcessEnvironment>
 #include <QSet>
 
 #include <algorithm>
@@ -153,9 +152,9 @@ QByteArray lamedbRecords(const QString &lamedbPath)
     return encodeRecords(*db);
 }
 
-bool writeLamedbDatabase(const QString &ssuPath)
+bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb)
 {
-    static const QByteArray records = lamedbRecords(lamedbPath());
+    const QByteArray records = lamedbRecords(lamedb);
     const QString scratch = ssuPath + u".records"_s;
     QFile file(scratch);
     if (records.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(records) != records.size())
@@ -179,12 +178,7 @@ bool writeLamedbDatabase(const QString &ssuPath)
 
 QString lamedbPath()
 {
-    QString folder = QProcessEnvironment::systemEnvironment().value(u"DORVIK_SHARED_DATA"_s);
-    if (folder.isEmpty()) {
-        // Run outside CTest: the field data sits beside the source tree.
-        folder = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/../../../shared/data"_s;
-    }
-    return QDir::cleanPath(folder + u"/lamedb"_s);
+    return dataFile(u"lamedb"_s);
 }
 
 } // namespace testsupport

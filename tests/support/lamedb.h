@@ -11,12 +11,14 @@ namespace testsupport {
 // Empty when the file cannot be read.
 QByteArray lamedbRecords(const QString &lamedbPath);
 
-// The service list of the field data (../shared/data/lamedb).
+// Our own small service list (tests/data/lamedb): three satellites, TV,
+// HD, data and both kinds of radio service, names with control codes, blanks
+// and more letters than a record holds, an AC-3-only service.
 QString lamedbPath();
 
 // A database file (8 banks and a backup bank, a "quillmar" receiver's header)
-// holding the field data's service list, at ssuPath; false when it could not
-// be made.
-bool writeLamedbDatabase(const QString &ssuPath);
+// holding the service list at lamedb, at ssuPath; false when it could not be
+// made.
+bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb = lamedbPath());
 
 } // namespace testsupport

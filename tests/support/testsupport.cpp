@@ -1,12 +1,15 @@
 #include "testsupport.h"
+#include "testdata.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 TempAppPaths::TempAppPaths()
     : m_paths(std::make_unique<AppPaths>(m_dir.path()))
 {
-    Q_ASSERT(m_dir.isValid());
+    SETUP_VERIFY(m_dir.isValid());
 }
 
 namespace testsupport {
@@ -23,8 +26,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    Q_ASSERT(ok);
-    Q_UNUSED(ok);
+    SETUP_VERIFY(ok);
 }
 
 QByteArray patternBytes(qsizetype size, quint32 seed)
@@ -43,6 +45,32 @@ QByteArray patternBytes(qsizetype size, quint32 seed)
 QString sharedDataFolder()
 {
     return QProcessEnvironment::systemEnvironment().value(QStringLiteral("DORVIK_SHARED_DATA"));
+}
+
+QString dataFile(const QString &name)
+{
+    return QStringLiteral(DORVIK_TEST_DATA "/") + name;
+}
+
+QString fieldDataFile(const QString &name)
+{
+    QString folder = sharedDataFolder();
+    if (folder.isEmpty())
+        folder = QStringLiteral(DORVIK_SOURCE_DIR "/../shared/data"); // run outside CTest
+    const QString path = QDir::cleanPath(folder + u'/' + name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QByteArray noFieldData(const QString &name)
+{
+    return "needs the field data's " + name.toUtf8()
+        + " (../shared/data beside the project, or DORVIK_SHARED_DATA), which is not here";
+}
+
+void setUpFailed(const char *what, const char *file, int line)
+{
+    QTest::qFail(qPrintable(QStringLiteral("set-up failed: %1").arg(QString::fromUtf8(what))), file, line);
+    qFatal("set-up failed at %s:%d: %s", file, line, what);
 }
 
 } // namespace testsupport

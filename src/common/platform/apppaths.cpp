@@ -1,7 +1,9 @@
 #include "apppaths.h"
+#include "programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -21,6 +23,17 @@ bool canWriteIn(const QString &folder)
     return probe.open();
 }
 
+// A program installed into the system's layout (PREFIX/bin beside
+// PREFIX/share, as a package puts it into /usr/bin) keeps its files per user
+// even where it could write beside itself, as root can: the system's program
+// folder is no place for settings and scratch files, and removing the package
+// would leave them behind.
+bool isInstalledLayout(const QString &folder)
+{
+    const QDir dir(folder);
+    return dir.dirName() == QStringLiteral("bin") && QFileInfo(dir.absoluteFilePath(QStringLiteral("../share"))).isDir();
+}
+
 } // namespace
 
 AppPaths::AppPaths(const QString &programFolder)
@@ -30,8 +43,12 @@ AppPaths::AppPaths(const QString &programFolder)
 
 AppPaths AppPaths::forExecutable()
 {
-    const QString exeFolder = QCoreApplication::applicationDirPath();
-    if (canWriteIn(exeFolder))
+    return appPathsForProgramIn(QCoreApplication::applicationDirPath());
+}
+
+AppPaths appPathsForProgramIn(const QString &exeFolder)
+{
+    if (!isInstalledLayout(exeFolder) && canWriteIn(exeFolder))
         return AppPaths(exeFolder);
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(userFolder);

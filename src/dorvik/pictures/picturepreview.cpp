@@ -32,6 +32,11 @@ std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt,
     const QString path = chooser.choose(request);
     if (path.isEmpty())
         return std::nullopt;
+    return LoadChosenPicture(prompt, path);
+}
+
+std::optional<ChosenPicture> LoadChosenPicture(Prompt &prompt, const QString &path)
+{
     // Only BMP and JPEG pictures can be turned into a still at Save, so
     // anything else is refused now rather than after the user's work.
     if (!IsPictureFileName(path)) {
@@ -51,6 +56,13 @@ std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt,
         break;
     }
     return std::nullopt;
+}
+
+QString PictureDataFor(Prompt &prompt, const QString &picture, int banks)
+{
+    if (!LoadChosenPicture(prompt, picture))
+        return {};
+    return TransformPicture(picture, PictureBudget(banks));
 }
 
 bool ShowPicturePreview(const QString &data, QLabel &box, Prompt &prompt, QProgressBar *progress)

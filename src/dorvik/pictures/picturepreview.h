@@ -27,6 +27,15 @@ struct ChosenPicture {
 std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt, const QString &filter,
                                            const QString &folder);
 
+// The picture at path, checked as "Select File" checks it: empty after the
+// message when it is no 704 x 576 BMP or JPEG.
+std::optional<ChosenPicture> LoadChosenPicture(Prompt &prompt, const QString &path);
+
+// The still of the picture at path for a file of banks flash banks, written
+// to a data file whose path is returned (the caller removes it); "" when the
+// picture is refused (after the message) or does not fit.
+QString PictureDataFor(Prompt &prompt, const QString &picture, int banks);
+
 // Shows the still in the file data in box, with progress on progress when
 // given. False, after the "Displaying" warning, when it does not decode.
 bool ShowPicturePreview(const QString &data, QLabel &box, Prompt &prompt, QProgressBar *progress = nullptr);

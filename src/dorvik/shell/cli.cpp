@@ -7,12 +7,14 @@
 #include "documentstate.h"
 #include "dump.h"
 #include "interchangecli.h"
+#include "newfilecli.h"
 #include "link/connect.h"
 #include "link/qtserialport.h"
 #include "link/serialport.h"
 #include "link/serialsettings.h"
 #include "link/stbinfo.h"
 #include "platform/apppaths.h"
+#include "platform/commandline.h"
 #include "platform/consoleprompt.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
@@ -203,6 +205,21 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
 
 } // namespace
 
+bool isCommandWord(const QString &word)
+{
+    static const QStringList commands = {
+        u"info"_s,    u"check"_s,   u"dump"_s,   u"connect"_s,         u"send"_s,
+        u"receive"_s, u"new"_s,     u"export-csv"_s, u"import-satellites"_s, u"import-services"_s,
+    };
+    return commands.contains(word);
+}
+
+int printVersion()
+{
+    std::fputs(qPrintable(u"dorvik "_s + QStringLiteral(DORVIK_VERSION) + u'\n'), stdout);
+    return kDone;
+}
+
 int usageError(const QString &why)
 {
     std::fprintf(stderr, "dorvik: %s\n%s", qPrintable(why), qPrintable(usageText()));
@@ -211,7 +228,7 @@ int usageError(const QString &why)
 
 QString usageText()
 {
-    return u"Usage: dorvik                  open the main window\n"
+    return u"Usage: dorvik [FILE]           open the main window, and FILE in it\n"
            u"       dorvik info FILE        show the header of an SSU file\n"
            u"       dorvik check FILE       check an SSU file as Dorvik does before opening it\n"
            u"       dorvik dump FILE [--csv]\n"
@@ -226,8 +243,9 @@ QString usageText()
            u"       dorvik receive KIND --port DEV [--bank N] -o FILE [--settings ...]\n"
            u"                               connect, read a part of the receiver's flash into\n"
            u"                               the SSU file FILE, disconnect\n"_s
-           + interchangeUsage()
+           + interchangeUsage() + newUsage()
            + u"       dorvik --help           show this text\n"
+           u"       dorvik --version        show the version\n"
            u"\n"
            u"info prints one \"Label: value\" line for each field of the File Header Info\n"
            u"dialog. check tests the CRC, the header, the length and the file type, and\n"
@@ -241,6 +259,10 @@ QString usageText()
            u"file arrived whole with its CRC right. KIND is one of database,\n"
            u"default-database, loader, loader-app1, app1, app2, wallpaper, logo-poweron,\n"
            u"logo-tv, logo-radio, ca, bank (with --bank N), share, all.\n"
+           u"new checks its answers as the Create Wizard does: the header texts and\n"
+           u"banks come from the flash layout file LAYOUT.ini when given, and the\n"
+           u"options take the place of its values; --picture, a 704 x 576 BMP or JPEG,\n"
+           u"fills a wallpaper or logo, which is otherwise made empty.\n"
            u"Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n"_s;
 }
 
@@ -297,38 +319,36 @@ int runLink(Prompt &prompt, const QString &command, const QStringList &operands,
 
 int run(const QStringList &arguments, Prompt &prompt)
 {
+    if (arguments.value(0) == u"new"_s)
+        return runNew(arguments.mid(1), prompt);
     if (const std::optional<int> done = runInterchange(arguments, prompt))
         return *done;
-    QStringList operands;
-    bool csv = false;
-    std::optional<QString> port;
-    std::optional<QString> settings;
-    std::optional<QString> bank;
-    std::optional<QString> output;
-    for (qsizetype k = 0; k < arguments.size(); ++k) {
-        const QString &arg = arguments.at(k);
-        if (arg == u"--help"_s || arg == u"-h"_s) {
-            std::fputs(qPrintable(usageText()), stdout);
-            return kDone;
-        }
-        if (arg == u"--port"_s || arg == u"--settings"_s || arg == u"--bank"_s || arg == u"-o"_s
-            || arg == u"--output"_s) {
-            if (k + 1 >= arguments.size() || arguments.at(k + 1).isEmpty())
-                return usageError(arg + u" needs a value"_s);
-            std::optional<QString> &value = arg == u"--port"_s       ? port
-                                            : arg == u"--settings"_s ? settings
-                                            : arg == u"--bank"_s     ? bank
-                                                                     : output;
-            if (value)
-                return usageError(arg + u" given twice"_s);
-            value = arguments.at(++k);
-        } else if (arg == u"--csv"_s)
-            csv = true;
-        else if (arg.startsWith(u'-'))
-            return usageError(u"unknown option "_s + arg);
-        else
-            operands << arg;
+    QString why;
+    const std::optional<commandline::Parsed> parsed = commandline::parse(arguments,
+                                                                         {
+                                                                             {{u"--help"_s, u"-h"_s}},
+                                                                             {{u"--version"_s}},
+                                                                             {{u"--csv"_s}},
+                                                                             {{u"--port"_s}, true},
+                                                                             {{u"--settings"_s}, true},
+                                                                             {{u"--bank"_s}, true},
+                                                                             {{u"-o"_s, u"--output"_s}, true},
+                                                                         },
+                                                                         &why);
+    if (parsed && parsed->has(u"--help"_s)) {
+        std::fputs(qPrintable(usageText()), stdout);
+        return kDone;
     }
+    if (!parsed)
+        return usageError(why);
+    if (parsed->has(u"--version"_s))
+        return printVersion();
+    QStringList operands = parsed->operands;
+    const bool csv = parsed->has(u"--csv"_s);
+    const std::optional<QString> port = parsed->value(u"--port"_s);
+    const std::optional<QString> settings = parsed->value(u"--settings"_s);
+    const std::optional<QString> bank = parsed->value(u"--bank"_s);
+    const std::optional<QString> output = parsed->value(u"-o"_s);
     if (operands.isEmpty())
         return usageError(u"no command given"_s);
 

@@ -5,6 +5,7 @@
 #include "frmmdimain.h"
 #include "frmnew.h"
 #include "frmsaveas.h"
+#include "newfile.h"
 #include "wizardrules.h"
 
 #include "container/frmssuinfo.h"
@@ -26,26 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 // ---------------------------------------------------------------- New
 
-namespace {
-
-// A file the new one will take the place of must be one we may replace. It
-// is not deleted here: the new file is renamed over it once complete, so a
-// failure on the way leaves it as it was.
-bool makeRoomFor(Prompt &prompt, const QString &file, const QString &title)
-{
-    QFileInfo existing(file);
-    if (existing.exists() && !existing.isWritable() && !existing.isDir())
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner | QFile::WriteUser);
-    existing.refresh();
-    if (existing.isDir() || (existing.exists() && !existing.isWritable())) {
-        prompt.warning(u"Access denided!!\nThe file is read only, please change its attribute."_s, title);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void DocumentCommands::New()
 {
     if (!m_main.ConfirmSaveChanges())
@@ -63,25 +44,12 @@ void DocumentCommands::New()
 
 void DocumentCommands::CreateNewFile(const QString &file)
 {
-    if (!makeRoomFor(m_prompt, file, u"New File"_s))
+    if (!newfile::MakeRoomFor(m_prompt, file, u"New File"_s))
         return;
     const NewFileInfo &info = g_NewFileInfo;
     const int kind = info.fileType;
-    const bool isPicture = kind >= ssu::Wallpaper && kind <= ssu::RadioLogo;
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
-    p.vendorName = info.vendorName;
-    p.chipName = info.chipName;
-    p.productModel = info.productModel;
-    p.softwareVersion = info.softwareVersion;
-    p.fileType = kind;
-    p.startBank = info.startBank;
-    p.fileDataOffset = 0;
-    p.fileLength = kind == ssu::Wallpaper ? 0x12345678 : 0x7FFFFFFF;
-    p.dbSystemType = isPicture ? info.systemType : 0;
-    p.dbVersion = isPicture ? 255 : info.dbVersion;
     ssu::Header header;
-    if (!ssu::BuildSSUHeader(header))
+    if (!newfile::BuildHeader(info, header))
         return;
 
     switch (kind) {
@@ -231,7 +199,7 @@ void DocumentCommands::SaveAs()
         plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
     }
     const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
-    if (file.isEmpty() || !makeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
+    if (file.isEmpty() || !newfile::MakeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
         ssu::ClearPendingHeader();
         return;
     }

@@ -1,4 +1,5 @@
 #include "frmnew.h"
+#include "newfile.h"
 
 #include "link/stbinfo.h"
 #include "platform/prompt.h"
@@ -41,12 +42,6 @@ void fillIfEmpty(QLineEdit *box, const QString &receiverText)
 {
     if (box->text().isEmpty())
         box->setText(receiverText);
-}
-
-// The receiver's system type as an index of the System Type list.
-int systemTypeIndex(int systemType)
-{
-    return systemType >= 0 && systemType <= 2 ? systemType : 0;
 }
 
 } // namespace
@@ -232,43 +227,20 @@ int frmNew::chosenFileType() const
 // behind. The texts of the header page are the user's and are kept.
 void frmNew::setUpForKind()
 {
-    const STBInfo &receiver = g_STBInfo;
     const bool database = m_fileType == ssu::Database;
-    const bool defaultDatabase = m_fileType == ssu::DefaultDatabase;
     const bool wallpaper = m_fileType == ssu::Wallpaper;
-    const bool picture = !database && !defaultDatabase;
+    const bool picture = !database && m_fileType != ssu::DefaultDatabase;
+    const newfile::Offer offer = newfile::OfferFor(m_fileType, g_STBInfo);
 
-    // A database file always holds DVB-S channels; pictures say which kind
-    // of receiver they are for.
-    m_header.sysType->setCurrentIndex(picture ? systemTypeIndex(receiver.systemType) : 0);
+    m_header.sysType->setCurrentIndex(offer.systemType);
     m_header.sysType->setEnabled(picture);
-
-    qint64 startBank = receiver.shareStart;
-    qint64 offset = 0;
-    qint64 banks = receiver.shareBanks;
-    if (database) {
-        startBank = receiver.dbStart;
-        banks = receiver.dbBanks;
-    } else if (defaultDatabase) {
-        offset = receiver.defaultDbOffset;
-    } else if (wallpaper) {
-        startBank = receiver.wallpaperStart;
-        banks = receiver.wallpaperBanks;
-    } else if (m_fileType == ssu::PowerOnLogo) {
-        offset = receiver.powerOnLogoOffset;
-    } else if (m_fileType == ssu::TvLogo) {
-        offset = receiver.tvLogoOffset;
-    } else {
-        offset = receiver.radioLogoOffset;
-    }
-
-    wizardpages::showNumber(m_banks.startBank, startBank);
-    wizardpages::showNumber(m_banks.bankOffset, offset);
+    m_banks.startBank->setText(offer.banks.startBank);
+    m_banks.bankOffset->setText(offer.banks.bankOffset);
     m_banks.bankOffset->setEnabled(!database && !wallpaper);
-    wizardpages::showNumber(m_banks.dbVersion, picture ? 0 : receiver.dbVersion);
+    m_banks.dbVersion->setText(offer.banks.dbVersion);
     m_banks.dbVersion->setEnabled(database);
-    wizardpages::showNumber(m_banks.bankNumber, banks);
+    m_banks.bankNumber->setText(offer.banks.bankNumber);
     m_banks.bankNumber->setEnabled(!wallpaper);
-    m_banks.backup->setChecked(database && receiver.backupFlag == 1);
+    m_banks.backup->setChecked(offer.backup);
     m_banks.backup->setEnabled(database);
 }

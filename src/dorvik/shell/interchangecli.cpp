@@ -4,6 +4,7 @@
 #include "dump.h"
 #include "interchange/channelcsv.h"
 #include "interchange/importer.h"
+#include "platform/commandline.h"
 #include "platform/prompt.h"
 #include "platform/wholefile.h"
 #include "store/store.h"
@@ -94,23 +95,25 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
     const QString command = arguments.value(0);
     if (command != u"import-satellites"_s && command != u"import-services"_s && command != u"export-csv"_s)
         return std::nullopt;
-    QStringList operands;
-    std::optional<QString> positions;
-    std::optional<QString> output;
-    std::optional<QString> type;
-    for (qsizetype k = 1; k < arguments.size(); ++k) {
-        const QString &arg = arguments.at(k);
-        if (arg == u"--positions"_s || arg == u"-o"_s || arg == u"--type"_s) {
-            if (k + 1 >= arguments.size())
-                return usageError(arg + u" needs a value"_s);
-            std::optional<QString> &value = arg == u"--positions"_s ? positions : arg == u"-o"_s ? output : type;
-            value = arguments.at(++k);
-        } else if (arg.startsWith(u'-')) {
-            return usageError(u"unknown option "_s + arg);
-        } else {
-            operands << arg;
-        }
+    QString why;
+    const std::optional<commandline::Parsed> given = commandline::parse(arguments.mid(1),
+                                                                         {
+                                                                             {{u"--help"_s, u"-h"_s}},
+                                                                             {{u"--positions"_s}, true},
+                                                                             {{u"-o"_s, u"--output"_s}, true},
+                                                                             {{u"--type"_s}, true},
+                                                                         },
+                                                                         &why);
+    if (given && given->has(u"--help"_s)) {
+        std::fputs(qPrintable(usageText()), stdout);
+        return kDone;
     }
+    if (!given)
+        return usageError(why);
+    const QStringList operands = given->operands;
+    const std::optional<QString> positions = given->value(u"--positions"_s);
+    const std::optional<QString> output = given->value(u"-o"_s);
+    const std::optional<QString> type = given->value(u"--type"_s);
 
     if (command == u"export-csv"_s) {
         if (operands.size() != 1 || !output)

@@ -2,6 +2,7 @@
 #include "documentcommands.h"
 #include "frmmdimain.h"
 #include "frmsplash.h"
+#include "newfilecli.h"
 #include "startup.h"
 
 #include "interchange/interchangecommands.h"
@@ -9,6 +10,8 @@
 #include "link/transfercommands.h"
 #include "pictures/picturepreview.h"
 #include "platform/apppaths.h"
+#include "platform/commandline.h"
+#include "platform/commandlineform.h"
 #include "platform/consoleprompt.h"
 #include "store/store.h"
 #include "store/storelock.h"
@@ -17,7 +20,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,8 +31,18 @@ namespace {
 int runWindow(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The menu entry and icon of the installed program, for the desktop.
+    QGuiApplication::setDesktopFileName(u"org.dorvik.Dorvik"_s);
     app.setApplicationName(u"Dorvik"_s);
     app.setApplicationVersion(QStringLiteral(DORVIK_VERSION));
+    // Qt's own options are gone from the arguments now; what is left is at
+    // most the file to open (as file managers and the menu entry give it).
+    QString why;
+    const std::optional<commandline::Parsed> parsed = commandline::parse(app.arguments().mid(1), {}, &why);
+    if (!parsed || parsed->operands.size() > 1)
+        return dorvikcli::usageError(parsed ? u"one FILE at a time"_s : why);
+    const QString file = parsed->operands.value(0);
+
     MessageBoxPrompt prompt(u"Quillmar DB Tool"_s);
     DialogFileChooser chooser;
 
@@ -45,28 +60,48 @@ int runWindow(int argc, char *argv[])
     }
 
     frmMDIMain window(prompt, chooser);
-    ConnectPictures(*new DocumentCommands(window, prompt), window, prompt, chooser); // owned by the window
-    new LinkCommands(window, prompt);                                                // owned by the window
-    new TransferCommands(window, prompt);                                            // owned by the window
-    new InterchangeCommands(window, prompt, chooser);                                // owned by the window
+    auto *documents = new DocumentCommands(window, prompt); // owned by the window
+    ConnectPictures(*documents, window, prompt, chooser);
+    new LinkCommands(window, prompt);                 // owned by the window
+    new TransferCommands(window, prompt);             // owned by the window
+    new InterchangeCommands(window, prompt, chooser); // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showAsLastTime();
+    // Opened as File > Open opens it, messages and all, once the window shows.
+    if (!file.isEmpty()) {
+        QTimer::singleShot(0, &window, [documents, path = QFileInfo(file).absoluteFilePath()] {
+            documents->OpenFile(path);
+        });
+    }
     const int result = app.exec();
     DropStore();
     return result;
+}
+
+// The command-line forms: a command word first, or an option of ours.
+bool isCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    bool otherOptions = false;
+    const QStringList operands = commandlineform::operandsBesideQtOptions(arguments, &otherOptions);
+    return otherOptions || operands.size() > 1 || (!operands.isEmpty() && dorvikcli::isCommandWord(operands.first()));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // With arguments it works without a window, so it runs where there is
-    // no display at all.
-    if (argc > 1) {
+    // A command works without a window, so it runs where there is no
+    // display at all.
+    if (isCommandLine(argc, argv)) {
+        commandlineform::attachParentConsole();
         QCoreApplication app(argc, argv);
         app.setApplicationName(u"Dorvik"_s);
         app.setApplicationVersion(QStringLiteral(DORVIK_VERSION));
+        dorvikcli::setPictureData(PictureDataFor);
         // Messages and notices go to standard error: standard output carries
         // the data a command prints, and nothing else.
         ConsolePrompt prompt(stderr, stderr);
