@@ -116,7 +116,7 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
     m_grid->setObjectName(name(u"gridChannel"_s));
     DisplayTableModel *model = m_grid->displayModel();
     m_grid->gridDelegate()->setListColumns(&IsDropDownOnly);
-    m_grid->gridDelegate()->setCellChoices([this, model](const QModelIndex &index) {
+    m_grid->gridDelegate()->setCellChoices([model](const QModelIndex &index) {
         if (!g_oStore)
             return QStringList();
         if (index.column() == Longitude)

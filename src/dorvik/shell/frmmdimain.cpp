@@ -148,7 +148,7 @@ void frmMDIMain::createToolbar()
         m_buttons.insert(key, action);
     }
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    setVisible({u"SAVE"_s, u"SAVEAS"_s, u"DISCONNECT"_s, u"SORT"_s, u"SEP3"_s, u"SEP4"_s, u"MOVEUP"_s,
+    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s, u"DISCONNECT"_s, u"SORT"_s, u"SEP3"_s, u"SEP4"_s, u"MOVEUP"_s,
                 u"MOVEDOWN"_s, u"SEP5"_s, u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s, u"SEP6"_s, u"MOVETO"_s, u"SEP7"_s,
                 u"CHANNELMANAGER"_s},
                false);

@@ -108,7 +108,7 @@ private:
     void tabClicked(int index);
     void showView(int tab);
     void showCommon();
-    void setVisible(const QStringList &keys, bool visible);
+    void setCommandsVisible(const QStringList &keys, bool visible);
     void setSaveEnabled(bool enabled);
     void setSaveAsEnabled(bool enabled);
     void updateLogoSaveAs();

@@ -36,7 +36,7 @@ const QString kProgramTitle = u"Quillmar DB Tool"_s;
 
 } // namespace
 
-void frmMDIMain::setVisible(const QStringList &keys, bool visible)
+void frmMDIMain::setCommandsVisible(const QStringList &keys, bool visible)
 {
     for (const QString &key : keys)
         if (QAction *action = m_buttons.value(key))
@@ -115,7 +115,7 @@ void frmMDIMain::showView(int tab)
 
 void frmMDIMain::showCommon()
 {
-    setVisible({u"NEW"_s, u"OPEN"_s, u"SEP1"_s, u"CONNECT"_s, u"SEP2"_s, u"SEND"_s, u"RECV"_s, u"SEP8"_s,
+    setCommandsVisible({u"NEW"_s, u"OPEN"_s, u"SEP1"_s, u"CONNECT"_s, u"SEP2"_s, u"SEND"_s, u"RECV"_s, u"SEP8"_s,
                 u"CONFIG"_s, u"SEP9"_s, u"FLASHLAYOUT"_s, u"SEP10"_s, u"HELP"_s},
                true);
     for (const QString &name : {u"mnuFile_New"_s, u"mnuFile_Open"_s, u"mnuFile_cfg"_s, u"mnuFile_Exit"_s,
@@ -129,7 +129,7 @@ void frmMDIMain::showCommon()
 void frmMDIMain::STBInfo_Initialize()
 {
     showCommon();
-    setVisible({u"SAVE"_s, u"SAVEAS"_s}, false);
+    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, false);
     setVisible(kEditingButtons, false);
     m_menuItems.value(u"mnuFile_Save"_s)->setVisible(false);
     m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(false);
@@ -140,7 +140,7 @@ void frmMDIMain::STBInfo_Initialize()
 void frmMDIMain::WP_Initialize()
 {
     STBInfo_Initialize();
-    setVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
+    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
     m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
     m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Wallpaper to a FLASH bank file..."_s);
@@ -153,7 +153,7 @@ void frmMDIMain::WP_Initialize()
 void frmMDIMain::Logo_Initialize()
 {
     STBInfo_Initialize();
-    setVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
+    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
     m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
     m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Logo to a FLASH bank file..."_s);
@@ -170,13 +170,13 @@ void frmMDIMain::updateLogoSaveAs()
 void frmMDIMain::DB_Initialize(bool bSaveEnable)
 {
     showCommon();
-    setVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
+    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
     m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
     m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save database to a FLASH bank file..."_s);
     m_buttons.value(u"OPEN"_s)->setToolTip(u"Open file"_s);
     setVisible(kEditingButtons, true);
-    setVisible({u"CHANNELMANAGER"_s}, false);
+    setCommandsVisible({u"CHANNELMANAGER"_s}, false);
     m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(true);
     m_menus.value(u"mnuView"_s)->menuAction()->setVisible(true);
     m_menuItems.value(u"mnuEdit_Add"_s)->setText(u"Add &New Network"_s);
