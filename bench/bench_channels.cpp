@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TV channel page under load: filling the list of the root (every TV
 // service) from the store into the grid, moving one channel across the
 // whole list, and removing every tenth channel at once, each with

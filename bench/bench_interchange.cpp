@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing the field data into an empty database: the whole public
 // satellite list and the whole enigma2 service list, then writing the
 // records file a save makes. Best of several runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much of the line the link uses: a 1 MB file sent to and received from
 // the virtual receiver over a line modelled at 115200 baud, 8N1 (11,520
 // bytes a second), on virtual time. The figure is the file's bytes over what

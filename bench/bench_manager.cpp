@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel manager over the field data's service list: the time to open
 // it (copying the flags and memberships, filling four tabs) and to move
 // 1000 or 2000 entries across at once, best of several runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time a save takes to turn a 704 x 576 picture into a still (load,
 // encode until it fits, write) and an open takes to decode it for the
 // preview, with the size and fidelity the bank budget allows. The grainy

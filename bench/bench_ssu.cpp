@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of our CRC-32 beside zlib's crc32() over the same 64 MB buffer,
 // and the time Sulmet takes to convert an 8 MB flash image each way.
 // zlib computes the reflected CRC-32 of zip files, not ours: it is the yardstick

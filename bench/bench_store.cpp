@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working store under load: reading records files of growing size into
 // it, writing them back, renumbering the channels after deletions, and the
 // real service list of the field data. The largest database is set beside a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transponder page with the root selected: every transponder of the
 // store at once. Refilling the display table and the grid for growing
 // stores, up to the largest database (255 satellites, 10,000 transponders),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Undo and Redo cost on the largest database: the field data's service
 // list with its services copied five times over (about 18,500 services) and
 // every satellite and transponder of the public satellite list. For each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Flags every target of ours shares. Third-party headers come in as system
 # headers through the imported targets, so -Werror applies to our code only.
 add_library(project_options INTERFACE)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connect engine, then the disconnect after a link is made: the input is
 // what the receiver sends (see scriptedline.h, which says what the flags
 // byte's bits do; bit 0 is not used here).

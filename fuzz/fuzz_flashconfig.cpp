@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A flash layout file read into the receiver information.
 #include "fuzzsupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enigma2 service list (lamedb).
 #include "fuzzsupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver's product information reply.
 #include "fuzzsupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile (INI) files: every name reads back, and a written key reads back
 // as written while the rest of the file stays as it was.
 #include "fuzzsupport.h"

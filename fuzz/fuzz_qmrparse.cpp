@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The format library's parses of database, default database, logo and
 // wallpaper files. The first byte chooses the parse, the rest is the file.
 #include "fuzzsupport.h"

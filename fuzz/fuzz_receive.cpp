@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 1K-XModem receive engine: the input is what the receiver sends (see
 // scriptedline.h). Flags bit 0: the receive request goes first, as the
 // program makes it; the other bits as scriptedline.h says (a line that never

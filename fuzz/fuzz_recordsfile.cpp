@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A records file loaded into a new, empty store.
 #include "fuzzsupport.h"
 

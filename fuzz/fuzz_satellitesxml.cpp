@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellites.xml files of the receivers' list tools.
 #include "fuzzsupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SSU header and the whole-file check Dorvik runs before opening a file.
 #include "fuzzsupport.h"
 

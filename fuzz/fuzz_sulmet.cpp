@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sulmet's conversions. The first byte chooses the conversion and whether
 // SSU1.0 files get the default header; the rest is the source file.
 #include "fuzzsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a starting corpus for every fuzz target into the folder given:
 // files our own code writes (SSU files of each kind, a records file made
 // from the field data's service list, a flash layout file, a product

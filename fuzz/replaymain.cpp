@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds kept inputs to a fuzz target's entry function without libFuzzer, so
 // the normal build replays every input that once made a target fail. The
 // arguments are files or folders of files; a missing folder is skipped.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fuzz targets: fuzz_<name>.cpp each, with the libraries they parse into.
 set(DORVIK_FUZZ_TARGETS
   ssufile qmrparse recordsfile profile flashconfig productinfo

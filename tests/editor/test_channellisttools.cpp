@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/channeledits.h"
 #include "editor/channelpage.h"
 #include "editor/displaygrid.h"

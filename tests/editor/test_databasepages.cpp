@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/displaygrid.h"
 #include "editor/frmaddnewnetwork.h"
 #include "editor/frmdatabase.h"

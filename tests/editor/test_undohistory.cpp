@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and Redo of every kind of database edit, on a whole service list (our
 // own, and the field data's when it is here): each edit undone gives back the
 // store's exact rows (rowids and value kinds included), and redone gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "flashlayout/flashconfig.h"
 #include "flashlayout/layoutkeys.h"
 #include "platform/privateprofile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A real serial line for the interoperability tests: a POSIX pseudo-terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/frmreceive.h"
 #include "link/receivetypes.h"
 #include "scriptedprompt.h"

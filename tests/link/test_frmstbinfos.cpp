@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/banklayout.h"
 #include "link/frmstbinfos.h"
 #include "link/stbinfo.h"

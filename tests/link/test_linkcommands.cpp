@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/connect.h"
 #include "link/linkcommands.h"
 #include "link/linksession.h"

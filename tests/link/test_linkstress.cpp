@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many transfers each way over a bad line: the virtual receiver flips bits,
 // loses bytes and drops out for seconds at a time, each transfer with its
 // own seeded mix, on virtual time. Every transfer must either deliver the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole transfers against the virtual receiver on virtual time: connect,
 // the request, the 1K-XModem engine and what ends up in the flash or in the
 // received file.

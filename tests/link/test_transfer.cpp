@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/transfer.h"
 #include "link/xmodem.h"
 #include "ptyport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves that fail part way, as on a full disk: the write is cut off after a
 // given number of bytes (the file size limit of the process), at every
 // place that matters in the file. The old file must stay byte for byte,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every place the program writes its own settings or layout files, with the
 // file that cannot be written: read-only, in a read-only folder, or on a full
 // disk (the process's file size limit). The user is told (a message box, or

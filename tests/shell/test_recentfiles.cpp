@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/documentstate.h"
 #include "shell/frmmdimain.h"
 #include "shell/recentfiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/stbinfo.h"
 #include "scriptedprompt.h"
 #include "shell/frmnew.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ssu/crc32.h"
 #include "ssu/ssuheader.h"
 #include "testsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/favoritelists.h"
 #include "store/storelock.h"
 #include "store/valuetables.h"

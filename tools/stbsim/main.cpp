@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stbsim: a virtual receiver on a pseudo-terminal, for trying the link
 // without a receiver. It prints the device to point the tool at, then serves
 // until SIGINT or SIGTERM.

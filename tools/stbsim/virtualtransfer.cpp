@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver's side of file transfers: the request frames, 1K-XModem CRC
 // in both directions, writing its flash and the verdict that follows.
 

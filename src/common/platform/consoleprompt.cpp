@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "consoleprompt.h"
 
 ConsolePrompt::ConsolePrompt(std::FILE *out, std::FILE *err)

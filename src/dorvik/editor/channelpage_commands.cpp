@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of a channel page that change which services exist and
 // which numbers they carry: Add New, Remove, Clear, Move To, Move Up/Down.
 #include "channelpage.h"

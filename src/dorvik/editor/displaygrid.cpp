@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "displaygrid.h"
 
 #include "store/store.h"

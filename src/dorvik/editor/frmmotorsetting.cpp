@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmmotorsetting.h"
 
 #include "widgets/waitcursor.h"

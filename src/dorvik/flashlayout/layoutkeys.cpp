@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "layoutkeys.h"
 
 #include "ssu/ansi.h"

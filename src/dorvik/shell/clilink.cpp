@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clilink.h"
 
 #include "container/downloadrule.h"

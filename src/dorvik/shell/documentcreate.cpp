@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New and Save As: the commands that make a file from a wizard's answers.
 #include "documentcommands.h"
 

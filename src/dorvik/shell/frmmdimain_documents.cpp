@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's document rules: the tab switch, the toolbar and menu
 // rules of each view, the questions about unsaved documents, and the
 // operations that discard and prepare documents.
