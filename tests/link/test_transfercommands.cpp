@@ -37,6 +37,7 @@ private Q_SLOTS:
     void earlyExits();
     void sendHandsTheFileToTheTransferWindow_data();
     void sendHandsTheFileToTheTransferWindow();
+    void receiveAsksForTheChosenKind_data();
     void receiveAsksForTheChosenKind();
 };
 
@@ -293,18 +294,28 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     QCOMPARE(locks(window), u"11111"_s);
 }
 
+void TestTransferCommands::receiveAsksForTheChosenKind_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("whole") << false;
+    QTest::newRow("sender cancels after a block") << true;
+}
+
 // The kind chosen in "Select Receive Type" goes to the request, and what the
-// receiver then sends lands in the chosen file.
+// receiver then sends lands in the chosen file; a transfer that ends short
+// leaves the file that was there as it was.
 void TestTransferCommands::receiveAsksForTheChosenKind()
 {
+    QFETCH(bool, cancelled);
     TempAppPaths app;
     g_strAppPath = app.folder();
     g_bLinked = true;
     const QByteArray file = loaderFile(3 * 1024);
     transfertest::Bytes frames;
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n < (cancelled ? 1 : 3); ++n)
         frames << xmodem::dataBlock(n + 1, file.mid(n * 1024, 1024));
-    frames << QByteArray(1, transfertest::ch(xmodem::kEot));
+    frames << QByteArray(1, transfertest::ch(cancelled ? xmodem::kCan : xmodem::kEot));
+    const QByteArray older = "a file received before"_ba;
 
     transfertest::FakeClock clock;
     std::atomic_bool peerCancel{false};
@@ -313,6 +324,7 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     const QString path = app.folder() + u"flash.ssu"_s;
+    testsupport::writeFile(path, older);
     chooser.chooseNext(path);
     frmMDIMain window(prompt, chooser);
     TransferCommands commands(window, prompt);
@@ -339,14 +351,21 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     window.menuItem(u"mnuOpt_Receive"_s)->trigger();
 
     QCOMPARE(asked, u"15 12 "_s + path);
-    QCOMPARE(prompt.texts(), QStringList());
-    QVERIFY(testsupport::readFile(path) == file);
-    // What was received stays in the status bar after the window has gone.
+    QCOMPARE(QDir(app.folder()).entryList({u"*flash*"_s}, QDir::Files | QDir::Hidden), QStringList{u"flash.ssu"_s});
     const QString trace = window.findChild<QLabel *>(u"STAT"_s)->text();
-    QVERIFY2(trace.startsWith(u"Received "_s + QDir::toNativeSeparators(path) + u": "_s + QLocale().toString(file.size())
-                              + u" bytes in "_s),
-             qPrintable(trace));
-    QVERIFY2(trace.endsWith(u" bytes/s)"_s), qPrintable(trace));
+    if (cancelled) {
+        QCOMPARE(prompt.texts(), (QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s}));
+        QVERIFY(testsupport::readFile(path) == older);
+        QVERIFY2(!trace.startsWith(u"Received "_s), qPrintable(trace));
+    } else {
+        QCOMPARE(prompt.texts(), QStringList());
+        QVERIFY(testsupport::readFile(path) == file);
+        // What was received stays in the status bar after the window has gone.
+        QVERIFY2(trace.startsWith(u"Received "_s + QDir::toNativeSeparators(path) + u": "_s
+                                  + QLocale().toString(file.size()) + u" bytes in "_s),
+                 qPrintable(trace));
+        QVERIFY2(trace.endsWith(u" bytes/s)"_s), qPrintable(trace));
+    }
     QCOMPARE(portOpens, 2);
     QCOMPARE(locks(window), u"11111"_s);
     QCOMPARE(chooser.requests().front().filter, u"Received Flash Data Files (*.ssu)|*.ssu"_s);
