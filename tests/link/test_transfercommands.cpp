@@ -243,8 +243,12 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow_data()
     QTest::addColumn<linkrequest::RequestResult>("answer");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("opens");
-    QTest::newRow("accepted") << linkrequest::RequestResult::Accepted << QStringList{u"Update Success!"_s} << 2;
-    QTest::newRow("refused") << linkrequest::RequestResult::Refused << QStringList() << 1;
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("accepted") << linkrequest::RequestResult::Accepted << QStringList{u"Update Success!"_s} << 2
+                              << false;
+    QTest::newRow("refused") << linkrequest::RequestResult::Refused << QStringList() << 1 << false;
+    // A file the transfer would refuse is refused before the receiver is asked.
+    QTest::newRow("CRC wrong") << linkrequest::RequestResult::Accepted << QStringList{u"File CRC Err "_s} << 1 << true;
 }
 
 // Past the request, the command's port is closed and the transfer window
@@ -254,11 +258,14 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     QFETCH(linkrequest::RequestResult, answer);
     QFETCH(QStringList, messages);
     QFETCH(int, opens);
+    QFETCH(bool, damaged);
     TempAppPaths app;
     g_strAppPath = app.folder();
     g_bLinked = true;
     const QString path = app.folder() + u"loader.ssu"_s;
-    const QByteArray file = loaderFile(2 * 1024 + 300);
+    QByteArray file = loaderFile(2 * 1024 + 300);
+    if (damaged)
+        file[100] = static_cast<char>(file.at(100) ^ 1);
     testsupport::writeFile(path, file);
 
     transfertest::FakeClock clock;
@@ -283,14 +290,15 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
 
     window.button(u"SEND"_s)->trigger();
 
+    const bool sent = answer == linkrequest::RequestResult::Accepted && !damaged;
     QCOMPARE(prompt.texts(), messages);
-    QVERIFY(portOpenForRequest);
-    QVERIFY(offered == file.left(ssu::kHeaderSize));
+    QCOMPARE(portOpenForRequest, !damaged);
+    QVERIFY(offered == (damaged ? QByteArray() : file.left(ssu::kHeaderSize)));
     QCOMPARE(portOpens, opens);
     QVERIFY(!receiver.isOpen());
-    QCOMPARE(receiver.m_data.startsWith(file), answer == linkrequest::RequestResult::Accepted);
+    QCOMPARE(receiver.m_data.startsWith(file), sent);
     QCOMPARE(window.findChild<QLabel *>(u"STAT"_s)->text().startsWith(u"Sent "_s + QDir::toNativeSeparators(path)),
-             answer == linkrequest::RequestResult::Accepted);
+             sent);
     QCOMPARE(locks(window), u"11111"_s);
 }
 

@@ -129,6 +129,9 @@ void TestCli::commands_data()
                                      << 2 << QByteArray() << "dorvik: send takes one FILE\n"_ba;
     QTest::newRow("send: -o") << QStringList{u"send"_s, dir + u"db.ssu"_s, u"--port"_s, device, u"-o"_s, u"x"_s}
                               << 2 << QByteArray() << "dorvik: --bank and -o go with receive\n"_ba;
+    // Refused before any port is opened: the device here does not exist.
+    QTest::newRow("send: CRC wrong") << QStringList{u"send"_s, dir + u"badcrc.ssu"_s, u"--port"_s, device} << 1
+                                     << QByteArray() << "File CRC Err \n"_ba;
     QTest::newRow("send: no such FILE") << QStringList{u"send"_s, dir + u"none.ssu"_s, u"--port"_s, device} << 1
                                         << QByteArray() << "Get Header From File Failed!\n"_ba;
     QTest::newRow("receive: unknown KIND") << QStringList{u"receive"_s, u"logo"_s, u"--port"_s, device, u"-o"_s, u"x"_s}

@@ -181,22 +181,30 @@ void XModemTransfer::unload()
 
 // ---------------------------------------------------------------- sending
 
+bool transfer::CheckSendable(Prompt &prompt, const QString &path, qint64 limit)
+{
+    if (!XModem_CheckSSUFile_CRC(path)) {
+        prompt.warning(u"File CRC Err "_s);
+        return false;
+    }
+    const qint64 total = QFileInfo(path).size() - kUncountedBytes;
+    if (total > limit) {
+        prompt.warning(u"The file size, "_s + QString::number(total) + u", is too large. The size should be in "_s
+                           + QString::number(limit) + u" bytes."_s,
+                       u"Send File"_s);
+        return false;
+    }
+    return true;
+}
+
 qint16 XModemTransfer::SendFile(const QString &strFilename, const QString &strDummyFile, qint64 nLimitLength)
 {
     m_bStop = false;
     m_outcome = Outcome::Refused;
-    if (!XModem_CheckSSUFile_CRC(strFilename)) {
-        m_prompt.warning(u"File CRC Err "_s);
+    if (!CheckSendable(m_prompt, strFilename, nLimitLength))
         return kResultDone;
-    }
     m_fileLength = QFileInfo(strFilename).size();
     m_nTotal = m_fileLength - kUncountedBytes;
-    if (m_nTotal > nLimitLength) {
-        m_prompt.warning(u"The file size, "_s + QString::number(m_nTotal) + u", is too large. The size should be in "_s
-                             + QString::number(nLimitLength) + u" bytes."_s,
-                         u"Send File"_s);
-        return kResultDone;
-    }
 
     const QString shown = strDummyFile.isEmpty() ? strFilename : strDummyFile;
     if (m_view.setPath)

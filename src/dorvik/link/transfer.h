@@ -73,6 +73,12 @@ inline constexpr qint16 kResultDone = 0;
 // The limit Dorvik sends files under: 8 MB for the file less 16 bytes.
 inline constexpr qint64 kSendLimit = 8388608;
 
+// The checks a file to send passes before anything goes on the line: its
+// CRC, and its length less 16 within limit. False, with the message given,
+// when it fails one. The commands run them before the request frame, so the
+// receiver is never asked for a file that would be refused.
+bool CheckSendable(Prompt &prompt, const QString &path, qint64 limit);
+
 } // namespace transfer
 
 class XModemTransfer {

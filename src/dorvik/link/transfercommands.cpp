@@ -175,6 +175,8 @@ void TransferCommands::sendFile()
             m_prompt.warning(u"Get Header From File Failed!"_s);
             return;
         }
+        if (!transfer::CheckSendable(m_prompt, file, transfer::kSendLimit))
+            return;
 
         UiThreadPrompt prompt(m_prompt, this);
         const std::atomic_bool cancelled{false};
