@@ -35,6 +35,7 @@ private Q_SLOTS:
     void init();
     void earlyExits_data();
     void earlyExits();
+    void portMissingOrDenied();
     void sendHandsTheFileToTheTransferWindow_data();
     void sendHandsTheFileToTheTransferWindow();
     void receiveAsksForTheChosenKind_data();
@@ -48,6 +49,7 @@ struct LineLog {
     int opens = 0;
     int openNow = 0;
     bool openable = true;
+    PortOpenFailure failure = PortOpenFailure::Busy;
 };
 
 // A line that answers nothing: the commands here end before they talk.
@@ -75,6 +77,8 @@ public:
     QByteArray read(qint64) override { return {}; }
     void clear() override {}
     bool waitForInput(int) override { return false; }
+    PortOpenFailure openFailure() const override { return m_log.failure; }
+    QString openFailureReason() const override { return u"the system's reason"_s; }
 
 private:
     LineLog &m_log;
@@ -236,6 +240,35 @@ void TestTransferCommands::earlyExits()
     QCOMPARE(seen, locksDuring);
     QCOMPARE(locks(window), u"11111"_s);
     QCOMPARE(g_bLinked, linked);
+}
+
+// A port that is not there, or that the user may not open, is not called
+// busy: the message says what the system said.
+void TestTransferCommands::portMissingOrDenied()
+{
+    const QList<std::pair<PortOpenFailure, QString>> cases = {
+        {PortOpenFailure::Missing, u"Serial port 1 does not exist: the system's reason"_s},
+        {PortOpenFailure::Denied, u"Serial port 1 cannot be opened for lack of rights: the system's reason"_s},
+        {PortOpenFailure::Other, u"Serial port 1 cannot be opened: the system's reason"_s},
+    };
+    for (const auto &[failure, message] : cases) {
+        for (const char *item : {"mnuOpt_Send", "mnuOpt_Receive"}) {
+            g_bLinked = true;
+            ScriptedPrompt prompt;
+            ScriptedFileChooser chooser;
+            frmMDIMain window(prompt, chooser);
+            TransferCommands commands(window, prompt);
+            LineLog log;
+            log.openable = false;
+            log.failure = failure;
+            commands.setLineFactory([&log] {
+                return frmXModem::Line{std::make_unique<LoggedPort>(log), std::make_unique<NoClock>()};
+            });
+            window.menuItem(QString::fromLatin1(item))->trigger();
+            QCOMPARE(prompt.texts(), QStringList{message});
+            QCOMPARE(locks(window), u"11111"_s);
+        }
+    }
 }
 
 void TestTransferCommands::sendHandsTheFileToTheTransferWindow_data()
