@@ -16,6 +16,7 @@
 #include "testsupport.h"
 #include "virtualline.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -297,45 +298,53 @@ void TestLinkTransfer::receiveMisbehaving_data()
     QTest::addColumn<RequestResult>("request");
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<bool>("fileLeft");
 
     Knobs k;
     k.cancelRequests = true;
     QTest::newRow("request cancelled") << k << RequestResult::PeerCancelled << Outcome::NotRun
-                                       << QStringList{u"Remote user cancel..."_s} << false;
+                                       << QStringList{u"Remote user cancel..."_s};
     k = {};
     k.refuseRequests = true;
     QTest::newRow("request refused") << k << RequestResult::Refused << Outcome::NotRun
-                                     << QStringList{u"UPDATE FAIL..."_s} << false;
+                                     << QStringList{u"UPDATE FAIL..."_s};
     k = {};
     k.requestNaks = 1000;
     QTest::newRow("request NAKed for ever") << k << RequestResult::NoAnswer << Outcome::NotRun
-                                        << QStringList{u"Send request frame Timeout!"_s} << false;
+                                            << QStringList{u"Send request frame Timeout!"_s};
     k = {};
     k.transferCancelAfterBlocks = 2;
     QTest::newRow("cancelled by the receiver")
         << k << RequestResult::Accepted << Outcome::PeerCancelled
-        << QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s} << true;
+        << QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s};
+    k = {};
+    k.silentInTransfer = true;
+    QTest::newRow("silent once accepted") << k << RequestResult::Accepted << Outcome::TooManyErrors
+                                          << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s};
 }
 
+// However a receive ends short of a whole file, the file that stood at the
+// chosen place is left byte for byte, and nothing is left beside it.
 void TestLinkTransfer::receiveMisbehaving()
 {
     QFETCH(Knobs, knobs);
     QFETCH(RequestResult, request);
     QFETCH(Outcome, outcome);
     QFETCH(QStringList, messages);
-    QFETCH(bool, fileLeft);
 
     Rig rig(knobs);
     QVERIFY(rig.connect());
     const QString path = rig.file(u"received.ssu"_s);
+    const QByteArray older = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 6), ssu::Database);
+    writeFile(path, older);
     QCOMPARE(rig.requestReceive(ssu::Database, 0, path), request);
     XModemTransfer engine = rig.engine();
     if (request == RequestResult::Accepted)
         engine.ReceiveFile(path);
     QCOMPARE(engine.outcome(), outcome);
     QCOMPARE(rig.prompt.texts(), messages);
-    QCOMPARE(QFile::exists(path), fileLeft);
+    QVERIFY(readFile(path) == older);
+    QCOMPARE(QDir(rig.app.folder()).entryList({u"*received*"_s}, QDir::Files | QDir::Hidden),
+             QStringList{u"received.ssu"_s});
 }
 
 void TestLinkTransfer::receiverChecksHeader_data()

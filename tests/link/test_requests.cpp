@@ -143,15 +143,15 @@ void TestRequests::receive_data()
     QTest::newRow("NAK, then ACK") << Bytes{kNak, kAck} << QByteArray() << RequestResult::Accepted << 2
                                    << QString() << none << true;
     QTest::newRow("cancelled") << Bytes{bytes({xmodem::kCan})} << QByteArray() << RequestResult::PeerCancelled << 1
-                               << u"Remote user cancel..."_s << none << false;
+                               << u"Remote user cancel..."_s << none << true;
     QTest::newRow("refused") << Bytes{bytes({xmodem::kFailure})} << QByteArray() << RequestResult::Refused << 1
                              << u"UPDATE FAIL..."_s << none << true;
     QTest::newRow("silence") << Bytes{} << QByteArray() << RequestResult::NoAnswer << 1
-                             << u"Send request frame Timeout!"_s << prompt::Icon::Warning << false;
+                             << u"Send request frame Timeout!"_s << prompt::Icon::Warning << true;
     // Each NAK brings the frame again, but the polls are not started over:
     // a receiver that refuses everything still ends in the time-out.
     QTest::newRow("NAK forever") << Bytes{} << kNak << RequestResult::NoAnswer << -1
-                                 << u"Send request frame Timeout!"_s << prompt::Icon::Warning << false;
+                                 << u"Send request frame Timeout!"_s << prompt::Icon::Warning << true;
 }
 
 void TestRequests::receive()

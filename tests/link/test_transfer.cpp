@@ -8,6 +8,8 @@
 #include "transferpeers.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 #include <QTest>
@@ -37,6 +39,9 @@ Bytes blocksOf(const QByteArray &file)
         blocks << xmodem::dataBlock(static_cast<int>(n), file.mid(at, 1024));
     return blocks;
 }
+
+// What stands at the target before a receive.
+const QByteArray kOlderFile = "an older file, to be replaced"_ba;
 
 QByteArray padded(const QByteArray &file)
 {
@@ -392,6 +397,8 @@ void TestTransfer::receive_data()
     badComplement[2] = ch(0xFC);
     const QByteArray shortBlock = b[0].left(501);
     const QStringList fileCrcErr{u"File CRC Err "_s};
+    // Only a file that arrived whole with its CRC right replaces the old one.
+    const QByteArray older = kOlderFile;
 
     QTest::newRow("whole file, cut to its header's length")
         << Bytes{b[0], b[1], b[2], eot} << 0 << replies("CAAAA") << QStringList() << QStringList() << qint16(0) << file;
@@ -424,20 +431,20 @@ void TestTransfer::receive_data()
         << QStringList() << qint16(0) << file;
     QTest::newRow("eleven end the transfer")
         << (tenBad + Bytes{badCrc, b[1]}) << 0 << replies("CANNNNNNNNNN") << QStringList(11, badCrcText)
-        << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s} << qint16(-1) << file.left(1024);
+        << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s} << qint16(-1) << older;
 
     // Our ACKs never reach it: ten repeats are acknowledged, the next ones
     // count as errors.
     QTest::newRow("a block repeated for ever") << Bytes(22, b[0]) << 0 << replies("CAAAAAAAAAAANNNNNNNNNN")
                                                << QStringList() << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s}
-                                               << qint16(-1) << file.left(1024);
+                                               << qint16(-1) << older;
     QTest::newRow("sender cancels") << Bytes{b[0], "\x18"_ba} << 0 << replies("CA") << QStringList()
                                     << QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s} << qint16(-1)
-                                    << file.left(1024);
+                                    << older;
     QTest::newRow("user cancels") << Bytes{b[0], b[1], b[2], eot} << 2 << replies("CA") + QByteArray(6, ch(xmodem::kCan))
                                   << QStringList()
                                   << QStringList{u"User cancel transmittion."_s, u"File CRC Err "_s} << qint16(-2)
-                                  << file.left(1024);
+                                  << older;
 
     // 128-byte blocks: with the 8-bit checksum as plain XModem closes them,
     // or with a CRC-16 as an XModem-CRC sender does (lrzsz for a file's tail).
@@ -465,7 +472,7 @@ void TestTransfer::receive_data()
     const QByteArray unfixed = ssuFile(3000, 9, ssu::kUnfixedLength);
     QTest::newRow("length not believable: padding kept")
         << (blocksOf(unfixed) + Bytes{eot}) << 0 << replies("CAAAA") << QStringList() << fileCrcErr << qint16(0)
-        << padded(unfixed);
+        << older;
 }
 
 void TestTransfer::receive()
@@ -480,7 +487,7 @@ void TestTransfer::receive()
 
     Rig rig;
     const QString path = rig.file(u"in.ssu"_s);
-    testsupport::writeFile(path, "an older file, to be replaced"_ba);
+    testsupport::writeFile(path, kOlderFile);
     SenderPeer peer(rig.clock, frames, cancelAfter, rig.cancelled);
     XModemTransfer xfer = rig.transfer(peer);
 
@@ -490,6 +497,9 @@ void TestTransfer::receive()
     QCOMPARE(rig.errorTexts(), errors);
     QCOMPARE(rig.prompt.texts(), messages);
     QVERIFY(testsupport::readFile(path) == saved);
+    // Nothing is left beside it, whatever the end.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({u"*in.ssu*"_s}, QDir::Files | QDir::Hidden),
+             QStringList{u"in.ssu"_s});
     QCOMPARE(rig.path, path);
     QVERIFY(!peer.isOpen());
     if (result == 0)

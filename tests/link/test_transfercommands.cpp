@@ -36,8 +36,10 @@ private Q_SLOTS:
     void init();
     void earlyExits_data();
     void earlyExits();
+    void portMissingOrDenied();
     void sendHandsTheFileToTheTransferWindow_data();
     void sendHandsTheFileToTheTransferWindow();
+    void receiveAsksForTheChosenKind_data();
     void receiveAsksForTheChosenKind();
 };
 
@@ -48,6 +50,7 @@ struct LineLog {
     int opens = 0;
     int openNow = 0;
     bool openable = true;
+    PortOpenFailure failure = PortOpenFailure::Busy;
 };
 
 // A line that answers nothing: the commands here end before they talk.
@@ -75,6 +78,8 @@ public:
     QByteArray read(qint64) override { return {}; }
     void clear() override {}
     bool waitForInput(int) override { return false; }
+    PortOpenFailure openFailure() const override { return m_log.failure; }
+    QString openFailureReason() const override { return u"the system's reason"_s; }
 
 private:
     LineLog &m_log;
@@ -238,13 +243,46 @@ void TestTransferCommands::earlyExits()
     QCOMPARE(g_bLinked, linked);
 }
 
+// A port that is not there, or that the user may not open, is not called
+// busy: the message says what the system said.
+void TestTransferCommands::portMissingOrDenied()
+{
+    const QList<std::pair<PortOpenFailure, QString>> cases = {
+        {PortOpenFailure::Missing, u"Serial port 1 does not exist: the system's reason"_s},
+        {PortOpenFailure::Denied, u"Serial port 1 cannot be opened for lack of rights: the system's reason"_s},
+        {PortOpenFailure::Other, u"Serial port 1 cannot be opened: the system's reason"_s},
+    };
+    for (const auto &[failure, message] : cases) {
+        for (const char *item : {"mnuOpt_Send", "mnuOpt_Receive"}) {
+            g_bLinked = true;
+            ScriptedPrompt prompt;
+            ScriptedFileChooser chooser;
+            frmMDIMain window(prompt, chooser);
+            TransferCommands commands(window, prompt);
+            LineLog log;
+            log.openable = false;
+            log.failure = failure;
+            commands.setLineFactory([&log] {
+                return frmXModem::Line{std::make_unique<LoggedPort>(log), std::make_unique<NoClock>()};
+            });
+            window.menuItem(QString::fromLatin1(item))->trigger();
+            QCOMPARE(prompt.texts(), QStringList{message});
+            QCOMPARE(locks(window), u"11111"_s);
+        }
+    }
+}
+
 void TestTransferCommands::sendHandsTheFileToTheTransferWindow_data()
 {
     QTest::addColumn<linkrequest::RequestResult>("answer");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("opens");
-    QTest::newRow("accepted") << linkrequest::RequestResult::Accepted << QStringList{u"Update Success!"_s} << 2;
-    QTest::newRow("refused") << linkrequest::RequestResult::Refused << QStringList() << 1;
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("accepted") << linkrequest::RequestResult::Accepted << QStringList{u"Update Success!"_s} << 2
+                              << false;
+    QTest::newRow("refused") << linkrequest::RequestResult::Refused << QStringList() << 1 << false;
+    // A file the transfer would refuse is refused before the receiver is asked.
+    QTest::newRow("CRC wrong") << linkrequest::RequestResult::Accepted << QStringList{u"File CRC Err "_s} << 1 << true;
 }
 
 // Past the request, the command's port is closed and the transfer window
@@ -254,11 +292,14 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     QFETCH(linkrequest::RequestResult, answer);
     QFETCH(QStringList, messages);
     QFETCH(int, opens);
+    QFETCH(bool, damaged);
     TempAppPaths app;
     g_strAppPath = app.folder();
     g_bLinked = true;
     const QString path = app.folder() + u"loader.ssu"_s;
-    const QByteArray file = loaderFile(2 * 1024 + 300);
+    QByteArray file = loaderFile(2 * 1024 + 300);
+    if (damaged)
+        file[100] = static_cast<char>(file.at(100) ^ 1);
     testsupport::writeFile(path, file);
 
     transfertest::FakeClock clock;
@@ -283,29 +324,40 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
 
     window.button(u"SEND"_s)->trigger();
 
+    const bool sent = answer == linkrequest::RequestResult::Accepted && !damaged;
     QCOMPARE(prompt.texts(), messages);
-    QVERIFY(portOpenForRequest);
-    QVERIFY(offered == file.left(ssu::kHeaderSize));
+    QCOMPARE(portOpenForRequest, !damaged);
+    QVERIFY(offered == (damaged ? QByteArray() : file.left(ssu::kHeaderSize)));
     QCOMPARE(portOpens, opens);
     QVERIFY(!receiver.isOpen());
-    QCOMPARE(receiver.m_data.startsWith(file), answer == linkrequest::RequestResult::Accepted);
+    QCOMPARE(receiver.m_data.startsWith(file), sent);
     QCOMPARE(window.findChild<QLabel *>(u"STAT"_s)->text().startsWith(u"Sent "_s + QDir::toNativeSeparators(path)),
-             answer == linkrequest::RequestResult::Accepted);
+             sent);
     QCOMPARE(locks(window), u"11111"_s);
 }
 
+void TestTransferCommands::receiveAsksForTheChosenKind_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("whole") << false;
+    QTest::newRow("sender cancels after a block") << true;
+}
+
 // The kind chosen in "Select Receive Type" goes to the request, and what the
-// receiver then sends lands in the chosen file.
+// receiver then sends lands in the chosen file; a transfer that ends short
+// leaves the file that was there as it was.
 void TestTransferCommands::receiveAsksForTheChosenKind()
 {
+    QFETCH(bool, cancelled);
     TempAppPaths app;
     g_strAppPath = app.folder();
     g_bLinked = true;
     const QByteArray file = loaderFile(3 * 1024);
     transfertest::Bytes frames;
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n < (cancelled ? 1 : 3); ++n)
         frames << xmodem::dataBlock(n + 1, file.mid(n * 1024, 1024));
-    frames << QByteArray(1, transfertest::ch(xmodem::kEot));
+    frames << QByteArray(1, transfertest::ch(cancelled ? xmodem::kCan : xmodem::kEot));
+    const QByteArray older = "a file received before"_ba;
 
     transfertest::FakeClock clock;
     std::atomic_bool peerCancel{false};
@@ -314,6 +366,7 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     const QString path = app.folder() + u"flash.ssu"_s;
+    testsupport::writeFile(path, older);
     chooser.chooseNext(path);
     frmMDIMain window(prompt, chooser);
     TransferCommands commands(window, prompt);
@@ -340,14 +393,21 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     window.menuItem(u"mnuOpt_Receive"_s)->trigger();
 
     QCOMPARE(asked, u"15 12 "_s + path);
-    QCOMPARE(prompt.texts(), QStringList());
-    QVERIFY(testsupport::readFile(path) == file);
-    // What was received stays in the status bar after the window has gone.
+    QCOMPARE(QDir(app.folder()).entryList({u"*flash*"_s}, QDir::Files | QDir::Hidden), QStringList{u"flash.ssu"_s});
     const QString trace = window.findChild<QLabel *>(u"STAT"_s)->text();
-    QVERIFY2(trace.startsWith(u"Received "_s + QDir::toNativeSeparators(path) + u": "_s + QLocale().toString(file.size())
-                              + u" bytes in "_s),
-             qPrintable(trace));
-    QVERIFY2(trace.endsWith(u" bytes/s)"_s), qPrintable(trace));
+    if (cancelled) {
+        QCOMPARE(prompt.texts(), (QStringList{u"Sender cancelled the transfer!!"_s, u"File CRC Err "_s}));
+        QVERIFY(testsupport::readFile(path) == older);
+        QVERIFY2(!trace.startsWith(u"Received "_s), qPrintable(trace));
+    } else {
+        QCOMPARE(prompt.texts(), QStringList());
+        QVERIFY(testsupport::readFile(path) == file);
+        // What was received stays in the status bar after the window has gone.
+        QVERIFY2(trace.startsWith(u"Received "_s + QDir::toNativeSeparators(path) + u": "_s
+                                  + QLocale().toString(file.size()) + u" bytes in "_s),
+                 qPrintable(trace));
+        QVERIFY2(trace.endsWith(u" bytes/s)"_s), qPrintable(trace));
+    }
     QCOMPARE(portOpens, 2);
     QCOMPARE(locks(window), u"11111"_s);
     QCOMPARE(chooser.requests().front().filter, u"Received Flash Data Files (*.ssu)|*.ssu"_s);

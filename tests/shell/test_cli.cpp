@@ -167,6 +167,9 @@ void TestCli::commands_data()
                                      << 2 << QByteArray() << "dorvik: send takes one FILE\n"_ba;
     QTest::newRow("send: -o") << QStringList{u"send"_s, dir + u"db.ssu"_s, u"--port"_s, device, u"-o"_s, u"x"_s}
                               << 2 << QByteArray() << "dorvik: --bank and -o go with receive\n"_ba;
+    // Refused before any port is opened: the device here does not exist.
+    QTest::newRow("send: CRC wrong") << QStringList{u"send"_s, dir + u"badcrc.ssu"_s, u"--port"_s, device} << 1
+                                     << QByteArray() << "File CRC Err \n"_ba;
     QTest::newRow("send: no such FILE") << QStringList{u"send"_s, dir + u"none.ssu"_s, u"--port"_s, device} << 1
                                         << QByteArray() << "Get Header From File Failed!\n"_ba;
     QTest::newRow("receive: unknown KIND") << QStringList{u"receive"_s, u"logo"_s, u"--port"_s, device, u"-o"_s, u"x"_s}
@@ -182,9 +185,10 @@ void TestCli::commands_data()
     QTest::newRow("receive: bad --bank")
         << QStringList{u"receive"_s, u"bank"_s, u"--bank"_s, u"x1"_s, u"--port"_s, device, u"-o"_s, u"x"_s} << 2
         << QByteArray() << "dorvik: --bank takes a bank number from 0 to 255\n"_ba;
-    QTest::newRow("connect: port does not open")
+    // A device that is not there is named as such, with the system's words.
+    QTest::newRow("connect: no such device")
         << QStringList{u"connect"_s, u"--port"_s, device, u"--settings"_s, u"115200,n,8,1"_s} << 1 << QByteArray()
-        << "Serial port "_ba + device.toLocal8Bit() + " has used by other application";
+        << "Serial port "_ba + device.toLocal8Bit() + " does not exist: No such file or directory\n";
 }
 
 void TestCli::commands()

@@ -380,6 +380,22 @@ QString PortInUseMessage()
     return u"Serial port "_s + portLabel() + u" has used by other application, please close the serial port and retry!"_s;
 }
 
+QString PortOpenFailedMessage(const SerialPort &port, const QString &portName, const QString &busyMessage)
+{
+    const QString reason = port.openFailureReason();
+    switch (port.openFailure()) {
+    case PortOpenFailure::Busy:
+        return busyMessage;
+    case PortOpenFailure::Missing:
+        return u"Serial port "_s + portName + u" does not exist: "_s + reason;
+    case PortOpenFailure::Denied:
+        return u"Serial port "_s + portName + u" cannot be opened for lack of rights: "_s + reason;
+    case PortOpenFailure::Other:
+        break;
+    }
+    return u"Serial port "_s + portName + u" cannot be opened: "_s + reason;
+}
+
 QString PortLostMessage(const QString &portName)
 {
     return u"Serial port "_s + (portName.isEmpty() ? portLabel() : portName)
@@ -392,7 +408,7 @@ ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, co
     s.status(u"Connecting with STB......"_s);
     if (!s.openPort()) {
         s.status(u"Connect with STB failed!"_s);
-        prompt.information(PortInUseMessage());
+        prompt.information(PortOpenFailedMessage(port, portLabel(), PortInUseMessage()));
         return ConnectReply{ConnectResult::PortFailed, STBInfo()};
     }
 
@@ -502,7 +518,7 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
             prompt.warning(PortLostMessage());
             return DisconnectResult::PortLost;
         }
-        prompt.warning(PortInUseMessage());
+        prompt.warning(PortOpenFailedMessage(port, portLabel(), PortInUseMessage()));
         return DisconnectResult::PortFailed;
     }
 

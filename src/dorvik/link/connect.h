@@ -120,5 +120,9 @@ QString LinkedCaption(const QString &appTitle, const STBInfo &info);
 // The message for a port that does not open, naming the port as the user
 // set it: the device when one is set, otherwise the COM number.
 QString PortInUseMessage();
+// The message for a port that did not open: one that names the system's
+// reason for a device that is not there or may not be used, otherwise
+// busyMessage.
+QString PortOpenFailedMessage(const SerialPort &port, const QString &portName, const QString &busyMessage);
 // The message for a port that went away while in use or while linked.
 QString PortLostMessage(const QString &portName = QString());

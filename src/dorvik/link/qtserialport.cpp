@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qtserialport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -40,8 +46,12 @@ bool QtSerialPort::open(const QString &name, const SerialSettings &settings)
     if (m_port.isOpen())
         m_port.close();
     m_port.setPortName(name);
-    if (!m_port.open(QIODevice::ReadWrite))
+    m_openFailure = PortOpenFailure::Busy;
+    m_openFailureReason.clear();
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        noteOpenFailure(name);
         return false;
+    }
     // The link never uses flow control, whatever the settings file keeps
     // for handshaking.
     const bool configured = m_port.setBaudRate(settings.baudRate)
@@ -54,6 +64,43 @@ bool QtSerialPort::open(const QString &name, const SerialSettings &settings)
         return false;
     }
     return true;
+}
+
+// QSerialPort says "permission" both for a port another program has (its
+// lock file, or the device opened exclusively) and for a device the user may
+// not open; only the second is a matter of rights, and the system tells them
+// apart when asked for access to the device itself.
+void QtSerialPort::noteOpenFailure(const QString &name)
+{
+    m_openFailureReason = m_port.errorString();
+#ifdef Q_OS_UNIX
+    const QString location = name.contains(u'/') ? name : QStringLiteral("/dev/") + name;
+    const QByteArray path = QFile::encodeName(location);
+    if (::access(path.constData(), F_OK) != 0 && errno == ENOENT) {
+        m_openFailure = PortOpenFailure::Missing;
+        m_openFailureReason = qt_error_string(ENOENT);
+        return;
+    }
+    if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
+        m_openFailure = PortOpenFailure::Denied;
+        m_openFailureReason = qt_error_string(errno);
+        return;
+    }
+#else
+    Q_UNUSED(name);
+#endif
+    switch (m_port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        m_openFailure = PortOpenFailure::Missing;
+        break;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        m_openFailure = PortOpenFailure::Busy;
+        break;
+    default:
+        m_openFailure = PortOpenFailure::Other;
+        break;
+    }
 }
 
 void QtSerialPort::close()

@@ -22,11 +22,16 @@ public:
     void clear() override;
     bool waitForInput(int ms) override;
     bool lost() override;
+    PortOpenFailure openFailure() const override { return m_openFailure; }
+    QString openFailureReason() const override { return m_openFailureReason; }
 
 private:
     void pull();
+    void noteOpenFailure(const QString &name);
 
     QSerialPort m_port;
+    PortOpenFailure m_openFailure = PortOpenFailure::Busy;
+    QString m_openFailureReason;
 };
 
 // Whether a port of that name is there to open: a device node, or a port

@@ -5,7 +5,6 @@
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -171,7 +170,7 @@ RequestResult RequestSend(SerialPort &port, Clock &clock, Prompt &prompt, const 
 }
 
 RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int fileType, int bankNo,
-                             const QString &path, const std::atomic_bool &cancelled)
+                             const QString &/*path*/, const std::atomic_bool &cancelled)
 {
     // The request has one byte for the bank: a larger number would ask for
     // another bank than the one meant, and its data would arrive as if right.
@@ -202,7 +201,6 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
             break;
         case xmodem::kCan:
             prompt.plain(u"Remote user cancel..."_s);
-            QFile::remove(path);
             return RequestResult::PeerCancelled;
         case xmodem::kFailure:
             prompt.plain(u"UPDATE FAIL..."_s);
@@ -213,7 +211,6 @@ RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int
         }
     }
     prompt.warning(u"Send request frame Timeout!"_s);
-    QFile::remove(path);
     return RequestResult::NoAnswer;
 }
 

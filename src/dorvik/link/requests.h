@@ -41,8 +41,8 @@ QByteArray receiveRequestHeader(int fileType, int bankNo);
 RequestResult RequestSend(SerialPort &port, Clock &clock, Prompt &prompt, const QByteArray &header60,
                           const std::atomic_bool &cancelled);
 
-// Asks for a part of the flash. A receiver that cancels, or no answer at
-// all, deletes the file at path (the place chosen for what would arrive).
+// Asks for a part of the flash. path is the place chosen for what would
+// arrive; nothing is written or deleted there before the transfer.
 RequestResult RequestReceive(SerialPort &port, Clock &clock, Prompt &prompt, int fileType, int bankNo,
                              const QString &path, const std::atomic_bool &cancelled);
 

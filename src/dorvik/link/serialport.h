@@ -17,6 +17,14 @@ struct SerialSettings {
     static std::optional<SerialSettings> parse(const QString &text);
 };
 
+// Why a port did not open, as far as the system tells.
+enum class PortOpenFailure {
+    Busy,    // another program has it (or the failure says nothing more)
+    Missing, // there is no such device
+    Denied,  // the user may not open it
+    Other,   // the system refused it for another reason, given in the text
+};
+
 // The serial line to the receiver, as the link engines use it. The program
 // wraps a QSerialPort; tests use an in-memory line wired to the virtual
 // receiver. The engines poll: they read what has arrived and wait for more.
@@ -42,6 +50,9 @@ public:
     // pulled out, a receiver's pseudo-terminal closed): nothing more will
     // pass, and the engines stop waiting.
     virtual bool lost() { return false; }
+    // After open failed: why, and the system's own words for it.
+    virtual PortOpenFailure openFailure() const { return PortOpenFailure::Busy; }
+    virtual QString openFailureReason() const { return {}; }
 };
 
 // Time as the engines see it: the steady clock in the program; virtual time

@@ -5,7 +5,10 @@
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -179,22 +182,30 @@ void XModemTransfer::unload()
 
 // ---------------------------------------------------------------- sending
 
+bool transfer::CheckSendable(Prompt &prompt, const QString &path, qint64 limit)
+{
+    if (!XModem_CheckSSUFile_CRC(path)) {
+        prompt.warning(u"File CRC Err "_s);
+        return false;
+    }
+    const qint64 total = QFileInfo(path).size() - kUncountedBytes;
+    if (total > limit) {
+        prompt.warning(u"The file size, "_s + QString::number(total) + u", is too large. The size should be in "_s
+                           + QString::number(limit) + u" bytes."_s,
+                       u"Send File"_s);
+        return false;
+    }
+    return true;
+}
+
 qint16 XModemTransfer::SendFile(const QString &strFilename, const QString &strDummyFile, qint64 nLimitLength)
 {
     m_bStop = false;
     m_outcome = Outcome::Refused;
-    if (!XModem_CheckSSUFile_CRC(strFilename)) {
-        m_prompt.warning(u"File CRC Err "_s);
+    if (!CheckSendable(m_prompt, strFilename, nLimitLength))
         return kResultDone;
-    }
     m_fileLength = QFileInfo(strFilename).size();
     m_nTotal = m_fileLength - kUncountedBytes;
-    if (m_nTotal > nLimitLength) {
-        m_prompt.warning(u"The file size, "_s + QString::number(m_nTotal) + u", is too large. The size should be in "_s
-                             + QString::number(nLimitLength) + u" bytes."_s,
-                         u"Send File"_s);
-        return kResultDone;
-    }
 
     const QString shown = strDummyFile.isEmpty() ? strFilename : strDummyFile;
     if (m_view.setPath)
@@ -367,9 +378,13 @@ qint16 XModemTransfer::ReceiveFile(const QString &strFilename)
         m_view.setPath(strFilename);
     if (m_view.showView)
         m_view.showView(Mode::Receive, kReceiveCaption);
-    QFile::remove(strFilename);
-    QFile file(strFilename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // What arrives goes into a file of its own beside the target, which is
+    // replaced only by a file that came whole with its CRC right: a failed,
+    // timed-out or cancelled receive leaves what was there as it was, and
+    // nothing beside it.
+    const QFileInfo target(strFilename);
+    QTemporaryFile file(target.absoluteDir().filePath(u"."_s + target.fileName() + u".XXXXXX.part"_s));
+    if (!file.open()) {
         m_prompt.warning(u"Error "_s + QString::number(kFileAccessErrorNumber) + u":"_s + u"\n"_s + file.errorString());
         m_port.close();
         m_outcome = Outcome::PortFailed;
@@ -379,7 +394,7 @@ qint16 XModemTransfer::ReceiveFile(const QString &strFilename)
     const qint16 result = runReceiveEngine(file);
     m_port.clear();
     file.close();
-    finishReceivedFile(strFilename);
+    finishReceivedFile(file.fileName(), strFilename);
     unload();
     return result;
 }
@@ -593,7 +608,7 @@ bool XModemTransfer::errorStep()
 // 1024 bytes. The SSU header knows the real length: cut the file to it when
 // the value is believable, so the received file opens and its CRC (in the
 // last four bytes) is where the check looks for it.
-void XModemTransfer::finishReceivedFile(const QString &path)
+void XModemTransfer::finishReceivedFile(const QString &path, const QString &target)
 {
     QFile file(path);
     if (file.open(QIODevice::ReadWrite)) {
@@ -611,5 +626,18 @@ void XModemTransfer::finishReceivedFile(const QString &path)
         m_prompt.warning(u"File CRC Err "_s);
         if (m_outcome == Outcome::Received)
             m_outcome = Outcome::DamagedFile;
+    }
+    if (m_outcome != Outcome::Received)
+        return;
+    // Replaced in one step: a full disk or a failing write leaves the old
+    // file whole.
+    QFile whole(path);
+    QSaveFile out(target);
+    const bool saved = whole.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+                       && out.write(whole.readAll()) == whole.size() && out.commit();
+    if (!saved) {
+        m_prompt.warning(u"Error "_s + QString::number(kFileAccessErrorNumber) + u":"_s + u"\n"_s
+                         + (out.error() != QFileDevice::NoError ? out.errorString() : whole.errorString()));
+        m_outcome = Outcome::PortFailed;
     }
 }

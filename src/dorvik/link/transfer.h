@@ -42,7 +42,8 @@ enum class Field {
 enum class Outcome {
     NotRun,
     Refused,        // the file failed its checks before anything was sent
-    PortFailed,     // the port or the file to receive into did not open
+    PortFailed,     // the port or the file to receive into did not open, or
+                    // the received file could not be put in place
     Updated,        // sent, and the receiver reports its flash written
     UpdateFailed,   // sent, and the receiver reports it could not write it
     Received,       // received whole, CRC right
@@ -73,6 +74,12 @@ inline constexpr qint16 kResultDone = 0;
 // The limit Dorvik sends files under: 8 MB for the file less 16 bytes.
 inline constexpr qint64 kSendLimit = 8388608;
 
+// The checks a file to send passes before anything goes on the line: its
+// CRC, and its length less 16 within limit. False, with the message given,
+// when it fails one. The commands run them before the request frame, so the
+// receiver is never asked for a file that would be refused.
+bool CheckSendable(Prompt &prompt, const QString &path, qint64 limit);
+
 } // namespace transfer
 
 class XModemTransfer {
@@ -85,8 +92,8 @@ public:
     // Sends an SSU file; strDummyFile, when not "", is shown instead of the
     // path; nLimitLength is the largest file length less 16 allowed.
     qint16 SendFile(const QString &strFilename, const QString &strDummyFile, qint64 nLimitLength);
-    // Receives into strFilename, replacing it. A transfer that ends early
-    // leaves what arrived on disk.
+    // Receives into strFilename, replacing it only with a file that arrived
+    // whole with its CRC right; any other end leaves it as it was.
     qint16 ReceiveFile(const QString &strFilename);
 
     transfer::Outcome outcome() const { return m_outcome; }
@@ -102,7 +109,7 @@ private:
     bool receiveBlock(int header, QFile &file, int &expected);
     bool errorStep();
     bool strayUntilTimeout();
-    void finishReceivedFile(const QString &path);
+    void finishReceivedFile(const QString &path, const QString &target);
     bool openPort();
     void unload();
 

@@ -2,6 +2,7 @@
 #include "transfercommands.h"
 
 #include "container/downloadrule.h"
+#include "link/connect.h"
 #include "link/frmreceive.h"
 #include "link/linkthread.h"
 #include "link/qtserialport.h"
@@ -70,6 +71,13 @@ public:
             m_line.port->close();
             m_line = {};
         });
+    }
+    // Why open failed: the busy message, unless the system says the port
+    // is not there or may not be used.
+    QString openFailedMessage(const QString &busyMessage) const
+    {
+        const QString name = g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
+        return m_line.port ? PortOpenFailedMessage(*m_line.port, name, busyMessage) : busyMessage;
     }
     SerialPort &port() { return *m_line.port; }
     Clock &clock() { return *m_line.clock; }
@@ -143,7 +151,7 @@ void TransferCommands::runOnLine(bool fileMenu, Body body)
         m_busy = false;
     });
     if (!line.open()) {
-        m_prompt.warning(portInUseMessage());
+        m_prompt.warning(line.openFailedMessage(portInUseMessage()));
         return;
     }
     setLocked(true, fileMenu);
@@ -176,6 +184,8 @@ void TransferCommands::sendFile()
             m_prompt.warning(u"Get Header From File Failed!"_s);
             return;
         }
+        if (!transfer::CheckSendable(m_prompt, file, transfer::kSendLimit))
+            return;
 
         UiThreadPrompt prompt(m_prompt, this);
         const std::atomic_bool cancelled{false};

@@ -215,6 +215,9 @@ int sendFile(Prompt &console, const QString &device, const QString &settings, co
         prompt.warning(u"Get Header From File Failed!"_s);
         return kFailed;
     }
+    // What the transfer would refuse is refused before the receiver is asked.
+    if (!transfer::CheckSendable(prompt, file, transfer::kSendLimit))
+        return kFailed;
     Session link(prompt, device, settings);
     if (!link.connect())
         return kFailed;
