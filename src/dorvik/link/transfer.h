@@ -100,6 +100,9 @@ private:
     bool readPacket(QByteArray &packet, int need, int maxPolls);
     bool receiveBlock(int header, QFile &file, int &expected);
     bool errorStep();
+    void waitForQuiet();
+    bool byteAlone();
+    bool cancelAlone();
     bool strayUntilTimeout();
     void finishReceivedFile(const QString &path);
     bool openPort();
@@ -134,7 +137,6 @@ private:
     int m_errors = 0;
     int m_repeats = 0; // repeats of the block last taken, in a row
     int m_silence = 0;
-    int m_filler = 0;
     bool m_timer3 = false;
     qint64 m_strayFromMs = -1; // when stray bytes began before the first block
 };
