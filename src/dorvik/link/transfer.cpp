@@ -310,6 +310,8 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
                     sendNextBlock(file);
                     showCount(Field::RetryCount, 0);
                     showCount(Field::TotalRetryCount, m_totalRetries);
+                    if (m_blockRetries > 0)
+                        show(Field::ErrorMessage, QString());
                     m_blockRetries = 0;
                 }
             }
@@ -319,6 +321,7 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
             if (eotSent)
                 break;
             m_port.write(m_block);
+            show(Field::ErrorMessage, u"Block "_s + QString::number(m_blockNumber) + u" refused, sent again."_s);
             showCount(Field::RetryCount, ++m_blockRetries);
             showCount(Field::TotalRetryCount, ++m_totalRetries);
             break;
@@ -396,6 +399,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
 {
     m_port.clear();
     m_errors = 0;
+    m_totalErrors = 0;
     m_repeats = 0;
     showCount(Field::RetryCount, 0);
     showCount(Field::TotalRetryCount, 0);
@@ -548,7 +552,7 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
         file.write(data);
         showCount(Field::Package, expected);
         showCount(Field::RetryCount, 0);
-        showCount(Field::TotalRetryCount, 0);
+        showCount(Field::TotalRetryCount, m_totalErrors);
         show(Field::ErrorMessage, QString());
         m_timer3 = false;
         m_port.clear();
@@ -580,8 +584,9 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
 bool XModemTransfer::errorStep()
 {
     ++m_errors;
+    ++m_totalErrors;
     showCount(Field::RetryCount, m_errors);
-    showCount(Field::TotalRetryCount, m_errors);
+    showCount(Field::TotalRetryCount, m_totalErrors);
     if (m_errors > kErrorLimit) {
         m_prompt.warning(u"Too many errors!!"_s);
         m_bStop = true;

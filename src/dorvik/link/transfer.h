@@ -135,6 +135,7 @@ private:
 
     // Receive state.
     int m_errors = 0;
+    int m_totalErrors = 0; // refused blocks in the whole transfer
     int m_repeats = 0; // repeats of the block last taken, in a row
     int m_silence = 0;
     bool m_timer3 = false;
