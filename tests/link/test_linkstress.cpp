@@ -107,6 +107,8 @@ private Q_SLOTS:
     void send();
     void receive_data();
     void receive();
+    void senderPace_data();
+    void senderPace();
     void cleanupTestCase();
 };
 
@@ -197,6 +199,58 @@ void TestLinkStress::receive()
     }
     QVERIFY2(!messages.isEmpty(), "a failed receive without a message");
     ++g_receive.endings[messages.join(u" / "_s)];
+}
+
+void TestLinkStress::senderPace_data()
+{
+    QTest::addColumn<int>("answerWaitMs");
+    QTest::newRow("hasty sender, 1 s") << 1000;
+    QTest::newRow("sender as it should be, 5 s") << 5000;
+    QTest::newRow("patient sender, 10 s") << 10000;
+}
+
+// However long the receiver waits before sending a block again on its own,
+// receives over a line that flips a bit in 5,000 bytes and loses one in
+// 10,000 come through whole.
+void TestLinkStress::senderPace()
+{
+    QFETCH(int, answerWaitMs);
+    for (int n = 0; n < 10; ++n) {
+        Knobs knobs;
+        knobs.dataAnswerMs = answerWaitMs;
+        TempAppPaths app;
+        g_strAppPath = app.folder();
+        ClearSTBInfo();
+        g_nCommPort = 1;
+        g_strCommSettings = kDefaultCommSettings;
+        g_strCommDevice.clear();
+        stbsim::VirtualClock clock;
+        VirtualReceiver receiver(defaultReceiver(), knobs);
+        stbsim::VirtualLine line{clock, receiver};
+        ScriptedPrompt prompt;
+        std::atomic_bool cancel{false};
+        LinkHooks hooks{cancel};
+        QVERIFY(ConnectSTB(line, clock, prompt, hooks) == ConnectResult::Connected);
+        Knobs noisy;
+        noisy.noise = 1.0 / 5000;
+        noisy.loss = 1.0 / 10000;
+        noisy.noiseSeed = quint32(500 + n);
+        receiver.setLineKnobs(noisy);
+        const int bank = n % g_STBInfo.totalFlashBanks;
+        receiver.flash() = testsupport::patternBytes(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, quint32(n));
+        const QString path = app.folder() + u"received.ssu"_s;
+        line.open(u"sim"_s, SerialSettings{});
+        const RequestResult request =
+            linkrequest::RequestReceive(line, clock, prompt, linkrequest::kSpecifiedBank, bank, path, cancel);
+        line.close();
+        QCOMPARE(request, RequestResult::Accepted);
+        XModemTransfer engine(line, clock, prompt, cancel, u"sim"_s, SerialSettings{});
+        engine.ReceiveFile(path);
+        QVERIFY(!line.isOpen());
+        QCOMPARE(prompt.texts(), QStringList());
+        QCOMPARE(engine.outcome(), Outcome::Received);
+        QVERIFY(readFile(path) == stbsim::flashFile(g_STBInfo, receiver.flash(), ssu::SpecifiedBank, bank));
+    }
 }
 
 void TestLinkStress::cleanupTestCase()

@@ -419,9 +419,15 @@ void TestTransfer::receive_data()
     QTest::newRow("sender slow to start") << Bytes{QByteArray(), b[0], b[1], b[2], eot} << 0 << replies("CNAAAA")
                                           << QStringList{u"Receive package time out!"_s} << QStringList() << qint16(0)
                                           << file;
-    QTest::newRow("noise between blocks is dropped")
-        << Bytes{b[0], "\x00\x11\x7F"_ba + b[1], b[2], eot} << 0 << replies("CAAAA") << QStringList() << QStringList()
-        << qint16(0) << file;
+    // Bytes where a block should start are taken for the rest of a block
+    // whose start was lost: the line is let fall quiet, then the block is
+    // asked for again. The EOT and CAN bytes among them end nothing.
+    QTest::newRow("noise between blocks asks for the block again")
+        << Bytes{b[0], "\x00\x04\x18\x7F"_ba + b[1], b[1], b[2], eot} << 0 << replies("CANAAA")
+        << QStringList{u"Block start lost."_s} << QStringList() << qint16(0) << file;
+    QTest::newRow("the rest of a block whose start was lost begins with EOT")
+        << Bytes{b[0], "\x04"_ba + b[1].mid(4), b[1], b[2], eot} << 0 << replies("CANAAA")
+        << QStringList{u"Block start lost."_s} << QStringList() << qint16(0) << file;
 
     Bytes tenBad{b[0]};
     for (int i = 0; i < 10; ++i)

@@ -372,7 +372,9 @@ void VirtualReceiver::sendAgain()
     }
     ++m_blocksResent;
     send(m_lastSent);
-    expectAnswer();
+    const bool sendsFile = m_state == State::Transfer
+                           && (m_step == TransferStep::SendingFile || m_step == TransferStep::WaitingFileEotAck);
+    expectAnswer(sendsFile ? m_knobs.dataAnswerMs : -1);
 }
 
 } // namespace stbsim

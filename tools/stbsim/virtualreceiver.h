@@ -60,6 +60,10 @@ public:
         // out again, and how often before the receiver gives up.
         int resendTimeoutMs = 1000;
         int maxResends = 10;
+        // How long a data block or EOT it sends in a file transfer
+        // waits for its answer before going out again: 5 s as a sender
+        // should, 1000 for a hasty sender, 10000 for a patient one.
+        int dataAnswerMs = 5000;
 
         // File transfers.
         // Good request frames answered with NAK before one is taken.

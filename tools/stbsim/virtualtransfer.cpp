@@ -28,11 +28,6 @@ constexpr int kGapMs = 300;
 constexpr int kOfferMs = 10000;
 // An SOH block: number, complement, 128 data bytes and the 8-bit checksum.
 constexpr int kSohBlockSize = 3 + 128 + 1;
-// How long a data block or EOT it sent waits for an answer before going out
-// again: longer than the tool waits for the rest of a block cut short (2 s)
-// and than its silence before a NAK, so a resend never lands in the middle
-// of the tool's wait for the first one.
-constexpr int kDataAnswerMs = 5000;
 
 } // namespace
 
@@ -292,7 +287,7 @@ void VirtualReceiver::sendDataBlock()
         out.back() = static_cast<char>(out.back() ^ 0x5A);
     }
     send(out);
-    expectAnswer(kDataAnswerMs);
+    expectAnswer(m_knobs.dataAnswerMs);
 }
 
 void VirtualReceiver::advanceTransfer()

@@ -32,10 +32,19 @@ constexpr int kReceivePollMs = 20;
 constexpr int kReceiveSilenceLimit = 100; // about 2 s
 constexpr int kPacketPollMs = 10;
 constexpr int kPacketPolls = 200;
+constexpr int kShortBlockPolls = 20;
+// After a refused block the line must fall quiet before the NAK: what is
+// still coming is the rest of that block or a copy the sender sent on its
+// own, and read where a block should start its data bytes would pass for
+// headers, EOT or CAN. Quiet means no byte for this long; a line that never
+// falls quiet is NAKed anyway once the limit is up.
+constexpr int kQuietMs = 50;
+constexpr int kResyncLimitMs = 3000;
+// An EOT or CAN is a byte alone: one that more bytes follow at once is data
+// of a block whose start was lost.
+constexpr int kAloneMs = 50;
 // How long a 128-byte block may take to show that a CRC-16 follows it.
 constexpr int kCrcTailPolls = 20;
-constexpr int kFillerPauseMs = 10;
-constexpr int kFillerLimit = 1000;
 constexpr int kErrorLimit = 10;
 
 constexpr int kCancelPauseMs = 10;
@@ -313,6 +322,8 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
                     sendNextBlock(file);
                     showCount(Field::RetryCount, 0);
                     showCount(Field::TotalRetryCount, m_totalRetries);
+                    if (m_blockRetries > 0)
+                        show(Field::ErrorMessage, QString());
                     m_blockRetries = 0;
                 }
             }
@@ -322,6 +333,7 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
             if (eotSent)
                 break;
             m_port.write(m_block);
+            show(Field::ErrorMessage, u"Block "_s + QString::number(m_blockNumber) + u" refused, sent again."_s);
             showCount(Field::RetryCount, ++m_blockRetries);
             showCount(Field::TotalRetryCount, ++m_totalRetries);
             break;
@@ -403,13 +415,13 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
 {
     m_port.clear();
     m_errors = 0;
+    m_totalErrors = 0;
     m_repeats = 0;
     showCount(Field::RetryCount, 0);
     showCount(Field::TotalRetryCount, 0);
     writeByte(kCrcRequest);
     int expected = 1;
     m_silence = 0;
-    m_filler = 0;
     m_timer3 = true;
     m_strayFromMs = -1;
     Statistics timer2(m_clock);
@@ -457,24 +469,22 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                     timer2.start();
                 if (!receiveBlock(byte, file, expected))
                     return kResultStopped;
-            } else if (byte == kEot) {
+            } else if (byte == kEot && byteAlone()) {
                 writeByte(kAck);
                 m_outcome = Outcome::Received;
                 return kResultDone;
-            } else if (byte == kCan) {
+            } else if (byte == kCan && cancelAlone()) {
                 m_prompt.information(u"Sender cancelled the transfer!!"_s);
                 m_bStop = true;
                 m_outcome = Outcome::PeerCancelled;
                 return kResultStopped;
-            } else if (!m_timer3) {
-                // Noise between blocks: tolerated for a while, then NAKed.
-                ++m_filler;
-                m_clock.sleep(kFillerPauseMs);
-                if (m_filler > kFillerLimit) {
-                    m_filler = 0;
-                    if (!errorStep())
-                        return kResultStopped;
-                }
+            } else if (!m_timer3 || byte == kEot || byte == kCan) {
+                // Where a block should start: the rest of one whose start
+                // was lost. Let it pass, then ask for the block again.
+                show(Field::ErrorMessage, u"Block start lost."_s);
+                if (!errorStep())
+                    return kResultStopped;
+                break;
             } else if (strayUntilTimeout()) {
                 break;
             }
@@ -526,10 +536,9 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
     const int need = 2 + dataSize + (crcBlock ? 2 : 1);
 
     QByteArray packet;
-    if (!readPacket(packet, need, kPacketPolls)) {
+    if (!readPacket(packet, need, kShortBlockPolls)) {
         show(Field::ErrorMessage, u"Packet length "_s + QString::number(packet.size()) + u" is not enough."_s);
         m_silence = 0;
-        m_filler = 0;
         return errorStep();
     }
 
@@ -559,7 +568,7 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
         file.write(data);
         showCount(Field::Package, expected);
         showCount(Field::RetryCount, 0);
-        showCount(Field::TotalRetryCount, 0);
+        showCount(Field::TotalRetryCount, m_totalErrors);
         show(Field::ErrorMessage, QString());
         m_timer3 = false;
         m_port.clear();
@@ -591,17 +600,57 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
 bool XModemTransfer::errorStep()
 {
     ++m_errors;
+    ++m_totalErrors;
     showCount(Field::RetryCount, m_errors);
-    showCount(Field::TotalRetryCount, m_errors);
+    showCount(Field::TotalRetryCount, m_totalErrors);
     if (m_errors > kErrorLimit) {
         m_prompt.warning(u"Too many errors!!"_s);
         m_bStop = true;
         m_outcome = Outcome::TooManyErrors;
         return false;
     }
-    m_port.clear();
+    waitForQuiet();
     writeByte(kNak);
     return true;
+}
+
+// Drops what arrives until the line has been quiet for kQuietMs, or at most
+// kResyncLimitMs.
+void XModemTransfer::waitForQuiet()
+{
+    const qint64 until = m_clock.nowMs() + kResyncLimitMs;
+    qint64 quietFrom = m_clock.nowMs();
+    for (;;) {
+        if (m_port.bytesAvailable() > 0) {
+            m_port.read(m_port.bytesAvailable());
+            quietFrom = m_clock.nowMs();
+        }
+        const qint64 now = m_clock.nowMs();
+        if (now - quietFrom >= kQuietMs || now >= until)
+            break;
+        m_port.waitForInput(int(std::min<qint64>(kQuietMs - (now - quietFrom), until - now)));
+    }
+    m_port.clear();
+}
+
+// True when no byte follows within kAloneMs: the byte just read was sent on
+// its own.
+bool XModemTransfer::byteAlone()
+{
+    return m_port.bytesAvailable() <= 0 && !m_port.waitForInput(kAloneMs) && m_port.bytesAvailable() <= 0;
+}
+
+// CAN where a block should start: a cancel when it comes alone or with more
+// CAN bytes only.
+bool XModemTransfer::cancelAlone()
+{
+    for (;;) {
+        if (byteAlone())
+            return true;
+        const QByteArray more = m_port.read(m_port.bytesAvailable());
+        if (more.count(static_cast<char>(kCan)) != more.size())
+            return false;
+    }
 }
 
 // XModem only moves whole blocks, so the file arrives padded to the next

@@ -108,6 +108,9 @@ private:
     bool readPacket(QByteArray &packet, int need, int maxPolls);
     bool receiveBlock(int header, QFile &file, int &expected);
     bool errorStep();
+    void waitForQuiet();
+    bool byteAlone();
+    bool cancelAlone();
     bool strayUntilTimeout();
     void finishReceivedFile(const QString &path, const QString &target);
     bool openPort();
@@ -140,9 +143,9 @@ private:
 
     // Receive state.
     int m_errors = 0;
+    int m_totalErrors = 0; // refused blocks in the whole transfer
     int m_repeats = 0; // repeats of the block last taken, in a row
     int m_silence = 0;
-    int m_filler = 0;
     bool m_timer3 = false;
     qint64 m_strayFromMs = -1; // when stray bytes began before the first block
 };

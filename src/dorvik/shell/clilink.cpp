@@ -54,6 +54,13 @@ public:
              + u"%1% %2 / %3 KB"_s.arg(percent, 3).arg(value / 1024).arg(maximum / 1024));
     }
     void text(const QString &line) { draw(line); }
+    // A line of its own that the progress does not draw over.
+    void note(const QString &line)
+    {
+        finish();
+        draw(line);
+        finish();
+    }
 
     void finish()
     {
@@ -82,6 +89,18 @@ private:
 // when done. The layout file the connection writes for the model goes into
 // a scratch folder, since a command-line run must not leave files in the
 // program folder.
+// The engine shows a refused block's reason, then the retry counts: each
+// retry becomes a line of the log with the running total and that reason.
+void showRetry(ProgressLine &prompt, QString &reason, transfer::Field field, const QString &text)
+{
+    if (field == transfer::Field::ErrorMessage)
+        reason = text;
+    else if (field == transfer::Field::TotalRetryCount && text.toInt() > 0 && !reason.isEmpty())
+        prompt.note(u"Retry "_s + text + u": "_s + reason);
+    if (field == transfer::Field::TotalRetryCount)
+        reason.clear();
+}
+
 class Session final {
 public:
     Session(Prompt &prompt, const QString &device, const QString &settings)
@@ -235,6 +254,10 @@ int sendFile(Prompt &console, const QString &device, const QString &settings, co
 
     transfer::TransferView view;
     view.setProgress = [&prompt](qint64 value, qint64 maximum) { prompt.bar(value, maximum); };
+    QString reason;
+    view.setText = [&prompt, &reason](transfer::Field field, const QString &text) {
+        showRetry(prompt, reason, field, text);
+    };
     XModemTransfer engine = link.transfer(view);
     engine.SendFile(file, QString(), transfer::kSendLimit);
     prompt.finish();
@@ -266,10 +289,12 @@ int receiveFile(Prompt &console, const QString &device, const QString &settings,
         return kFailed;
 
     transfer::TransferView view;
-    view.setText = [&prompt](transfer::Field field, const QString &text) {
+    QString reason;
+    view.setText = [&prompt, &reason](transfer::Field field, const QString &text) {
         // One redraw a flash bank keeps a log of the line short.
         if (field == transfer::Field::Package && text.toInt() % 64 == 0)
             prompt.text(u"Received "_s + text + u" KB"_s);
+        showRetry(prompt, reason, field, text);
     };
     XModemTransfer engine = link.transfer(view);
     engine.ReceiveFile(output);
