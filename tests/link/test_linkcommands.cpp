@@ -163,7 +163,9 @@ void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
     const QString title = window.windowTitle();
 
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
-    QCOMPARE(prompt.texts(), QStringList{PortInUseMessage()});
+    // The device is not there, and the message says so.
+    QCOMPARE(prompt.texts(),
+             QStringList{u"Serial port "_s + app.folder() + u"no-such-tty does not exist: No such file or directory"_s});
     QVERIFY(!g_bLinked);
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(linkState(window), u"001111"_s);

@@ -7,14 +7,22 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSerialPort>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <utility>
+
+#include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -65,6 +73,9 @@ private Q_SLOTS:
     void sendAndReceiveWithVirtualReceiver();
     void transferRefused_data();
     void transferRefused();
+    void busyPort();
+    void interrupted_data();
+    void interrupted();
 
 private:
     std::unique_ptr<TempAppPaths> m_dir;
@@ -462,6 +473,127 @@ void TestCli::transferRefused()
     const QByteArray stdErr = dorvik.readAllStandardError();
     QVERIFY2(stdErr.contains(message), stdErr.constData());
     QVERIFY(!QFileInfo::exists(dir + u"refused.ssu"_s));
+}
+
+// A port another program holds keeps the message that says so; one that
+// is not there at all says that instead (see the table above).
+void TestCli::busyPort()
+{
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM));
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    QSerialPort holder(device);
+    QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+    QProcess dorvik;
+    startDorvik(dorvik, {u"connect"_s, u"--port"_s, device});
+    QVERIFY(dorvik.waitForFinished(30000));
+    QCOMPARE(dorvik.exitCode(), 1);
+    const QByteArray stdErr = dorvik.readAllStandardError();
+    QVERIFY2(stdErr.startsWith("Serial port "_ba + device.toLocal8Bit() + " has used by other application"),
+             stdErr.constData());
+    holder.close();
+
+    // A user without rights to the device is told so, in the system's words.
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (::geteuid() != 0 || setpriv.isEmpty() || (QFileInfo(device).permissions() & QFileDevice::WriteOther))
+        QSKIP("needs root, setpriv and a device others may not use");
+    QProcess stranger;
+    stranger.start(setpriv, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                             QStringLiteral(DORVIK_EXECUTABLE), u"connect"_s, u"--port"_s, device});
+    QVERIFY(stranger.waitForFinished(30000));
+    const QByteArray refused = stranger.readAllStandardError();
+    QCOMPARE(stranger.exitCode(), 1);
+    QCOMPARE(refused, "Serial port "_ba + device.toLocal8Bit() + " cannot be opened for lack of rights: "
+                          + qt_error_string(EACCES).toLocal8Bit() + "\n");
+}
+
+void TestCli::interrupted_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C while receiving") << u"receive"_s << SIGINT;
+    QTest::newRow("SIGTERM while sending") << u"send"_s << SIGTERM;
+}
+
+// A signal in the middle of a transfer: the receiver is told and the link
+// ended, the file at the target stays as it was with nothing beside it, the
+// port and its lock are let go, and the receiver takes the next connect at
+// once.
+void TestCli::interrupted()
+{
+    QFETCH(QString, command);
+    QFETCH(int, signal);
+
+    const QString dir = m_dir->folder() + u"interrupted/"_s;
+    QVERIFY(QDir().mkpath(dir));
+    const QString image = dir + u"flash.bin"_s;
+    const QByteArray flash = testsupport::patternBytes(64 * ssu::kBankSize, 21);
+    testsupport::writeFile(image, flash);
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    ssu::writeCrc(whole);
+    testsupport::writeFile(dir + u"whole.ssu"_s, whole);
+    const QByteArray older = "kept as it was"_ba;
+    testsupport::writeFile(dir + u"kept.ssu"_s, older);
+
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--flash"_s, image});
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    const QStringList arguments = command == u"send"_s
+                                      ? QStringList{u"send"_s, dir + u"whole.ssu"_s}
+                                      : QStringList{u"receive"_s, u"all"_s, u"-o"_s, dir + u"kept.ssu"_s};
+    QProcess dorvik;
+    startDorvik(dorvik, arguments + QStringList{u"--port"_s, device});
+    QVERIFY(dorvik.waitForStarted());
+    dorvik.setReadChannel(QProcess::StandardError);
+    // The progress line shows the transfer is under way.
+    QByteArray stdErr;
+    const QByteArray underWay = command == u"send"_s ? "#"_ba : "Received 64 KB"_ba;
+    while (!stdErr.contains(underWay) && dorvik.state() == QProcess::Running)
+        if (dorvik.waitForReadyRead(10000))
+            stdErr += dorvik.readAllStandardError();
+    QVERIFY2(stdErr.contains(underWay), stdErr.constData());
+    QCOMPARE(::kill(static_cast<pid_t>(dorvik.processId()), signal), 0);
+    QVERIFY(dorvik.waitForFinished(30000));
+    stdErr += dorvik.readAllStandardError();
+
+    QCOMPARE(dorvik.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dorvik.exitCode(), 130);
+    QVERIFY2(stdErr.endsWith("\nCancelled\n"), stdErr.constData());
+    // The goodbye was heard.
+    QVERIFY2(!stdErr.contains("no response"), stdErr.constData());
+    QVERIFY(testsupport::readFile(dir + u"kept.ssu"_s) == older);
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"flash.bin"_s, u"kept.ssu"_s, u"whole.ssu"_s}));
+    // The flash was not written with half a file.
+    QVERIFY(testsupport::readFile(image) == flash);
+
+    // The port is free and the receiver ready: the next connect gets in.
+    QString lockName = device;
+    lockName.remove(0, QStringLiteral("/dev/").size()).replace(u'/', u'_');
+    for (const QString &folder : {u"/var/lock"_s, u"/run/lock"_s, QDir::tempPath()})
+        QVERIFY2(!QFileInfo::exists(folder + u"/LCK.."_s + lockName), qPrintable(folder));
+    QSerialPort port(device);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    port.close();
+    QProcess next;
+    startDorvik(next, {u"connect"_s, u"--port"_s, device});
+    QVERIFY(next.waitForFinished(30000));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

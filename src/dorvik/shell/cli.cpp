@@ -187,8 +187,10 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
 
     QtSerialPort port;
     SteadyClock clock;
-    std::atomic_bool cancel{false};
-    LinkHooks hooks(cancel);
+    LinkHooks hooks(interrupted());
+    // The goodbye goes out even when a signal came in meanwhile.
+    const std::atomic_bool never{false};
+    LinkHooks goodbye(never);
     // Standard output carries only the receiver's lines; whatever the
     // engines have to say, even in passing, is about something going wrong.
     ConsolePrompt engineMessages(stderr, stderr);
@@ -200,7 +202,7 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     printData(receiverLines(g_STBInfo).join(u'\n'));
     // A receiver that does not answer the disconnect still holds the link
     // and wants a reset: the script should hear of it.
-    const DisconnectResult parted = DisconnectSTB(port, clock, engineMessages, hooks);
+    const DisconnectResult parted = DisconnectSTB(port, clock, engineMessages, goodbye);
     return parted == DisconnectResult::Acknowledged ? kDone : kFailed;
 }
 
@@ -264,13 +266,15 @@ QString usageText()
            u"banks come from the flash layout file LAYOUT.ini when given, and the\n"
            u"options take the place of its values; --picture, a 704 x 576 BMP or JPEG,\n"
            u"fills a wallpaper or logo, which is otherwise made empty.\n"
-           u"Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n"_s;
+           u"Ctrl+C or SIGTERM during connect, send or receive tells the receiver, ends\n"
+           u"the link and exits with 130 (\"Cancelled\" on standard error).\n"
+           u"Exit status: 0 done, 1 refused or failed, 2 wrong usage, 130 interrupted.\n"_s;
 }
 
 namespace {
 
 // The link commands share their port and settings; the rest take neither.
-int runLink(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
+int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
             std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output)
 {
     if (!port)
@@ -314,6 +318,21 @@ int runLink(Prompt &prompt, const QString &command, const QStringList &operands,
     if (!ok || bankNo < 0 || bankNo > 255)
         return usageError(u"--bank takes a bank number from 0 to 255"_s);
     return receiveFile(transferMessages, *port, *settings, *type, bankNo, *output);
+}
+
+
+// A link command that a signal ended has cleaned up by the time it returns:
+// it says so and exits as a shell expects of an interrupted program.
+int runLink(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
+            std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output)
+{
+    const InterruptWatch watch;
+    const int code = runLinkCommand(prompt, command, operands, std::move(port), std::move(settings), bank, output);
+    if (!interrupted())
+        return code;
+    std::fputs("Cancelled\n", stderr);
+    std::fflush(stderr);
+    return kInterruptedExit;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "link/serialsettings.h"
 #include "link/stbinfo.h"
 #include "link/transfer.h"
+#include "link/xmodem.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 
@@ -17,14 +18,32 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace dorvikcli {
 
 namespace {
+
+std::atomic_bool g_interrupted{false};
+static_assert(std::atomic_bool::is_always_lock_free, "raised from a signal handler");
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted.store(true);
+}
+
+// After a cancel the receiver drops what it was doing once the line has
+// been quiet for a moment; a goodbye sent sooner would be taken for the
+// rest of the transfer and go unheard.
+constexpr int kQuietAfterCancelMs = 1000;
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
@@ -86,7 +105,7 @@ private:
 };
 
 // A link to the receiver for one command: connected on start, disconnected
-// when done. The layout file the connection writes for the model goes into
+// when done, also after an interrupt (the goodbye is not cancelled by it). The layout file the connection writes for the model goes into
 // a scratch folder, since a command-line run must not leave files in the
 // program folder.
 // The engine shows a refused block's reason, then the retry counts: each
@@ -112,7 +131,7 @@ public:
     ~Session()
     {
         if (g_bLinked)
-            DisconnectSTB(m_port, m_clock, m_prompt, m_hooks);
+            DisconnectSTB(m_port, m_clock, m_prompt, m_goodbyeHooks);
         if (m_scratch) {
             g_strAppPath = m_appPath;
             g_strConfigFile.clear();
@@ -138,31 +157,40 @@ public:
         const std::optional<SerialSettings> settings = SerialSettings::parse(GetCommSettings());
         if (settings && m_port.open(CommPortName(), *settings))
             return true;
-        m_prompt.warning(u"Serial port "_s + CommPortName() + u"has used by other application!"_s);
+        m_prompt.warning(PortOpenFailedMessage(m_port, CommPortName(),
+                                               u"Serial port "_s + CommPortName() + u"has used by other application!"_s));
         return false;
     }
-    void closePort()
+    // After a request: a receiver that was asked and is now waiting hears
+    // of an interrupt before the port closes.
+    void closePort(linkrequest::RequestResult request)
     {
+        if (request == linkrequest::RequestResult::UserCancelled)
+            SendByte(m_port, xmodem::kCan);
         m_port.clear();
         m_port.close();
+        if (request == linkrequest::RequestResult::UserCancelled)
+            quietAfterCancel();
     }
+    void quietAfterCancel() { m_clock.sleep(kQuietAfterCancelMs); }
 
     XModemTransfer transfer(transfer::TransferView view)
     {
         const SerialSettings settings = SerialSettings::parse(GetCommSettings()).value_or(SerialSettings{});
-        return XModemTransfer(m_port, m_clock, m_prompt, m_cancel, CommPortName(), settings, std::move(view));
+        return XModemTransfer(m_port, m_clock, m_prompt, g_interrupted, CommPortName(), settings, std::move(view));
     }
 
     QtSerialPort &port() { return m_port; }
     SteadyClock &clock() { return m_clock; }
-    const std::atomic_bool &cancelled() const { return m_cancel; }
+    const std::atomic_bool &cancelled() const { return g_interrupted; }
 
 private:
     Prompt &m_prompt;
     QtSerialPort m_port;
     SteadyClock m_clock;
-    std::atomic_bool m_cancel{false};
-    LinkHooks m_hooks{m_cancel};
+    const std::atomic_bool m_never{false};
+    LinkHooks m_hooks{g_interrupted};
+    LinkHooks m_goodbyeHooks{m_never};
     QTemporaryDir m_dir;
     QString m_appPath;
     bool m_scratch = false;
@@ -195,6 +223,34 @@ bool offered(int fileType, const STBInfo &i)
 }
 
 } // namespace
+
+InterruptWatch::InterruptWatch()
+{
+    g_interrupted = false;
+#ifdef Q_OS_UNIX
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // The second signal finds the default action back in place.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#else
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+#endif
+}
+
+InterruptWatch::~InterruptWatch()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+const std::atomic_bool &interrupted()
+{
+    return g_interrupted;
+}
 
 const QList<ReceiveKind> &receiveKinds()
 {
@@ -248,7 +304,7 @@ int sendFile(Prompt &console, const QString &device, const QString &settings, co
         return kFailed;
     const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
     const auto request = linkrequest::RequestSend(link.port(), link.clock(), prompt, header60, link.cancelled());
-    link.closePort();
+    link.closePort(request);
     if (request != linkrequest::RequestResult::Accepted)
         return kFailed;
 
@@ -261,6 +317,8 @@ int sendFile(Prompt &console, const QString &device, const QString &settings, co
     XModemTransfer engine = link.transfer(view);
     engine.SendFile(file, QString(), transfer::kSendLimit);
     prompt.finish();
+    if (engine.outcome() == transfer::Outcome::UserCancelled)
+        link.quietAfterCancel();
     return engine.outcome() == transfer::Outcome::Updated ? kDone : kFailed;
 }
 
@@ -284,7 +342,7 @@ int receiveFile(Prompt &console, const QString &device, const QString &settings,
         return kFailed;
     const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, fileType, bank, output,
                                                      link.cancelled());
-    link.closePort();
+    link.closePort(request);
     if (request != linkrequest::RequestResult::Accepted)
         return kFailed;
 
@@ -299,6 +357,8 @@ int receiveFile(Prompt &console, const QString &device, const QString &settings,
     XModemTransfer engine = link.transfer(view);
     engine.ReceiveFile(output);
     prompt.finish();
+    if (engine.outcome() == transfer::Outcome::UserCancelled)
+        link.quietAfterCancel();
     return engine.outcome() == transfer::Outcome::Received ? kDone : kFailed;
 }
 

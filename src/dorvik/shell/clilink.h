@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 class Prompt;
@@ -11,6 +12,23 @@ class Prompt;
 // The transfers of Dorvik's command line: connect, request, 1K-XModem with
 // a progress line on standard error, disconnect. Exit codes as run's.
 namespace dorvikcli {
+
+// Ctrl+C (SIGINT) and SIGTERM while a link command runs: the first one
+// raises interrupted(), which the engines read as their Cancel, so a
+// transfer tells the receiver, a link is ended, temporary files go and the
+// port is let go before the program exits; a second one ends the program at
+// once. Watched while an InterruptWatch lives.
+class InterruptWatch {
+public:
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch &) = delete;
+    InterruptWatch &operator=(const InterruptWatch &) = delete;
+};
+const std::atomic_bool &interrupted();
+
+// The exit status of a command ended by a signal, as a shell gives it.
+inline constexpr int kInterruptedExit = 130;
 
 // The KIND names of `dorvik receive` and the file type each asks for.
 struct ReceiveKind {
