@@ -131,7 +131,7 @@ void frmMDIMain::STBInfo_Initialize()
 {
     showCommon();
     setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, false);
-    setVisible(kEditingButtons, false);
+    setCommandsVisible(kEditingButtons, false);
     m_menuItems.value(u"mnuFile_Save"_s)->setVisible(false);
     m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(false);
     m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(false);
@@ -176,7 +176,7 @@ void frmMDIMain::DB_Initialize(bool bSaveEnable)
     m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save database to a FLASH bank file..."_s);
     m_buttons.value(u"OPEN"_s)->setToolTip(u"Open file"_s);
-    setVisible(kEditingButtons, true);
+    setCommandsVisible(kEditingButtons, true);
     setCommandsVisible({u"CHANNELMANAGER"_s}, false);
     m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(true);
     m_menus.value(u"mnuView"_s)->menuAction()->setVisible(true);
