@@ -229,7 +229,7 @@ void TestCli::commands()
 void TestCli::newFiles()
 {
     const QString dir = m_dir->folder();
-    const auto run = [](const QStringList &arguments, QByteArray *out = nullptr) {
+    const auto run = [](const QStringList &arguments, QByteArray *out = nullptr, QByteArray *errOut = nullptr) {
         QProcess dorvik;
         startDorvik(dorvik, arguments);
         if (!dorvik.waitForFinished(60000) || dorvik.exitStatus() != QProcess::NormalExit) {
@@ -237,7 +237,9 @@ void TestCli::newFiles()
             return -1;
         }
         const QByteArray err = dorvik.readAllStandardError();
-        if (!err.isEmpty())
+        if (errOut)
+            *errOut = err;
+        else if (!err.isEmpty())
             qWarning("%s", err.constData());
         if (out)
             *out = dorvik.readAllStandardOutput();
@@ -262,10 +264,14 @@ void TestCli::newFiles()
     g_STBInfo = before;
 
     QByteArray out;
+    QByteArray err;
     const QString db = dir + u"new-db.ssu"_s;
-    QCOMPARE(run({u"new"_s, u"database"_s, db, u"--layout"_s, dir + u"layout.ini"_s, u"--model"_s, u"tarvel"_s}, &out),
+    QCOMPARE(run({u"new"_s, u"database"_s, db, u"--layout"_s, dir + u"layout.ini"_s, u"--model"_s, u"tarvel"_s}, &out,
+                 &err),
              0);
-    QCOMPARE(out, db.toLocal8Bit() + " Created\n");
+    // "Created" is a notice, not data: it goes where every notice goes.
+    QVERIFY(out.isEmpty());
+    QCOMPARE(err, db.toLocal8Bit() + " Created\n");
     QCOMPARE(QFileInfo(db).size(), 64 + 5 * ssu::kBankSize); // four banks and the backup
     QCOMPARE(run({u"info"_s, db}, &out), 0);
     QCOMPARE(out, "Vender Name: quillmar\nChip Name: 731\nProduct Model: tarvel\nSoftware Version: 0.01a\n"
