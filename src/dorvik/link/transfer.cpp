@@ -31,7 +31,6 @@ constexpr double kBusyMsPerBank = 4.0;
 constexpr int kReceivePollMs = 20;
 constexpr int kReceiveSilenceLimit = 100; // about 2 s
 constexpr int kPacketPollMs = 10;
-constexpr int kPacketPolls = 200;
 constexpr int kShortBlockPolls = 20;
 // After a refused block the line must fall quiet before the NAK: what is
 // still coming is the rest of that block or a copy the sender sent on its
