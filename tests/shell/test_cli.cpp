@@ -21,8 +21,10 @@
 #include <memory>
 #include <utility>
 
+#ifdef Q_OS_UNIX
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -534,6 +536,10 @@ void TestCli::interrupted_data()
 // once.
 void TestCli::interrupted()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Needs POSIX signals and the virtual receiver");
+#else
+    STBSIM_OR_SKIP();
     QFETCH(QString, command);
     QFETCH(int, signal);
 
@@ -600,6 +606,7 @@ void TestCli::interrupted()
     startDorvik(next, {u"connect"_s, u"--port"_s, device});
     QVERIFY(next.waitForFinished(30000));
     QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCli)
