@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QSerialPort>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void sendAndReceiveWithVirtualReceiver();
     void transferRefused_data();
     void transferRefused();
+    void verifyAndLog_data();
+    void verifyAndLog();
     void busyPort();
     void interrupted_data();
     void interrupted();
@@ -483,6 +486,65 @@ void TestCli::transferRefused()
     QVERIFY(!QFileInfo::exists(dir + u"refused.ssu"_s));
 }
 
+void TestCli::verifyAndLog_data()
+{
+    QTest::addColumn<QStringList>("knobs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("flash holds the file") << QStringList() << 0
+                                          << "Verified: the receiver's flash holds the file."_ba;
+    QTest::newRow("bank 5 written wrong") << QStringList{u"--corrupt-bank"_s, u"5"_s} << 1
+                                          << "Verify failed: bank 5 differs from the file at offset 0x1234."_ba;
+}
+
+// send --verify reads back what the receiver wrote and compares it; the
+// service record keeps the send with its file, CRC, outcome and message,
+// and `dorvik log` prints it.
+void TestCli::verifyAndLog()
+{
+    STBSIM_OR_SKIP();
+    QFETCH(QStringList, knobs);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+
+    const QString dir = m_dir->folder();
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    ssu::writeCrc(whole);
+    const QString file = dir + u"verified.ssu"_s;
+    testsupport::writeFile(file, whole);
+
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    QProcess dorvik;
+    startDorvik(dorvik, {u"send"_s, file, u"--verify"_s, u"--port"_s, device});
+    QVERIFY(dorvik.waitForFinished(120000));
+    const QByteArray stdErr = dorvik.readAllStandardError();
+    QCOMPARE(dorvik.exitCode(), exitCode);
+    // The receiver's own verdict came first: the difference is the read-back's.
+    QVERIFY2(stdErr.contains("Update Success!\n"), stdErr.constData());
+    QVERIFY2(stdErr.endsWith(message + '\n'), stdErr.constData());
+
+    QProcess log;
+    startDorvik(log, {u"log"_s});
+    QVERIFY(log.waitForFinished(30000));
+    QCOMPARE(log.exitCode(), 0);
+    const QList<QByteArray> lines = log.readAllStandardOutput().trimmed().split('\n');
+    const QByteArray crc = whole.right(ssu::kCrcSize).toHex().toUpper();
+    const QByteArray expected = "  send  "_ba + (exitCode == 0 ? "done"_ba : "failed"_ba)
+                                + "  quillmar / 731 / pelorine / 0.01a  "_ba + device.toLocal8Bit() + "  "_ba
+                                + file.toLocal8Bit() + " (CRC "_ba + crc + ")  "_ba + message;
+    QVERIFY2(lines.last().endsWith(expected), lines.last().constData());
+}
+
 // A port another program holds keeps the message that says so; one that
 // is not there at all says that instead (see the table above).
 void TestCli::busyPort()
@@ -509,10 +571,22 @@ void TestCli::busyPort()
     holder.close();
 
     // A user without rights to the device is told so, in the system's words.
+#ifndef Q_OS_UNIX
+    QSKIP("needs POSIX users");
+#else
     const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
     if (::geteuid() != 0 || setpriv.isEmpty() || (QFileInfo(device).permissions() & QFileDevice::WriteOther))
         QSKIP("needs root, setpriv and a device others may not use");
+    // A data folder of its own, where its service record can be written.
+    const QTemporaryDir strangersData;
+    QVERIFY(strangersData.isValid());
+    QVERIFY(QFile::setPermissions(strangersData.path(), QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                            | QFileDevice::ExeOther | QFileDevice::ReadOwner
+                                                            | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QProcess stranger;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, strangersData.path());
+    stranger.setProcessEnvironment(env);
     stranger.start(setpriv, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
                              QStringLiteral(DORVIK_EXECUTABLE), u"connect"_s, u"--port"_s, device});
     QVERIFY(stranger.waitForFinished(30000));
@@ -520,6 +594,7 @@ void TestCli::busyPort()
     QCOMPARE(stranger.exitCode(), 1);
     QCOMPARE(refused, "Serial port "_ba + device.toLocal8Bit() + " cannot be opened for lack of rights: "
                           + qt_error_string(EACCES).toLocal8Bit() + "\n");
+#endif
 }
 
 void TestCli::interrupted_data()

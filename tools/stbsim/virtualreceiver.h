@@ -83,6 +83,9 @@ public:
         int badDataBlocks = 0;
         // Reports a failed flash write even for a good file.
         bool failVerdict = false;
+        // A bad flash sector: a write that covers this bank reports success
+        // but leaves one byte of it wrong (-1: none).
+        int corruptBank = -1;
         // Busy bytes while it writes its flash, one each interval.
         int busyBytes = 1;
         int busyIntervalMs = 100;
@@ -185,6 +188,7 @@ private:
     void takeBlockBytes();
     void takeBlock(const QByteArray &block);
     void fileReceived();
+    void spoilWrittenBank(const QByteArray &file);
     qint64 fileLength() const; // of the file a send request announced
     void sendDataBlock();
     void endTransfer();

@@ -255,6 +255,8 @@ void VirtualReceiver::fileReceived()
     if (why.isEmpty())
         why = programFlash(m_info, m_flash, file);
     if (why.isEmpty())
+        spoilWrittenBank(file);
+    if (why.isEmpty())
         ++m_flashWrites;
     else
         m_lastRefusal = why;
@@ -263,6 +265,21 @@ void VirtualReceiver::fileReceived()
     m_step = TransferStep::Programming;
     m_busyLeft = std::max(m_knobs.busyBytes, 0);
     m_transferDeadline = m_now + std::max(m_knobs.busyIntervalMs, 0);
+}
+
+void VirtualReceiver::spoilWrittenBank(const QByteArray &file)
+{
+    if (m_knobs.corruptBank < 0)
+        return;
+    const auto *h = reinterpret_cast<const std::uint8_t *>(file.constData());
+    const std::optional<FlashArea> area = flashArea(m_info, h[ssu::field::kFileType], h[ssu::field::kStartBank]);
+    const qint64 bank = qint64(m_knobs.corruptBank) * ssu::kBankSize;
+    if (!area || bank + ssu::kBankSize <= area->begin || bank >= area->begin + area->size)
+        return;
+    // A byte well inside the bank, inside the area written.
+    const qint64 at = std::max(bank, area->begin) + 0x1234 % std::min<qint64>(ssu::kBankSize, area->size);
+    if (at < m_flash.size())
+        m_flash[at] = static_cast<char>(m_flash.at(at) ^ 0x5A);
 }
 
 void VirtualReceiver::sendDataBlock()

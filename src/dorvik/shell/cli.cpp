@@ -167,6 +167,22 @@ QStringList receiverLines(const STBInfo &i)
     };
 }
 
+// Passes messages on and keeps the last, for the service record.
+class RememberingPrompt final : public Prompt {
+public:
+    explicit RememberingPrompt(Prompt &inner) : m_inner(inner) {}
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        m_last = message.text;
+        return m_inner.ask(message);
+    }
+    QString last() const { return m_last; }
+
+private:
+    Prompt &m_inner;
+    QString m_last;
+};
+
 // Connects, prints what the receiver says about itself and disconnects
 // again, so a script can ask a receiver for its layout. The engine writes a
 // layout file for the model on connecting; here that file goes into a
@@ -193,17 +209,23 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     LinkHooks goodbye(never);
     // Standard output carries only the receiver's lines; whatever the
     // engines have to say, even in passing, is about something going wrong.
-    ConsolePrompt engineMessages(stderr, stderr);
+    ConsolePrompt console(stderr, stderr);
+    RememberingPrompt engineMessages(console);
 
     SetCommDevice(device);
     SetCommSettings(settings);
-    if (ConnectSTB(port, clock, engineMessages, hooks) != ConnectResult::Connected)
+    if (ConnectSTB(port, clock, engineMessages, hooks) != ConnectResult::Connected) {
+        logConnect(device, nullptr, false, engineMessages.last());
         return kFailed;
-    printData(receiverLines(g_STBInfo).join(u'\n'));
+    }
+    const STBInfo receiver = g_STBInfo;
+    printData(receiverLines(receiver).join(u'\n'));
     // A receiver that does not answer the disconnect still holds the link
     // and wants a reset: the script should hear of it.
     const DisconnectResult parted = DisconnectSTB(port, clock, engineMessages, goodbye);
-    return parted == DisconnectResult::Acknowledged ? kDone : kFailed;
+    const bool done = parted == DisconnectResult::Acknowledged;
+    logConnect(device, &receiver, done, engineMessages.last());
+    return done ? kDone : kFailed;
 }
 
 } // namespace
@@ -213,6 +235,7 @@ bool isCommandWord(const QString &word)
     static const QStringList commands = {
         u"info"_s,    u"check"_s,   u"dump"_s,   u"connect"_s,         u"send"_s,
         u"receive"_s, u"new"_s,     u"export-csv"_s, u"import-satellites"_s, u"import-services"_s,
+        u"log"_s,
     };
     return commands.contains(word);
 }
@@ -240,12 +263,14 @@ QString usageText()
            u"       dorvik connect --port DEV [--settings 115200,n,8,1]\n"
            u"                               connect to the receiver on the serial device DEV,\n"
            u"                               print its information and flash layout, disconnect\n"
-           u"       dorvik send FILE --port DEV [--settings 115200,n,8,1]\n"
+           u"       dorvik send FILE --port DEV [--verify] [--settings 115200,n,8,1]\n"
            u"                               connect, check FILE against the receiver, send it\n"
-           u"                               into its flash, disconnect\n"
+           u"                               into its flash (and read it back to compare),\n"
+           u"                               disconnect\n"
            u"       dorvik receive KIND --port DEV [--bank N] -o FILE [--settings ...]\n"
            u"                               connect, read a part of the receiver's flash into\n"
-           u"                               the SSU file FILE, disconnect\n"_s
+           u"                               the SSU file FILE, disconnect\n"
+           u"       dorvik log              print the service record of connects and transfers\n"_s
            + interchangeUsage() + newUsage()
            + u"       dorvik --help           show this text\n"
            u"       dorvik --version        show the version\n"
@@ -258,14 +283,18 @@ QString usageText()
            u"connect prints one \"Label: value\" line per field of the receiver's\n"
            u"information; --settings defaults to the settings file's, else 115200,n,8,1.\n"
            u"send and receive draw their progress on standard error; send ends with 0\n"
-           u"only when the receiver reports its flash written, receive only when the\n"
-           u"file arrived whole with its CRC right. KIND is one of database,\n"
+           u"only when the receiver reports its flash written (with --verify, only when\n"
+           u"what it reads back is the file, else it names the first bank and offset\n"
+           u"that differ), receive only when the file arrived whole with its CRC\n"
+           u"right. KIND is one of database,\n"
            u"default-database, loader, loader-app1, app1, app2, wallpaper, logo-poweron,\n"
            u"logo-tv, logo-radio, ca, bank (with --bank N), share, all.\n"
            u"new checks its answers as the Create Wizard does: the header texts and\n"
            u"banks come from the flash layout file LAYOUT.ini when given, and the\n"
            u"options take the place of its values; --picture, a 704 x 576 BMP or JPEG,\n"
            u"fills a wallpaper or logo, which is otherwise made empty.\n"
+           u"Every connect, send and receive adds a line to the service record\n"
+           u"(transfer.log beside the settings file), which log prints.\n"
            u"Ctrl+C or SIGTERM during connect, send or receive tells the receiver, ends\n"
            u"the link and exits with 130 (\"Cancelled\" on standard error).\n"
            u"Exit status: 0 done, 1 refused or failed, 2 wrong usage, 130 interrupted.\n"_s;
@@ -275,7 +304,8 @@ namespace {
 
 // The link commands share their port and settings; the rest take neither.
 int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
-            std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output)
+            std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output,
+            bool verifyAfter)
 {
     if (!port)
         return usageError(command + u" needs --port DEV"_s);
@@ -301,7 +331,7 @@ int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &op
             return usageError(u"send takes one FILE"_s);
         if (bank || output)
             return usageError(u"--bank and -o go with receive"_s);
-        return sendFile(transferMessages, *port, *settings, operands.first());
+        return sendFile(transferMessages, *port, *settings, operands.first(), verifyAfter);
     }
     if (operands.size() != 1)
         return usageError(u"receive takes one KIND"_s);
@@ -324,10 +354,12 @@ int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &op
 // A link command that a signal ended has cleaned up by the time it returns:
 // it says so and exits as a shell expects of an interrupted program.
 int runLink(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
-            std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output)
+            std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output,
+            bool verifyAfter)
 {
     const InterruptWatch watch;
-    const int code = runLinkCommand(prompt, command, operands, std::move(port), std::move(settings), bank, output);
+    const int code = runLinkCommand(prompt, command, operands, std::move(port), std::move(settings), bank, output,
+                                    verifyAfter);
     if (!interrupted())
         return code;
     std::fputs("Cancelled\n", stderr);
@@ -349,6 +381,7 @@ int run(const QStringList &arguments, Prompt &prompt)
                                                                              {{u"--help"_s, u"-h"_s}},
                                                                              {{u"--version"_s}},
                                                                              {{u"--csv"_s}},
+                                                                             {{u"--verify"_s}},
                                                                              {{u"--port"_s}, true},
                                                                              {{u"--settings"_s}, true},
                                                                              {{u"--bank"_s}, true},
@@ -365,6 +398,7 @@ int run(const QStringList &arguments, Prompt &prompt)
         return printVersion();
     QStringList operands = parsed->operands;
     const bool csv = parsed->has(u"--csv"_s);
+    const bool verifyAfter = parsed->has(u"--verify"_s);
     const std::optional<QString> port = parsed->value(u"--port"_s);
     const std::optional<QString> settings = parsed->value(u"--settings"_s);
     const std::optional<QString> bank = parsed->value(u"--bank"_s);
@@ -373,10 +407,17 @@ int run(const QStringList &arguments, Prompt &prompt)
         return usageError(u"no command given"_s);
 
     const QString command = operands.takeFirst();
+    if (verifyAfter && command != u"send"_s)
+        return usageError(u"--verify goes with send"_s);
     if (command == u"connect"_s || command == u"send"_s || command == u"receive"_s) {
         if (csv)
             return usageError(u"--csv goes with dump"_s);
-        return runLink(prompt, command, operands, port, settings, bank, output);
+        return runLink(prompt, command, operands, port, settings, bank, output, verifyAfter);
+    }
+    if (command == u"log"_s) {
+        if (!operands.isEmpty() || csv || bank || output || port || settings)
+            return usageError(u"log takes nothing more"_s);
+        return printLog();
     }
     if (bank || output)
         return usageError(u"--bank and -o go with receive"_s);

@@ -9,10 +9,14 @@
 #include "link/serialsettings.h"
 #include "link/stbinfo.h"
 #include "link/transfer.h"
+#include "link/transferlog.h"
+#include "link/verify.h"
 #include "link/xmodem.h"
+#include "platform/apppaths.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -59,8 +63,11 @@ public:
     prompt::Answer ask(const prompt::Message &message) override
     {
         finish();
+        m_lastMessage = message.text;
         return m_inner.ask(message);
     }
+    // What the user was told last, for the service record.
+    QString lastMessage() const { return m_lastMessage; }
 
     void bar(qint64 value, qint64 maximum)
     {
@@ -102,6 +109,48 @@ private:
     Prompt &m_inner;
     bool m_drawn = false;
     int m_percent = -1;
+    QString m_lastMessage;
+};
+
+// Every link command leaves a line in the service record, however it ends.
+// The record is kept with the settings, not in the scratch folder a command
+// works in.
+class ServiceRecord final {
+public:
+    ServiceRecord(const QString &action, const QString &device, const QString &file, const ProgressLine &prompt)
+        : m_prompt(prompt)
+    {
+        m_entry.action = action;
+        m_entry.port = device;
+        m_entry.file = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    }
+    ~ServiceRecord()
+    {
+        m_entry.time = QDateTime::currentDateTimeUtc();
+        m_entry.outcome = g_interrupted ? u"cancelled"_s : m_code == kDone ? u"done"_s : u"failed"_s;
+        if (m_entry.message.isEmpty())
+            m_entry.message = m_prompt.lastMessage();
+        QString why;
+        if (!transferlog::append(logFile(), m_entry, &why))
+            std::fprintf(stderr, "The transfer log cannot be written: %s\n", qPrintable(why));
+    }
+    ServiceRecord(const ServiceRecord &) = delete;
+    ServiceRecord &operator=(const ServiceRecord &) = delete;
+
+    static QString logFile() { return AppPaths::forExecutable().programFolder() + QLatin1String(transferlog::kFileName); }
+
+    void receiver(const STBInfo &info) { m_entry.receiver = transferlog::receiverIdentity(info); }
+    void crcOf(const QString &file) { m_entry.crc = transferlog::fileCrc(file); }
+    int ended(int code)
+    {
+        m_code = code;
+        return code;
+    }
+
+private:
+    const ProgressLine &m_prompt;
+    transferlog::Entry m_entry;
+    int m_code = kFailed;
 };
 
 // A link to the receiver for one command: connected on start, disconnected
@@ -281,21 +330,78 @@ std::optional<int> receiveKindType(const QString &name)
     return std::nullopt;
 }
 
-int sendFile(Prompt &console, const QString &device, const QString &settings, const QString &file)
+namespace {
+
+// Reads back what a send wrote and compares it with the file: the same
+// link, a receive request for the part the file went to, the bytes compared.
+int verifySent(ProgressLine &prompt, Session &link, const ssu::Header &header, const QString &file)
 {
-    ProgressLine prompt(console);
+    const std::optional<verify::ReadBack> how = verify::readBackFor(header, g_STBInfo);
+    if (!how) {
+        prompt.warning(u"Verify failed: a file of this kind cannot be read back from the receiver."_s);
+        return kFailed;
+    }
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        prompt.warning(u"Cannot make a scratch folder: "_s + scratch.errorString());
+        return kFailed;
+    }
+    prompt.note(u"Reading the flash back to verify it"_s);
+    const QString back = scratch.path() + u"/readback.ssu"_s;
+    if (!link.openPort())
+        return kFailed;
+    const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, how->fileType, how->bank, back,
+                                                     link.cancelled());
+    link.closePort(request);
+    if (request != linkrequest::RequestResult::Accepted)
+        return kFailed;
+    transfer::TransferView view;
+    QString reason;
+    view.setProgress = [&prompt](qint64 value, qint64 maximum) { prompt.bar(value, maximum); };
+    view.setText = [&prompt, &reason](transfer::Field field, const QString &text) {
+        if (field == transfer::Field::Package && text.toInt() % 64 == 0)
+            prompt.text(u"Verified "_s + text + u" KB"_s);
+        showRetry(prompt, reason, field, text);
+    };
+    XModemTransfer reader = link.transfer(view);
+    reader.ReceiveFile(back);
+    prompt.finish();
+    if (reader.outcome() == transfer::Outcome::UserCancelled)
+        link.quietAfterCancel();
+    if (reader.outcome() != transfer::Outcome::Received)
+        return kFailed;
+
+    QFile sentFile(file);
+    QFile backFile(back);
+    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly)) {
+        prompt.warning(u"Verify failed: "_s + (sentFile.isOpen() ? backFile : sentFile).errorString());
+        return kFailed;
+    }
+    if (const auto difference = verify::firstDifference(sentFile.readAll(), backFile.readAll(), *how)) {
+        prompt.error(verify::differenceMessage(*difference));
+        return kFailed;
+    }
+    prompt.information(u"Verified: the receiver's flash holds the file."_s);
+    return kDone;
+}
+
+int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
+             const QString &file, bool verifyAfter)
+{
     ssu::Header header;
     header.fill(0xFF);
     if (!QFileInfo(file).isFile() || !ssu::ReadSSUHeader(file, header)) {
         prompt.warning(u"Get Header From File Failed!"_s);
         return kFailed;
     }
+    record.crcOf(file);
     // What the transfer would refuse is refused before the receiver is asked.
     if (!transfer::CheckSendable(prompt, file, transfer::kSendLimit))
         return kFailed;
     Session link(prompt, device, settings);
     if (!link.connect())
         return kFailed;
+    record.receiver(g_STBInfo);
     if (!CheckDownloadRule(prompt, file)) {
         prompt.plain(u"File Check rule fail"_s);
         return kFailed;
@@ -319,16 +425,18 @@ int sendFile(Prompt &console, const QString &device, const QString &settings, co
     prompt.finish();
     if (engine.outcome() == transfer::Outcome::UserCancelled)
         link.quietAfterCancel();
-    return engine.outcome() == transfer::Outcome::Updated ? kDone : kFailed;
+    if (engine.outcome() != transfer::Outcome::Updated)
+        return kFailed;
+    return verifyAfter ? verifySent(prompt, link, header, file) : kDone;
 }
 
-int receiveFile(Prompt &console, const QString &device, const QString &settings, int fileType, int bank,
-                const QString &output)
+int receiveWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
+                int fileType, int bank, const QString &output)
 {
-    ProgressLine prompt(console);
     Session link(prompt, device, settings);
     if (!link.connect())
         return kFailed;
+    record.receiver(g_STBInfo);
     if (!offered(fileType, g_STBInfo)) {
         prompt.warning(u"The STB's flash layout has no "_s + ssu::fileTypeName(fileType) + u"!"_s);
         return kFailed;
@@ -359,7 +467,57 @@ int receiveFile(Prompt &console, const QString &device, const QString &settings,
     prompt.finish();
     if (engine.outcome() == transfer::Outcome::UserCancelled)
         link.quietAfterCancel();
-    return engine.outcome() == transfer::Outcome::Received ? kDone : kFailed;
+    if (engine.outcome() != transfer::Outcome::Received)
+        return kFailed;
+    record.crcOf(output);
+    return kDone;
+}
+
+} // namespace
+
+int sendFile(Prompt &console, const QString &device, const QString &settings, const QString &file, bool verifyAfter)
+{
+    ProgressLine prompt(console);
+    ServiceRecord record(u"send"_s, device, file, prompt);
+    return record.ended(sendWith(prompt, record, device, settings, file, verifyAfter));
+}
+
+int receiveFile(Prompt &console, const QString &device, const QString &settings, int fileType, int bank,
+                const QString &output)
+{
+    ProgressLine prompt(console);
+    ServiceRecord record(u"receive"_s, device, output, prompt);
+    return record.ended(receiveWith(prompt, record, device, settings, fileType, bank, output));
+}
+
+void logConnect(const QString &device, const STBInfo *receiver, bool done, const QString &message)
+{
+    transferlog::Entry entry;
+    entry.time = QDateTime::currentDateTimeUtc();
+    entry.action = u"connect"_s;
+    entry.port = device;
+    if (receiver)
+        entry.receiver = transferlog::receiverIdentity(*receiver);
+    entry.outcome = g_interrupted ? u"cancelled"_s : done ? u"done"_s : u"failed"_s;
+    entry.message = message;
+    QString why;
+    if (!transferlog::append(ServiceRecord::logFile(), entry, &why))
+        std::fprintf(stderr, "The transfer log cannot be written: %s\n", qPrintable(why));
+}
+
+int printLog()
+{
+    const transferlog::Contents log = transferlog::read(ServiceRecord::logFile());
+    if (!log.error.isEmpty()) {
+        std::fprintf(stderr, "The transfer log cannot be read: %s\n", qPrintable(log.error));
+        return kFailed;
+    }
+    for (const transferlog::Entry &entry : log.entries)
+        std::fprintf(stdout, "%s\n", transferlog::format(entry).toUtf8().constData());
+    std::fflush(stdout);
+    if (log.damagedLines > 0)
+        std::fprintf(stderr, "%d damaged lines of the transfer log skipped\n", log.damagedLines);
+    return kDone;
 }
 
 } // namespace dorvikcli

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Prompt;
+struct STBInfo;
 
 // The transfers of Dorvik's command line: connect, request, 1K-XModem with
 // a progress line on standard error, disconnect. Exit codes as run's.
@@ -38,11 +39,20 @@ struct ReceiveKind {
 const QList<ReceiveKind> &receiveKinds();
 std::optional<int> receiveKindType(const QString &name);
 
-// Sends an SSU file into the flash of the receiver on device.
-int sendFile(Prompt &prompt, const QString &device, const QString &settings, const QString &file);
+// Sends an SSU file into the flash of the receiver on device; with
+// verifyAfter reads back what was written and compares it with the file.
+int sendFile(Prompt &prompt, const QString &device, const QString &settings, const QString &file,
+             bool verifyAfter = false);
 
 // Reads a part of the receiver's flash into output; bank is for type 15.
 int receiveFile(Prompt &prompt, const QString &device, const QString &settings, int fileType, int bank,
                 const QString &output);
+
+// The service record's line for `dorvik connect`; receiver is null when
+// no link was made.
+void logConnect(const QString &device, const STBInfo *receiver, bool done, const QString &message);
+
+// `dorvik log`: the service record, one line per link command.
+int printLog();
 
 } // namespace dorvikcli
