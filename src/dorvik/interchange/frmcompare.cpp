@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
 
-// Rows pass when the kind and change match (column 0 and 1, "" for any) and
-// the text is in any column.
+// Rows pass when the kind and change match (columns 0 and 1, "" for any)
+// and the text is in any column, in any case.
 class DiffFilter final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -41,7 +41,7 @@ protected:
             return false;
         if (m_text.isEmpty())
             return true;
-        for (int c = 2; c < sourceModel()->columnCount(parent); ++c)
+        for (int c = 0; c < sourceModel()->columnCount(parent); ++c)
             if (cell(c).contains(m_text, Qt::CaseInsensitive))
                 return true;
         return false;
