@@ -10,6 +10,8 @@
 #include "scriptedprompt.h"
 #include "shell/dump.h"
 #include "store/favoritelists.h"
+#include "store/records.h"
+#include "store/recordsfile.h"
 #include "store/store.h"
 #include "store/valuetables.h"
 #include "testdata.h"
@@ -157,6 +159,7 @@ private Q_SLOTS:
     void bouquetsOnTheWayIn();
     void exportIsNeverHalfWritten();
     void comparesDatabases();
+    void readsRecordsAsTheStoreLoadsThem();
 };
 
 // The files as a receiver reads them, line for line where it matters.
@@ -408,6 +411,61 @@ void TestRoundTrip::comparesDatabases()
     };
     QCOMPARE(lines, want);
     QCOMPARE(DiffLines(CompareDatabases(a, b), true).value(0), u"Kind,Change,Item,First,Second"_s);
+}
+
+// diff reads the files' records without a store: it must see what loading
+// them shows, numbers of 0, a repeated longitude and a cut-off file included.
+void TestRoundTrip::readsRecordsAsTheStoreLoadsThem()
+{
+    QByteArray bytes = records::encode(records::Info{0, 3, 4, 5});
+    const auto satellite = [](int longitude, int satNo, int transponders, const QString &name) {
+        records::Satellite s;
+        s.longitude = longitude;
+        s.satNo = satNo;
+        s.transponderCount = transponders;
+        s.lnb = 9750;
+        s.name = records::nameBytes(name, records::kSatelliteNameSize);
+        return records::encode(s);
+    };
+    const auto transponder = [](int frequency, int number, int services) {
+        records::Transponder t;
+        t.frequency = frequency;
+        t.transportNo = number;
+        t.serviceCount = services;
+        t.tpid = frequency;
+        return records::encode(t);
+    };
+    const auto service = [](int type, int channel, int mask, const QByteArray &name) {
+        records::Service v;
+        v.serviceType = type;
+        v.channelNo = channel;
+        v.favoriteMask = mask;
+        v.serviceId = channel + 100;
+        v.name = name.leftJustified(records::kServiceNameSize, '\0');
+        return records::encode(v);
+    };
+    bytes += satellite(192, 0, 2, u"Astra"_s) + transponder(11362, 0, 2) + service(0, 0, 0x101, "One")
+        + service(0, 5, 0, "\x13\x41\x42\x43") + transponder(11000, 7, 1) + service(1, 0, 2, "Radio");
+    bytes += satellite(192, 2, 1, u"Twice"_s) + transponder(12000, 1, 1) + service(0, 0, 0, "Dropped");
+    bytes += satellite(130, 9, 1, u"Hot Bird"_s) + transponder(10992, 0, 1) + service(0, 0, 4, "Two");
+
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(u"records.bin"_s);
+    for (const bool cut : {false, true}) {
+        const QByteArray file = cut ? bytes.left(bytes.size() - 10) : bytes;
+        testsupport::writeFile(path, file);
+        std::unique_ptr<Store> store = freshStore(dir.path(), cut ? u"cut"_s : u"whole"_s);
+        ScriptedPrompt prompt;
+        QVERIFY(!LoadRecordsFile(prompt, path, *store).isEmpty());
+        bool whole = true;
+        const DatabaseSnapshot direct = SnapshotFromRecords(file, &whole);
+        QCOMPARE(whole, !cut);
+        const DatabaseSnapshot loaded = ReadSnapshot(*store);
+        QCOMPARE(DiffLines(CompareDatabases(loaded, direct), false), QStringList());
+        QCOMPARE(direct.channels.size(), loaded.channels.size());
+        QCOMPARE(direct.channels.size(), cut ? 3 : 4);
+        QCOMPARE(direct.satellites.size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRoundTrip)

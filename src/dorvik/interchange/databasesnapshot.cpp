@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "databasesnapshot.h"
 
+#include "store/records.h"
 #include "store/store.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -142,6 +146,131 @@ DatabaseSnapshot ReadSnapshot(Store &store)
             if (list >= 1 && list <= kFavoriteLists)
                 db.favoriteNames[list - 1] = query.value(1).toString();
         }
+    return db;
+}
+
+DatabaseSnapshot SnapshotFromRecords(const QByteArray &bytes, bool *whole)
+{
+    DatabaseSnapshot db;
+    for (int n = 0; n < kFavoriteLists; ++n)
+        db.favoriteNames << QString();
+    if (whole)
+        *whole = true;
+    qsizetype at = 0;
+    const auto take = [&](int size) -> const char * {
+        if (at + size > bytes.size()) {
+            if (whole)
+                *whole = false;
+            return nullptr;
+        }
+        const char *p = bytes.constData() + at;
+        at += size;
+        return p;
+    };
+    const char *infoBytes = take(records::kInfoSize);
+    if (!infoBytes)
+        return db;
+    const records::Info info = records::decodeInfo(infoBytes);
+    if (info.systemType != 0)
+        return db; // another system's file loads nothing
+    QSet<int> longitudes;
+    QHash<int, int> channels; // service type -> services of it read
+    for (int i = 1; i <= info.satellites; ++i) {
+        const char *satBytes = take(records::kSatelliteSize);
+        if (!satBytes)
+            break;
+        const records::Satellite s = records::decodeSatellite(satBytes);
+        // A repeated longitude keeps the first satellite; the records of
+        // the other are read past.
+        const bool keep = !longitudes.contains(s.longitude);
+        if (keep) {
+            longitudes.insert(s.longitude);
+            SatelliteRow row;
+            row.satNo = s.satNo == 0 ? i : s.satNo;
+            row.longitude = s.longitude;
+            row.name = records::satelliteName(s.name);
+            row.lnbPower = s.lnbPower;
+            row.lnbType = s.lnbType;
+            row.lnb = s.lnb;
+            row.lnbHi = s.lnbHi;
+            row.tone22k = s.tone22K;
+            row.diseqc = s.diseqc;
+            row.control12v = s.control12V;
+            row.motorPosition = s.motorPosition;
+            row.diseqcToneburst = s.diseqcToneburst;
+            row.toneBurst = s.toneBurst;
+            db.satellites.append(row);
+        }
+        bool ended = false;
+        for (int j = 1; j <= s.transponderCount && !ended; ++j) {
+            const char *tpBytes = take(records::kTransponderSize);
+            if (!tpBytes) {
+                ended = true;
+                break;
+            }
+            const records::Transponder t = records::decodeTransponder(tpBytes);
+            const int transportNo = t.transportNo == 0 ? j : t.transportNo;
+            if (keep)
+                db.transponders.append({s.longitude, transportNo, t.frequency, t.symbolRate, t.polarization,
+                                        t.control12V, t.tone22K, t.diseqc, t.diseqcToneburst, t.toneBurst, t.orgNid,
+                                        t.tpid, t.localFrequency});
+            for (int k = 0; k < t.serviceCount; ++k) {
+                const char *svBytes = take(records::kServiceSize);
+                if (!svBytes) {
+                    ended = true;
+                    break;
+                }
+                if (!keep)
+                    continue;
+                const records::Service v = records::decodeService(svBytes);
+                int &ofType = channels[v.serviceType];
+                ChannelRow c;
+                c.longitude = s.longitude;
+                c.transportNo = transportNo;
+                c.serviceType = v.serviceType;
+                c.channelNo = v.channelNo == 0 ? ofType + 1 : v.channelNo;
+                ++ofType;
+                c.name = records::serviceName(v.name);
+                c.serviceId = v.serviceId;
+                c.pmtPid = v.pmtPid;
+                c.pcrPid = v.pcrPid;
+                c.vidPid = v.vidPid;
+                c.audPid = v.audPid;
+                c.ttxPid = v.ttxPid;
+                c.parentLock = v.parentLock;
+                c.scramble = v.scramble;
+                c.skip = v.skip;
+                c.ac3 = v.ac3Flag;
+                c.multiAudio = v.multiAudio;
+                c.hdtv = v.hdtv;
+                c.audioChannel = v.audioChannel;
+                c.audioMode = v.audioMode;
+                c.audioVolume = v.audioVol;
+                c.caSystemId = v.caSystemId;
+                c.pcn = v.pcn;
+                c.favorites = v.favoriteMask & ((1 << kFavoriteLists) - 1);
+                db.channels.append(c);
+            }
+        }
+        if (ended)
+            break;
+    }
+
+    // The order ReadSnapshot gives.
+    std::stable_sort(db.satellites.begin(), db.satellites.end(), [](const SatelliteRow &a, const SatelliteRow &b) {
+        return std::pair(a.satNo, a.longitude) < std::pair(b.satNo, b.longitude);
+    });
+    QHash<int, int> satelliteOrder;
+    for (const SatelliteRow &s : std::as_const(db.satellites))
+        satelliteOrder.insert(s.longitude, s.satNo);
+    std::stable_sort(db.transponders.begin(), db.transponders.end(),
+                     [&satelliteOrder](const TransponderRow &a, const TransponderRow &b) {
+                         return std::tuple(satelliteOrder.value(a.longitude), a.longitude, a.transportNo)
+                             < std::tuple(satelliteOrder.value(b.longitude), b.longitude, b.transportNo);
+                     });
+    std::stable_sort(db.channels.begin(), db.channels.end(), [](const ChannelRow &a, const ChannelRow &b) {
+        return std::pair(a.serviceType, a.channelNo) < std::pair(b.serviceType, b.channelNo);
+    });
     return db;
 }
 

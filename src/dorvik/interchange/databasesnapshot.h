@@ -57,4 +57,12 @@ constexpr int kFavoriteLists = 8;
 // Reads the store; an unreadable table reads as empty.
 DatabaseSnapshot ReadSnapshot(Store &store);
 
+// The records file as loading it into an empty store and reading that
+// gives it (numbers 0 made positions, a repeated longitude left out, lists
+// 1-8 of the favourite mask), without the store: comparing two of the
+// largest databases has no time for thousands of inserts. whole is set
+// false when the file ends before the records it announces; what was read
+// is given. Favourite list names are not in the file.
+DatabaseSnapshot SnapshotFromRecords(const QByteArray &bytes, bool *whole = nullptr);
+
 } // namespace interchange

@@ -109,8 +109,8 @@ QStringList storeRows(Store &store, bool csv)
     return lines;
 }
 
-std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
-                                           const QString &workFolder)
+std::optional<LoadedDatabase> extractRecords(Prompt &prompt, const QString &path, const QString &workFolder,
+                                             QString *recordsPath)
 {
     if (!CheckSSUFile(prompt, path))
         return std::nullopt;
@@ -137,10 +137,22 @@ std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, 
     } else {
         db.banks = BankCountOfFile(path);
     }
+    if (recordsPath)
+        *recordsPath = records;
+    return db;
+}
+
+std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
+                                           const QString &workFolder)
+{
+    QString records;
+    std::optional<LoadedDatabase> db = extractRecords(prompt, path, workFolder, &records);
+    if (!db)
+        return std::nullopt;
     RecordsLoadOutcome outcome;
     if (LoadRecordsFile(prompt, records, store, {}, &outcome).isEmpty())
         return std::nullopt;
-    db.whole = outcome.whole;
+    db->whole = outcome.whole;
     return db;
 }
 

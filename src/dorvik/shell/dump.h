@@ -24,6 +24,12 @@ struct LoadedDatabase {
     bool whole = true;
 };
 
+// The checks and the format library's parse of loadDatabase, up to the
+// records file it leaves in workFolder (its path in records); nothing when
+// the file cannot be used (the messages have been shown).
+std::optional<LoadedDatabase> extractRecords(Prompt &prompt, const QString &path, const QString &workFolder,
+                                             QString *records);
+
 // Loads the file as Open does (the whole-file check, the DVB-S check, the
 // format library's parse, the records loader) into store; workFolder holds
 // the records file meanwhile. Nothing when it cannot be loaded (the
