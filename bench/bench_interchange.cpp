@@ -132,15 +132,11 @@ int diffFiles(Prompt &prompt, const QString &folder)
     interchange::DatabaseSnapshot snapshots[2];
     const QString names[2] = {u"first"_s, u"second"_s};
     for (int i = 0; i < 2; ++i) {
-        QString records;
         QDir().mkpath(work.filePath(names[i]));
-        if (!dump::extractRecords(prompt, QDir(folder).filePath(names[i] + u".ssu"_s), work.filePath(names[i]),
-                                  &records))
+        const auto read = dump::readSnapshot(prompt, QDir(folder).filePath(names[i] + u".ssu"_s), work.filePath(names[i]));
+        if (!read)
             return -1;
-        QFile file(records);
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
-        snapshots[i] = interchange::SnapshotFromRecords(file.readAll());
+        snapshots[i] = *read;
     }
     return int(interchange::CompareDatabases(snapshots[0], snapshots[1]).rows.size());
 }

@@ -137,11 +137,13 @@ void RoundTripCommands::compareWith()
     interchange::DatabaseDiff diff;
     {
         WaitCursor wait;
+        // The open database from the store (it may hold unsaved edits), the
+        // other one straight from its file.
         QTemporaryDir work;
-        std::unique_ptr<Store> other = CreateStore(m_prompt, work.filePath(u"compare.db"_s));
-        if (!other || !dump::loadDatabase(m_prompt, path, *other, work.path()))
+        const auto other = dump::readSnapshot(m_prompt, path, work.path());
+        if (!other)
             return;
-        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*g_oStore), interchange::ReadSnapshot(*other));
+        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*g_oStore), *other);
     }
     if (m_compare)
         m_compare->close();

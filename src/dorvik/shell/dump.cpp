@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dump.h"
 
+#include "interchange/databasesnapshot.h"
+
 #include "container/qmrdb.h"
 #include "container/ssufilecheck.h"
 #include "documentstate.h"
@@ -139,6 +141,24 @@ std::optional<LoadedDatabase> extractRecords(Prompt &prompt, const QString &path
     }
     if (recordsPath)
         *recordsPath = records;
+    return db;
+}
+
+std::optional<interchange::DatabaseSnapshot> readSnapshot(Prompt &prompt, const QString &path,
+                                                          const QString &workFolder)
+{
+    QString records;
+    if (!extractRecords(prompt, path, workFolder, &records))
+        return std::nullopt;
+    QFile file(records);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompt.warning(u"Open file "_s + records + u" failed! ("_s + file.errorString() + u")"_s);
+        return std::nullopt;
+    }
+    bool whole = true;
+    interchange::DatabaseSnapshot db = interchange::SnapshotFromRecords(file.readAll(), &whole);
+    if (!whole)
+        prompt.warning(path + u": the records end before the last one the file announces; what was read is used."_s);
     return db;
 }
 

@@ -59,34 +59,15 @@ int exportEnigma2(Prompt &prompt, const QString &database, const QString &folder
     return kDone;
 }
 
-// The database in a file as loading it gives it, read straight from its
-// records.
-std::optional<interchange::DatabaseSnapshot> snapshotOf(Prompt &prompt, const QString &path, const QString &work)
-{
-    QString records;
-    if (!dump::extractRecords(prompt, path, work, &records))
-        return std::nullopt;
-    QFile file(records);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompt.warning(u"Open file "_s + records + u" failed! ("_s + file.errorString() + u")"_s);
-        return std::nullopt;
-    }
-    bool whole = true;
-    interchange::DatabaseSnapshot db = interchange::SnapshotFromRecords(file.readAll(), &whole);
-    if (!whole)
-        prompt.warning(path + u": the records end before the last one the file announces; compared what was read."_s);
-    return db;
-}
-
 int diff(Prompt &prompt, const QString &first, const QString &second, bool csv)
 {
     QTemporaryDir work;
     QDir().mkpath(work.filePath(u"first"_s));
     QDir().mkpath(work.filePath(u"second"_s));
-    const auto a = snapshotOf(prompt, first, work.filePath(u"first"_s));
+    const auto a = dump::readSnapshot(prompt, first, work.filePath(u"first"_s));
     if (!a)
         return kTrouble;
-    const auto b = snapshotOf(prompt, second, work.filePath(u"second"_s));
+    const auto b = dump::readSnapshot(prompt, second, work.filePath(u"second"_s));
     if (!b)
         return kTrouble;
     const interchange::DatabaseDiff result = interchange::CompareDatabases(*a, *b);
