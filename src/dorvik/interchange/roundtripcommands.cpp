@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -151,9 +152,15 @@ void RoundTripCommands::compareWith()
     m_compare->setAttribute(Qt::WA_DeleteOnClose);
     m_compare->setWindowFlag(Qt::Tool);
     connect(m_compare, &frmCompare::rowChosen, this, &RoundTripCommands::showInPage);
-    // Beside the database window, so both stay in view.
+    // Beside the database window, so both stay in view; over its right
+    // part when the screen has no room beside it.
     const QRect frame = m_window.frameGeometry();
-    m_compare->move(frame.right() - m_compare->width() - 24, frame.top() + 80);
+    const QScreen *screen = m_window.screen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    int left = frame.right() + 8;
+    if (left + m_compare->width() > room.right())
+        left = qMax(room.left(), room.right() - m_compare->width());
+    m_compare->move(left, frame.top() + 80);
     m_compare->show();
 }
 
