@@ -132,6 +132,9 @@ public:
         return std::nullopt;
     }
 
+    // The channel number the next service of the type gets.
+    int nextChannel(int type) const { return m_nextChannel[type]; }
+
     SqlStatus addService(int longitude, int transportNo, const lamedb::Service &s)
     {
         const int type = s.isRadio() ? 1 : 0;
@@ -146,11 +149,22 @@ public:
             m_insertService->prepare(
                 u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName,ServiceID,pmtPID,"
                 u"pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,AC3Flag,MultiAudio,HDTV,audio_channel,"
-                u"audio_mode,AudioVol,CASystemID,PCN) VALUES (?,?,?,?,?,?,0,?,?,?,?,0,0,0,?,0,0,0,0,0,0,0)"_s);
+                u"audio_mode,AudioVol,CASystemID,PCN) VALUES (?,?,?,?,?,?,0,?,?,?,?,0,?,0,?,0,?,0,0,0,?,0)"_s);
         }
-        const QVariantList values{longitude, transportNo, type, m_nextChannel[type],
-                                  s.name.left(kServiceNameLength).trimmed(), s.serviceId, s.pids[lamedb::Pcr],
-                                  s.pids[lamedb::Video], audio, s.pids[lamedb::Teletext], ac3};
+        const QVariantList values{longitude,
+                                  transportNo,
+                                  type,
+                                  m_nextChannel[type],
+                                  s.name.left(kServiceNameLength).trimmed(),
+                                  s.serviceId,
+                                  s.pids[lamedb::Pcr],
+                                  s.pids[lamedb::Video],
+                                  audio,
+                                  s.pids[lamedb::Teletext],
+                                  s.scrambled ? 1 : 0,
+                                  ac3,
+                                  !s.isRadio() && s.isHd() ? 1 : 0,
+                                  s.caSystemId};
         for (int i = 0; i < values.size(); ++i)
             m_insertService->bindValue(i, values[i]);
         if (!m_insertService->exec())
@@ -261,6 +275,24 @@ QString ImportReport::summary() const
     if (skipped)
         lines << count(skipped, u"entry"_s, u"entries"_s) + u" of the file could not be read and were skipped ("_s
                 + skipReasons.join(u"; "_s) + u")."_s;
+    if (satellitesNamed)
+        lines << count(satellitesNamed, u"satellite was"_s, u"satellites were"_s)
+                + u" named after the satellites.xml beside the service list."_s;
+    if (orderFromBouquet)
+        lines << u"The channels are numbered in the order of the bouquet that holds them all."_s;
+    if (favoriteLists)
+        lines << count(favoritesAdded, u"favourite entry"_s, u"favourite entries"_s) + u" added to "_s
+                + count(favoriteLists, u"favourite list"_s, u"favourite lists"_s) + u" from the bouquets."_s;
+    if (bouquetsLeftOut)
+        lines << count(bouquetsLeftOut, u"bouquet"_s, u"bouquets"_s)
+                + u" past the eighth left out: the database holds 8 favourite lists."_s;
+    if (bouquetEntriesMissing)
+        lines << count(bouquetEntriesMissing, u"bouquet entry names a service"_s,
+                       u"bouquet entries name services"_s)
+                + u" that the service list does not have; left out."_s;
+    if (bouquetProblems)
+        lines << count(bouquetProblems, u"bouquet line or file"_s, u"bouquet lines or files"_s)
+                + u" could not be used ("_s + bouquetReasons.join(u"; "_s) + u")."_s;
     return lines.join(u'\n');
 }
 
@@ -350,8 +382,10 @@ ImportReport ImportSatellites(Store &store, const QList<satellitesxml::Satellite
     return finish(transaction, report);
 }
 
-ImportReport ImportServices(Store &store, const lamedb::File &file)
+ImportReport ImportServices(Store &store, const lamedb::File &file, QList<int> *channels)
 {
+    if (channels)
+        channels->fill(0, file.services.size());
     Store::Transaction transaction(store);
     StoreView view(store);
     ImportReport report;
@@ -395,7 +429,8 @@ ImportReport ImportServices(Store &store, const lamedb::File &file)
         placed.insert(t.key, {t.position, number});
     }
 
-    for (const lamedb::Service &s : file.services) {
+    for (qsizetype i = 0; i < file.services.size(); ++i) {
+        const lamedb::Service &s = file.services[i];
         const auto place = placed.constFind(s.key);
         if (place == placed.constEnd()) {
             ++report.servicesWithoutTransponder;
@@ -408,8 +443,11 @@ ImportReport ImportServices(Store &store, const lamedb::File &file)
         bool transliterated = false;
         lamedb::Service ascii = s;
         ascii.name = asciiName(s.name, &transliterated);
+        const int channel = view.nextChannel(s.isRadio() ? 1 : 0);
         if ((report.failed = view.addService(place->longitude, place->number, ascii)))
             return finish(transaction, report);
+        if (channels)
+            (*channels)[i] = channel;
         ++report.servicesAdded;
         if (transliterated)
             ++report.namesTransliterated;

@@ -35,6 +35,19 @@ struct ImportReport {
     // Entries of the file that could not be read, and why.
     int skipped = 0;
     QStringList skipReasons;
+    // From the bouquets beside a service list: favourite entries added,
+    // favourite lists that got bouquets, bouquets past the eighth left out,
+    // bouquet entries naming services the list does not have, and whether
+    // the channel order came from a bouquet holding every channel.
+    int favoritesAdded = 0;
+    int favoriteLists = 0;
+    int bouquetsLeftOut = 0;
+    int bouquetEntriesMissing = 0;
+    bool orderFromBouquet = false;
+    int bouquetProblems = 0;
+    QStringList bouquetReasons;
+    // Satellites named after a satellites.xml beside the service list.
+    int satellitesNamed = 0;
     // Set when a statement failed; the store was rolled back.
     SqlStatus failed;
 
@@ -49,7 +62,9 @@ struct ImportReport {
 QString asciiName(const QString &name, bool *changed = nullptr);
 
 ImportReport ImportSatellites(Store &store, const QList<satellitesxml::Satellite> &satellites);
-ImportReport ImportServices(Store &store, const lamedb::File &file);
+// channels, when given, receives for each service of the file the channel
+// number it got within its type (0 when it was not added).
+ImportReport ImportServices(Store &store, const lamedb::File &file, QList<int> *channels = nullptr);
 
 // The satellites of a satellites.xml at the given longitudes (tenths of a
 // degree east, west ones as 3600 less the value); all of them when empty.

@@ -6,6 +6,7 @@
 #include "interchange/frmimportsatellites.h"
 #include "interchange/importer.h"
 #include "interchange/referencelist.h"
+#include "interchange/servicelistimport.h"
 #include "editor/frmdatabase.h"
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
@@ -160,21 +161,21 @@ void InterchangeCommands::importServiceList()
     if (!databaseOpen())
         return;
     const QString title = u"Import Service List"_s;
-    const std::optional<QByteArray> bytes = readAll(
-        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
-                             u"Service Lists (lamedb*)|lamedb*|All Files (*.*)|*.*"_s, QString()));
-    if (!bytes)
+    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                                    u"Service Lists (lamedb*)|lamedb*|All Files (*.*)|*.*"_s, QString());
+    if (path.isEmpty())
         return;
+    // The bouquets and the satellites.xml beside the lamedb come along.
     QString error;
-    const std::optional<lamedb::File> file = lamedb::parse(QString::fromUtf8(*bytes), &error);
-    if (!file) {
+    const auto files = interchange::ReadServiceListFiles(path, &error);
+    if (!files) {
         m_prompt.warning(error, title);
         return;
     }
     interchange::ImportReport report;
     {
         WaitCursor wait;
-        report = interchange::ImportServices(*g_oStore, *file);
+        report = interchange::ImportServiceList(*g_oStore, *files);
     }
     reportImport(report, title);
 }

@@ -157,6 +157,13 @@ std::optional<File> parse(const QString &text, QString *error)
         for (const QString &item : lines[i + 2].split(u',')) {
             // "c:" is the PID cache; "C:" (capital) lists conditional-access
             // systems and must not be taken for it.
+            if (item.startsWith(u"C:"_s)) {
+                const auto system = hexField(item.mid(2, 4));
+                if (system && !service.scrambled)
+                    service.caSystemId = int(*system);
+                service.scrambled = true;
+                continue;
+            }
             if (!item.startsWith(u"c:"_s) || item.size() != 8)
                 continue;
             const int which = decField(item.mid(2, 2));

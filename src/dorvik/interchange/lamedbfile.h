@@ -20,6 +20,11 @@ namespace lamedb {
 // The PID cache entries of a service ("c:TTPPPP") a receiver of ours uses.
 enum CachedPid { Video = 0, Audio = 1, Teletext = 2, Pcr = 3, Ac3 = 4, CachedPids = 5 };
 
+// Service types of the list: TV, radio, and HD TV (H.264/AVC).
+constexpr int kTvType = 1;
+constexpr int kRadioType = 2;
+constexpr int kHdTvType = 25;
+
 struct Transponder {
     quint64 key = 0;       // namespace, tsid and onid together
     int position = 0;      // tenths of a degree east, 0-3599
@@ -36,7 +41,13 @@ struct Service {
     int type = 0;    // 1 TV, 2 radio, 10 radio (HE-AAC), others TV-like
     QString name;
     std::array<int, CachedPids> pids{}; // 0 when not cached
+    // Conditional-access systems listed ("C:" entries): scrambled, with the
+    // first system's id.
+    bool scrambled = false;
+    int caSystemId = 0;
     bool isRadio() const { return type == 2 || type == 10; }
+    // MPEG-2 HD, H.264 HD, HEVC and HEVC UHD.
+    bool isHd() const { return type == 17 || type == kHdTvType || type == 31 || type == 32; }
 };
 
 struct File {

@@ -9,6 +9,7 @@
 #include "dump.h"
 #include "interchangecli.h"
 #include "newfilecli.h"
+#include "roundtripcli.h"
 #include "link/connect.h"
 #include "link/qtserialport.h"
 #include "link/serialport.h"
@@ -271,7 +272,7 @@ QString usageText()
            u"                               connect, read a part of the receiver's flash into\n"
            u"                               the SSU file FILE, disconnect\n"
            u"       dorvik log              print the service record of connects and transfers\n"_s
-           + interchangeUsage() + newUsage()
+           + interchangeUsage() + roundTripUsage() + newUsage()
            + u"       dorvik --help           show this text\n"
            u"       dorvik --version        show the version\n"
            u"\n"
@@ -374,6 +375,8 @@ int run(const QStringList &arguments, Prompt &prompt)
     if (arguments.value(0) == u"new"_s)
         return runNew(arguments.mid(1), prompt);
     if (const std::optional<int> done = runInterchange(arguments, prompt))
+        return *done;
+    if (const std::optional<int> done = runRoundTrip(arguments, prompt))
         return *done;
     QString why;
     const std::optional<commandline::Parsed> parsed = commandline::parse(arguments,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dump.h"
 
+#include "interchange/databasesnapshot.h"
+
 #include "container/qmrdb.h"
 #include "container/ssufilecheck.h"
 #include "documentstate.h"
@@ -109,8 +111,8 @@ QStringList storeRows(Store &store, bool csv)
     return lines;
 }
 
-std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
-                                           const QString &workFolder)
+std::optional<LoadedDatabase> extractRecords(Prompt &prompt, const QString &path, const QString &workFolder,
+                                             QString *recordsPath)
 {
     if (!CheckSSUFile(prompt, path))
         return std::nullopt;
@@ -137,10 +139,40 @@ std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, 
     } else {
         db.banks = BankCountOfFile(path);
     }
+    if (recordsPath)
+        *recordsPath = records;
+    return db;
+}
+
+std::optional<interchange::DatabaseSnapshot> readSnapshot(Prompt &prompt, const QString &path,
+                                                          const QString &workFolder)
+{
+    QString records;
+    if (!extractRecords(prompt, path, workFolder, &records))
+        return std::nullopt;
+    QFile file(records);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompt.warning(u"Open file "_s + records + u" failed! ("_s + file.errorString() + u")"_s);
+        return std::nullopt;
+    }
+    bool whole = true;
+    interchange::DatabaseSnapshot db = interchange::SnapshotFromRecords(file.readAll(), &whole);
+    if (!whole)
+        prompt.warning(path + u": the records end before the last one the file announces; what was read is used."_s);
+    return db;
+}
+
+std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
+                                           const QString &workFolder)
+{
+    QString records;
+    std::optional<LoadedDatabase> db = extractRecords(prompt, path, workFolder, &records);
+    if (!db)
+        return std::nullopt;
     RecordsLoadOutcome outcome;
     if (LoadRecordsFile(prompt, records, store, {}, &outcome).isEmpty())
         return std::nullopt;
-    db.whole = outcome.whole;
+    db->whole = outcome.whole;
     return db;
 }
 

@@ -10,6 +10,9 @@
 
 class Prompt;
 class Store;
+namespace interchange {
+struct DatabaseSnapshot;
+}
 
 namespace dump {
 
@@ -23,6 +26,20 @@ struct LoadedDatabase {
     // Every record the file announced was read (see RecordsLoadOutcome).
     bool whole = true;
 };
+
+// The checks and the format library's parse of loadDatabase, up to the
+// records file it leaves in workFolder (its path in records); nothing when
+// the file cannot be used (the messages have been shown).
+std::optional<LoadedDatabase> extractRecords(Prompt &prompt, const QString &path, const QString &workFolder,
+                                             QString *records);
+
+// The database in the file as loading it would show it, read straight from
+// its records without a store (fast enough to compare two of the largest
+// databases); nothing when the file cannot be used (the messages have been
+// shown). A file whose records end early is read as far as it goes, with a
+// warning.
+std::optional<interchange::DatabaseSnapshot> readSnapshot(Prompt &prompt, const QString &path,
+                                                          const QString &workFolder);
 
 // Loads the file as Open does (the whole-file check, the DVB-S check, the
 // format library's parse, the records loader) into store; workFolder holds

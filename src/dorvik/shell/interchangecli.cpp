@@ -5,6 +5,7 @@
 #include "dump.h"
 #include "interchange/channelcsv.h"
 #include "interchange/importer.h"
+#include "interchange/servicelistimport.h"
 #include "platform/commandline.h"
 #include "platform/prompt.h"
 #include "platform/wholefile.h"
@@ -86,7 +87,8 @@ QString interchangeUsage()
            u"                               with their transponders to a database file\n"
            u"       dorvik import-services DB.ssu lamedb\n"
            u"                               add the satellites, transponders and services of an\n"
-           u"                               enigma2 service list (version 4) to a database file\n"
+           u"                               enigma2 service list (version 4) to a database file,\n"
+           u"                               with the bouquets beside it as favourite lists\n"
            u"       dorvik export-csv DB.ssu -o FILE [--type tv|radio]\n"
            u"                               write the channel list as CSV for spreadsheets\n"_s;
 }
@@ -173,13 +175,14 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         });
     }
 
-    const auto file = lamedb::parse(QString::fromUtf8(*input), &error);
-    if (!file) {
+    // The bouquets and the satellites.xml beside the lamedb come along.
+    const auto files = interchange::ReadServiceListFiles(operands.at(1), &error);
+    if (!files) {
         prompt.warning(error);
         return kFailed;
     }
     return importInto(prompt, operands.first(),
-                      [&](Store &store) { return interchange::ImportServices(store, *file); });
+                      [&](Store &store) { return interchange::ImportServiceList(store, *files); });
 }
 
 } // namespace dorvikcli

@@ -7,6 +7,7 @@
 #include "startup.h"
 
 #include "interchange/interchangecommands.h"
+#include "interchange/roundtripcommands.h"
 #include "link/linkcommands.h"
 #include "link/transfercommands.h"
 #include "pictures/picturepreview.h"
@@ -66,6 +67,7 @@ int runWindow(int argc, char *argv[])
     new LinkCommands(window, prompt);                 // owned by the window
     new TransferCommands(window, prompt);             // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window
+    new RoundTripCommands(window, prompt, chooser);   // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showAsLastTime();

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "servicelistimport.h"
+
+#include "editor/networkedits.h"
+#include "interchange/databasesnapshot.h"
+#include "store/store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace interchange {
+
+namespace {
+
+// A service of the list: its transponder, its id, and whether it is a
+// radio service (lists have the same id as a TV and a radio service).
+struct ServiceKey {
+    quint64 transponder;
+    int serviceId;
+    bool radio;
+    bool operator==(const ServiceKey &) const = default;
+};
+
+size_t qHash(const ServiceKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.transponder, key.serviceId, key.radio);
+}
+
+// Services of the list by key; a key the list holds more than once (a
+// channel kept twice) has each copy in order.
+using ServiceIndex = QHash<ServiceKey, QList<int>>;
+
+// The services of the list a bouquet names, in its order, each once: the
+// n-th reference to a key is its n-th copy. A reference of the other kind
+// (TV for radio) is taken when the list has only that one; references to
+// services the list lacks are counted.
+QList<int> indicesOf(const bouquets::Bouquet &bouquet, const ServiceIndex &index, int *missing)
+{
+    QList<int> out;
+    QHash<ServiceKey, int> seen;
+    for (const bouquets::ServiceRef &r : bouquet.services) {
+        const bool radio = r.type == lamedb::kRadioType || r.type == 10;
+        ServiceKey key{lamedb::transponderKey(r.ns, quint32(r.tsid), quint32(r.onid)), r.serviceId, radio};
+        auto found = index.constFind(key);
+        if (found == index.constEnd()) {
+            key.radio = !radio;
+            found = index.constFind(key);
+        }
+        if (found == index.constEnd()) {
+            if (missing)
+                ++*missing;
+            continue;
+        }
+        const int copy = seen[key]++;
+        if (copy < found->size())
+            out.append(found->at(copy));
+    }
+    return out;
+}
+
+// The bouquet holding every service of the type the import places; -1 when
+// none does. With no such service at all, only a bouquet naming nothing
+// (as our own export writes it) counts as that list.
+int mainBouquet(const QList<bouquets::Bouquet> &list, const QSet<int> &wanted, const ServiceIndex &index)
+{
+    for (qsizetype b = 0; b < list.size(); ++b) {
+        if (wanted.isEmpty()) {
+            if (list[b].services.isEmpty())
+                return int(b);
+            continue;
+        }
+        int covered = 0;
+        for (int i : indicesOf(list[b], index, nullptr))
+            covered += wanted.contains(i) ? 1 : 0;
+        if (covered == wanted.size())
+            return int(b);
+    }
+    return -1;
+}
+
+QSet<int> listsWithMembers(Store &store)
+{
+    QSet<int> lists;
+    QSqlQuery query(store.database());
+    if (query.exec(u"SELECT DISTINCT ListNo FROM FavoriteListMember"_s))
+        while (query.next())
+            lists.insert(query.value(0).toInt());
+    return lists;
+}
+
+QSet<int> longitudes(Store &store)
+{
+    QSet<int> out;
+    QSqlQuery query(store.database());
+    if (query.exec(u"SELECT Longitude FROM SatNetwork"_s))
+        while (query.next())
+            out.insert(query.value(0).toInt());
+    return out;
+}
+
+SqlStatus nameSatellites(Store &store, const QSet<int> &before, const QList<satellitesxml::Satellite> &satellites,
+                         ImportReport &report)
+{
+    const QSet<int> after = longitudes(store);
+    for (const satellitesxml::Satellite &s : satellites) {
+        if (before.contains(s.longitude) || !after.contains(s.longitude))
+            continue;
+        bool transliterated = false;
+        const QString name = network::CleanName(asciiName(s.name, &transliterated).left(network::kNameLength).trimmed());
+        if (name.isEmpty())
+            continue;
+        if (SqlStatus failed = store.exec(u"UPDATE SatNetwork SET SatName=? WHERE Longitude=?"_s, {name, s.longitude}))
+            return failed;
+        ++report.satellitesNamed;
+        if (transliterated)
+            ++report.namesTransliterated;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ServiceListFiles> ReadServiceListFiles(const QString &lamedbPath, QString *error)
+{
+    QFile file(lamedbPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"Open file "_s + lamedbPath + u" failed! ("_s + file.errorString() + u")"_s;
+        return std::nullopt;
+    }
+    const std::optional<lamedb::File> services = lamedb::parse(QString::fromUtf8(file.readAll()), error);
+    if (!services)
+        return std::nullopt;
+    ServiceListFiles files;
+    files.services = *services;
+    const QString folder = QFileInfo(lamedbPath).absolutePath();
+    files.bouquets = bouquets::ReadBouquets(folder);
+    QFile xml(QDir(folder).filePath(u"satellites.xml"_s));
+    if (xml.open(QIODevice::ReadOnly))
+        if (const auto list = satellitesxml::parse(xml.readAll()))
+            files.satellites = list->satellites;
+    return files;
+}
+
+ImportReport ImportServiceList(Store &store, const ServiceListFiles &files)
+{
+    Store::Transaction transaction(store);
+    const lamedb::File &list = files.services;
+    const bouquets::BouquetList &bq = files.bouquets;
+
+    // The services the import can place: those on a satellite transponder
+    // of the list.
+    QSet<quint64> transponders;
+    for (const lamedb::Transponder &t : list.transponders)
+        transponders.insert(t.key);
+    ServiceIndex index;
+    QSet<int> wanted[2];
+    for (qsizetype i = 0; i < list.services.size(); ++i) {
+        const lamedb::Service &s = list.services[i];
+        index[ServiceKey{s.key, s.serviceId, s.isRadio()}].append(int(i));
+        if (transponders.contains(s.key))
+            wanted[s.isRadio() ? 1 : 0].insert(int(i));
+    }
+
+    // The channel order: the main bouquet's services first (each type counts
+    // its numbers on its own), then the rest in the list's order.
+    const QList<bouquets::Bouquet> *byType[2] = {&bq.tv, &bq.radio};
+    int main[2] = {-1, -1};
+    int missing = 0;
+    QList<int> order;
+    QSet<int> ordered;
+    for (int type : {0, 1}) {
+        main[type] = mainBouquet(*byType[type], wanted[type], index);
+        if (main[type] < 0)
+            continue;
+        for (int i : indicesOf((*byType[type])[main[type]], index, &missing))
+            if (wanted[type].contains(i) && !ordered.contains(i)) {
+                ordered.insert(i);
+                order.append(i);
+            }
+    }
+    for (qsizetype i = 0; i < list.services.size(); ++i)
+        if (!ordered.contains(int(i)))
+            order.append(int(i));
+    lamedb::File reordered = list;
+    reordered.services.clear();
+    for (int i : std::as_const(order))
+        reordered.services.append(list.services[i]);
+
+    const QSet<int> before = longitudes(store);
+    const QSet<int> listsInUse = listsWithMembers(store);
+    QList<int> channels;
+    ImportReport report = ImportServices(store, reordered, &channels);
+    report.orderFromBouquet = !report.failed && (main[0] >= 0 || main[1] >= 0) && !ordered.isEmpty();
+    report.bouquetProblems = bq.problems;
+    report.bouquetReasons = bq.reasons;
+    if (report.failed)
+        return report;
+    QHash<int, int> channelOf; // index in the list -> channel number
+    for (qsizetype n = 0; n < order.size(); ++n)
+        if (channels.value(n))
+            channelOf.insert(order[n], channels[n]);
+
+    // The favourite lists: bouquet n of each type (the main one left out).
+    QList<const bouquets::Bouquet *> groups[2];
+    for (int type : {0, 1})
+        for (qsizetype b = 0; b < byType[type]->size(); ++b)
+            if (b != main[type])
+                groups[type].append(&(*byType[type])[b]);
+    const qsizetype groupCount = qMax(groups[0].size(), groups[1].size());
+    for (qsizetype n = 0; n < groupCount && !report.failed; ++n) {
+        const int listNo = int(n) + 1;
+        if (listNo > kFavoriteLists) {
+            report.bouquetsLeftOut += int(groups[0].size() > n) + int(groups[1].size() > n);
+            continue;
+        }
+        ++report.favoriteLists;
+        QString name;
+        for (int type : {0, 1}) {
+            if (n >= groups[type].size())
+                continue;
+            const bouquets::Bouquet &bouquet = *groups[type][n];
+            if (name.isEmpty())
+                name = bouquet.name.trimmed();
+            for (int i : indicesOf(bouquet, index, &missing)) {
+                const int channel = channelOf.value(i);
+                if (!channel)
+                    continue;
+                const int serviceType = list.services[i].isRadio() ? 1 : 0;
+                if ((report.failed = store.exec(
+                         u"INSERT INTO FavoriteListMember (ListNo,SystemType,ServiceType,ChannelNo) VALUES (?,0,?,?)"_s,
+                         {listNo, serviceType, channel})))
+                    break;
+                ++report.favoritesAdded;
+            }
+        }
+        if (!report.failed && !name.isEmpty() && !listsInUse.contains(listNo))
+            report.failed = store.exec(u"UPDATE FavoriteList SET ListName=? WHERE ListNo=?"_s, {name, listNo});
+    }
+    report.bouquetEntriesMissing = missing;
+
+    if (!report.failed)
+        report.failed = nameSatellites(store, before, files.satellites, report);
+    if (!report.failed && !transaction.commit())
+        report.failed = SqlError{u"0"_s, u"The changes could not be committed."_s};
+    if (report.failed) {
+        report.satellitesAdded = report.transpondersAdded = report.servicesAdded = 0;
+        report.favoritesAdded = report.favoriteLists = report.satellitesNamed = 0;
+    }
+    return report;
+}
+
+} // namespace interchange

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/channelpage.h"
+#include "editor/displaygrid.h"
+#include "editor/frmdatabase.h"
+#include "interchange/frmcompare.h"
+#include "interchange/roundtripcommands.h"
+#include "lamedb.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompt.h"
+#include "shell/documentcommands.h"
+#include "shell/documentstate.h"
+#include "shell/frmmdimain.h"
+#include "store/maintenance.h"
+#include "store/store.h"
+#include "testdata.h"
+#include "testsupport.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// File > Export for Linux Receivers and File > Compare With on a database
+// opened in the main window, with the file dialogs scripted.
+class TestRoundTripCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void exportsBesideTheChosenLamedb();
+    void comparesWithAnotherFile();
+
+private:
+    QString path(const QString &name) const { return m_dir->folder() + name; }
+    void trigger(const QString &name) { m_main->findChild<QAction *>(name)->trigger(); }
+
+    std::unique_ptr<TempAppPaths> m_dir;
+    ScriptedPrompt m_prompt;
+    ScriptedFileChooser m_chooser;
+    std::unique_ptr<frmMDIMain> m_main;
+    RoundTripCommands *m_commands = nullptr;
+    QTimer m_dialogs; // accepts the header dialog Open shows
+};
+
+void TestRoundTripCommands::init()
+{
+    m_prompt.clear();
+    m_dir = std::make_unique<TempAppPaths>();
+    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    new DocumentCommands(*m_main, m_prompt);
+    m_commands = new RoundTripCommands(*m_main, m_prompt, m_chooser);
+    connect(&m_dialogs, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    m_dialogs.start(20);
+    QVERIFY(testsupport::writeLamedbDatabase(path(u"db.ssu"_s)));
+    m_chooser.chooseNext(path(u"db.ssu"_s));
+    m_main->button(u"OPEN"_s)->trigger();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+}
+
+void TestRoundTripCommands::cleanup()
+{
+    m_dialogs.stop();
+    m_main.reset();
+    DropStore();
+}
+
+void TestRoundTripCommands::exportsBesideTheChosenLamedb()
+{
+    m_chooser.chooseNext(path(u"receiver/lamedb"_s));
+    trigger(u"mnuFile_ExportEnigma2"_s);
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QVERIFY2(m_prompt.texts().first().startsWith(u"Wrote 3 satellite(s)"_s), qPrintable(m_prompt.texts().first()));
+    for (const QString &name : {u"lamedb"_s, u"bouquets.tv"_s, u"userbouquet.all.radio"_s, u"satellites.xml"_s})
+        QVERIFY2(QFileInfo::exists(path(u"receiver/"_s + name)), qPrintable(name));
+    QVERIFY(!g_bDBModified);
+
+    // A folder where a file goes: refused, and nothing of the export lands.
+    QVERIFY(QDir().mkpath(path(u"blocked/satellites.xml"_s)));
+    m_prompt.clear();
+    m_chooser.chooseNext(path(u"blocked/lamedb"_s));
+    trigger(u"mnuFile_ExportEnigma2"_s);
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QVERIFY(m_prompt.texts().first().endsWith(u"is a folder.\nNothing was exported."_s));
+    QCOMPARE(QDir(path(u"blocked"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"satellites.xml"_s});
+}
+
+void TestRoundTripCommands::comparesWithAnotherFile()
+{
+    // The open database edited: one TV channel renamed, one radio channel gone.
+    QVERIFY(!g_oStore->exec(u"UPDATE SatService SET ServiceName='Renamed' WHERE ServiceType=0 AND ChannelNo=4"_s));
+    QVERIFY(!g_oStore->exec(u"DELETE FROM SatService WHERE ServiceType=1 AND ChannelNo=2"_s));
+    m_chooser.chooseNext(path(u"db.ssu"_s));
+    trigger(u"mnuFile_CompareWith"_s);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    frmCompare *compare = m_commands->compareWindow();
+    QVERIFY(compare && compare->isVisible());
+    QTableView *list = compare->list();
+    QCOMPARE(compare->shownRows(), 2); // renamed, and added (only in the file)
+
+    auto *kind = testsupport::child<QComboBox>(compare, u"cmbKind"_s);
+    kind->setCurrentIndex(kind->findData(u"satellite"_s));
+    QCOMPARE(compare->shownRows(), 0);
+    kind->setCurrentIndex(0);
+    testsupport::child<QLineEdit>(compare, u"txtFilter"_s)->setText(u"renamed"_s);
+    QCOMPARE(compare->shownRows(), 1);
+
+    // A double click shows the channel on its page, its row current.
+    Q_EMIT list->doubleClicked(list->model()->index(0, 2));
+    frmDatabase *database = m_main->databaseView();
+    QCOMPARE(database->currentPage(), 2);
+    DisplayGrid *grid = database->tvPage()->grid();
+    const QModelIndex current = grid->currentIndex();
+    QVERIFY(current.isValid());
+    QVERIFY(grid->displayModel()->rowTexts(current.row()).contains(u"Renamed"_s));
+
+    // The added one is only in the file: nothing to show, and it says so.
+    testsupport::child<QLineEdit>(compare, u"txtFilter"_s)->setText(u"added"_s);
+    QCOMPARE(compare->shownRows(), 1);
+    Q_EMIT list->doubleClicked(list->model()->index(0, 0));
+    QCOMPARE(testsupport::child<QLabel>(compare, u"lblNote"_s)->text(), u"This one is only in the other file."_s);
+}
+
+QTEST_MAIN(TestRoundTripCommands)
+#include "test_roundtripcommands.moc"
