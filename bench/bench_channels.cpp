@@ -66,7 +66,7 @@ struct Bench {
             for (int copy = 1; copy < copies; ++copy)
                 if (SqlStatus failed = g_oStore->exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
                                u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,"
-                               u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN "
+                               u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN,ServiceNameBytes "
                                u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
                                {highest * copy, type, highest}))
                     std::fprintf(stderr, "bench_channels: %s\n", qPrintable(failed->text()));
