@@ -9,7 +9,6 @@
 #include "pagecommands.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
 #include "store/maintenance.h"
 
 #include <QApplication>
@@ -59,8 +58,9 @@ QString satelliteNodeText(Store &store, int longitude)
 
 } // namespace
 
-ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
+ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidget *parent)
     : QWidget(parent)
+    , m_host(host)
     , m_prompt(&prompt)
     , m_serviceType(serviceType)
     , m_cmbListType(new QComboBox)
@@ -143,6 +143,9 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, QWidget *parent)
 
     model->setEditHandler([this](int row, int column, const QString &text, bool) {
         return cellEdited(row, column, text);
+    });
+    model->setCellWriter([type = m_serviceType](qint64 rowid, const QString &field, const QString &text) {
+        return g_oStore ? WriteDisplay(*g_oStore, type, rowid, field, text) : SqlStatus();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ChannelPage::showRowCounter);
     connect(m_grid, &DisplayGrid::refreshRequested, this, &ChannelPage::refresh);
@@ -290,7 +293,7 @@ void ChannelPage::FillChannelList(int longitude, int transportNo)
         const auto given = [](int value) { return value == -1 ? std::nullopt : std::optional<int>(value); };
         if (SqlStatus failed = RefillDisplay(*g_oStore, m_serviceType, given(longitude), given(transportNo)))
             m_prompt->warning(failed->text(), title);
-        if (!model->load(*g_oStore, DisplayTable(m_serviceType), u" ORDER BY ChannelNo"_s))
+        if (!model->setRows(ReadDisplay(*g_oStore, m_serviceType, u" ORDER BY ChannelNo"_s)))
             m_prompt->warning(u"Error 0: "_s + DisplayTable(m_serviceType) + u" can not be read."_s, title);
     }
     LayoutChannelGrid();
@@ -311,7 +314,7 @@ void ChannelPage::LayoutChannelGrid()
                                                   : metrics.horizontalAdvance(caption) + 12 + margin / kTwipsPerPixel);
     }
     if (model->rowCount() > 0) {
-        const QModelIndex current = m_grid->currentIndex();
+        const QModelIndex current = m_grid->currentCell();
         m_grid->setCurrentCell(current.isValid() ? current.row() : 0, ServiceName);
         // The name is current, but the list starts at its first column.
         m_grid->horizontalScrollBar()->setValue(0);
@@ -319,7 +322,7 @@ void ChannelPage::LayoutChannelGrid()
     if (isVisible())
         m_grid->setFocus();
 
-    pagecommands::applyFileGroup();
+    pagecommands::applyFileGroup(m_host);
     const bool hasRows = model->rowCount() > 0;
     m_cmdAddNew->setEnabled(g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0);
     m_cmdMoveTo->setEnabled(hasRows);
@@ -328,21 +331,15 @@ void ChannelPage::LayoutChannelGrid()
     // Only the page on show decides the main window's commands.
     if (!isVisibleTo(window()))
         return;
-    pagecommands::show({u"MOVEUP"_s, u"MOVETO"_s, u"MOVEDOWN"_s, u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s,
-                        u"CHANNELMANAGER"_s, u"SEP4"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s,
-                        u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s, u"mnuEdit_Add"_s, u"mnuEdit_Remove"_s,
-                        u"mnuEdit_RemoveAll"_s, u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
-                       true);
-    pagecommands::showEditSeparator(0, true);
-    pagecommands::showEditSeparator(1, true);
-    pagecommands::enable({u"ADD"_s, u"mnuEdit_Add"_s}, m_cmdAddNew->isEnabled());
-    pagecommands::enable({u"REMOVE"_s, u"mnuEdit_Remove"_s}, m_cmdRemove->isEnabled());
-    pagecommands::enable({u"CLEAR"_s, u"mnuEdit_RemoveAll"_s}, m_cmdClear->isEnabled());
-    pagecommands::enable({u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s, u"mnuEdit_MoveUp"_s,
-                          u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s, u"mnuEdit_ChannelManager"_s,
-                          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
+    pagecommands::showCommandsFor(m_host, commands::View::Channel);
+    // One action per command: the toolbar key names the menu item too.
+    pagecommands::enable(m_host, {u"ADD"_s}, m_cmdAddNew->isEnabled());
+    pagecommands::enable(m_host, {u"REMOVE"_s}, m_cmdRemove->isEnabled());
+    pagecommands::enable(m_host, {u"CLEAR"_s}, m_cmdClear->isEnabled());
+    pagecommands::enable(m_host, {u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s,
+                                  u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
                          m_cmdMoveTo->isEnabled());
-    pagecommands::setEditTexts(u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
+    pagecommands::setEditTexts(m_host, u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
 }
 
 void ChannelPage::showRowCounter()
@@ -352,9 +349,9 @@ void ChannelPage::showRowCounter()
 
 int ChannelPage::currentChannelNo() const
 {
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_grid->currentCell();
     // A row the filter hides is not there for the user to act on.
-    if (!current.isValid() || m_grid->isRowHidden(current.row()))
+    if (!current.isValid() || !m_grid->isRowShown(current.row()))
         return 0;
     return m_grid->displayModel()->text(current.row(), ChannelNo).toInt();
 }
@@ -379,8 +376,11 @@ bool ChannelPage::cellEdited(int row, int column, const QString &text)
         reportFailure(u"Error "_s + failed->number + u": \n"_s + failed->description);
         return false;
     }
-    model->setRowTexts(row, cells);
-    SetModified(g_CurFileType);
+    // The store took the edit; a display row that missed it only shows
+    // stale text after a sort, but the user hears of it.
+    if (SqlStatus stale = model->setRowTexts(row, cells))
+        reportFailure(u"Error "_s + stale->number + u": \n"_s + stale->description);
+    pagecommands::setModified(m_host, g_CurFileType);
     return true;
 }
 
@@ -465,13 +465,13 @@ void ChannelPage::sortBy(int column)
         break;
     }
     if (!order.isEmpty() && g_oStore) {
-        const QModelIndex current = m_grid->currentIndex();
-        m_grid->displayModel()->load(*g_oStore, DisplayTable(m_serviceType), u" ORDER BY "_s + order);
+        const QModelIndex current = m_grid->currentCell();
+        m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, m_serviceType, u" ORDER BY "_s + order));
         m_grid->setCurrentCell(0, current.isValid() ? current.column() : ServiceName);
     }
     LayoutChannelGrid();
     showRowCounter();
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void ChannelPage::fieldOrder()
@@ -482,7 +482,7 @@ void ChannelPage::fieldOrder()
 void ChannelPage::reloadKeepingPlace()
 {
     const QString key = selectedKey();
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_grid->currentCell();
     listTypeClicked();
     // A transponder node exists once its satellite was clicked.
     if (const qsizetype tp = key.indexOf(u"TP"_s); tp > 0)
@@ -496,7 +496,7 @@ void ChannelPage::reloadKeepingPlace()
 
 void ChannelPage::refreshKeepingPosition()
 {
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_grid->currentCell();
     refresh();
     if (current.isValid())
         m_grid->setCurrentCell(qMin(current.row(), m_grid->displayModel()->rowCount() - 1), current.column());

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class DisplayGrid;
+class PageHost;
 class Prompt;
 class QComboBox;
 class QLabel;
@@ -24,7 +25,7 @@ public:
     // Where a tree node keeps its key ("R", "S0130", "S0130TP5").
     static constexpr int KeyRole = Qt::UserRole;
 
-    ChannelPage(Prompt &prompt, int serviceType, QWidget *parent = nullptr);
+    ChannelPage(Prompt &prompt, int serviceType, PageHost *host = nullptr, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
     int serviceType() const { return m_serviceType; }
@@ -85,6 +86,7 @@ private:
     void reportFailure(const QString &text);
     QString name(const QString &base) const;
 
+    PageHost *m_host;
     Prompt *m_prompt;
     const int m_serviceType;
     QComboBox *m_cmbListType;

@@ -2,6 +2,7 @@
 // The commands of a channel page that change which services exist and
 // which numbers they carry: Add New, Remove, Clear, Move To, Move Up/Down.
 #include "channelpage.h"
+#include "pagecommands.h"
 
 #include "widgets/waitcursor.h"
 
@@ -12,7 +13,6 @@
 #include "frmchannelmoveto.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -40,7 +40,7 @@ void ChannelPage::addNew()
         return;
     }
     frmAddNewChannel dialog(*m_prompt, *g_oStore, m_serviceType, this);
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_grid->currentCell();
     if (current.isValid()) {
         dialog.setLongitude(m_grid->displayModel()->text(current.row(), Longitude).toInt());
         dialog.setTransportNo(m_grid->displayModel()->text(current.row(), TransportNo).toInt());
@@ -89,7 +89,7 @@ void ChannelPage::addNew()
         if (QTreeWidgetItem *node = findNode(key))
             m_tvwList->setCurrentItem(node);
     showChannel(service.channelNo);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void ChannelPage::remove()
@@ -99,7 +99,7 @@ void ChannelPage::remove()
     if (!m_prompt->confirm(u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s))
         return;
     WaitCursor wait;
-    const int position = m_grid->currentIndex().row();
+    const int position = m_grid->currentCell().row();
     QList<int> numbers;
     for (int row : m_grid->rowsToActOn())
         numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
@@ -108,7 +108,7 @@ void ChannelPage::remove()
     refresh();
     m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), ServiceName);
     showRowCounter();
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void ChannelPage::clear()
@@ -135,7 +135,7 @@ void ChannelPage::clear()
             reportFailure(failed->text());
         refresh();
     }
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void ChannelPage::moveTo()
@@ -147,7 +147,7 @@ void ChannelPage::moveTo()
         m_prompt->information(u"Please select one channel."_s, u"Move To..."_s);
         return;
     }
-    const int longitude = m_grid->displayModel()->text(m_grid->currentIndex().row(), Longitude).toInt();
+    const int longitude = m_grid->displayModel()->text(m_grid->currentCell().row(), Longitude).toInt();
     const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
     const int lowest = GetMinChannelNo(*g_oStore, longitude, m_serviceType);
     if (highest == 0 || lowest == 0)
@@ -160,7 +160,7 @@ void ChannelPage::moveTo()
     if (dialog.Cancel())
         return;
     moveChannel(current, dialog.ChannelNo());
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void ChannelPage::MoveChannelNo(int step)
@@ -178,7 +178,7 @@ void ChannelPage::MoveChannelNo(int step)
     const int current = currentChannelNo();
     if (!g_oStore || current == 0)
         return;
-    const int longitude = m_grid->displayModel()->text(m_grid->currentIndex().row(), Longitude).toInt();
+    const int longitude = m_grid->displayModel()->text(m_grid->currentCell().row(), Longitude).toInt();
     const int target = StepTarget(*g_oStore, m_serviceType, longitude, current, step);
     if (target != 0)
         moveChannel(current, target);
@@ -241,7 +241,7 @@ void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
         placed = chosen;
     }
     showChannels(placed);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void ChannelPage::findDuplicates()
@@ -291,5 +291,5 @@ void ChannelPage::renumberFrom()
         placed = chosen;
     }
     showChannels(placed);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }

@@ -7,7 +7,6 @@
 #include "networkpage.h"
 #include "pagecommands.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
 #include "transponderpage.h"
 #include "widgets/arrowkeyfilter.h"
 #include "widgets/messageboxprompt.h"
@@ -20,15 +19,16 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-frmDatabase::frmDatabase(QWidget *parent)
+frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
     : QWidget(parent)
     , m_ownPrompt(std::make_unique<MessageBoxPrompt>(g_strAppTitle, this))
+    , m_host(host)
     , m_prompt(m_ownPrompt.get())
     , m_SSTabDB(new QTabWidget(this))
-    , m_network(new NetworkPage(*m_prompt))
-    , m_transponder(new TransponderPage(*m_prompt))
-    , m_tv(new ChannelPage(*m_prompt, ChannelTypeTV))
-    , m_radio(new ChannelPage(*m_prompt, ChannelTypeRD))
+    , m_network(new NetworkPage(*m_prompt, host))
+    , m_transponder(new TransponderPage(*m_prompt, host))
+    , m_tv(new ChannelPage(*m_prompt, ChannelTypeTV, host))
+    , m_radio(new ChannelPage(*m_prompt, ChannelTypeRD, host))
 {
     setObjectName(u"frmDatabase"_s);
     m_SSTabDB->setObjectName(u"SSTabDB"_s);
@@ -122,19 +122,19 @@ void frmDatabase::pageSelected(int page)
     switch (page) {
     case 0:
         m_network->RefreshNetworkData();
-        pagecommands::setEditTexts(u"Add New Network"_s, u"Remove Network(s)"_s, u"Clear Network(s)"_s);
+        pagecommands::setEditTexts(m_host, u"Add New Network"_s, u"Remove Network(s)"_s, u"Clear Network(s)"_s);
         break;
     case 1:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_transponder->BuildNetworkTree();
         QApplication::restoreOverrideCursor();
         m_transponder->selectFirstNode();
-        pagecommands::setEditTexts(u"Add New Transponder"_s, u"Remove Transponder(s)"_s, u"Clear Transponder(s)"_s);
+        pagecommands::setEditTexts(m_host, u"Add New Transponder"_s, u"Remove Transponder(s)"_s, u"Clear Transponder(s)"_s);
         break;
     default:
         if (ChannelPage *channels = channelPage())
             channels->listTypeClicked();
-        pagecommands::setEditTexts(u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
+        pagecommands::setEditTexts(m_host, u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
         break;
     }
 }
@@ -234,5 +234,5 @@ void frmDatabase::channelManager()
     // Whatever was applied shows at once, at the row the user was on.
     channels->refreshKeepingPosition();
     if (!g_docs.m_strDBActiveFile.isEmpty())
-        SetModified(g_CurFileType);
+        pagecommands::setModified(m_host, g_CurFileType);
 }

@@ -7,6 +7,7 @@
 
 class ChannelPage;
 class NetworkPage;
+class PageHost;
 class Prompt;
 class QPushButton;
 class QTabWidget;
@@ -20,7 +21,7 @@ class frmDatabase final : public QWidget {
     Q_DISABLE_COPY_MOVE(frmDatabase)
 
 public:
-    explicit frmDatabase(QWidget *parent = nullptr);
+    explicit frmDatabase(PageHost *host = nullptr, QWidget *parent = nullptr);
     ~frmDatabase() override;
 
     // Where the pages' messages and questions go; a message box until set.
@@ -73,6 +74,7 @@ private:
     ChannelPage *channelPage() const;
 
     std::unique_ptr<Prompt> m_ownPrompt;
+    PageHost *m_host;
     Prompt *m_prompt;
     QTabWidget *m_SSTabDB;
     NetworkPage *m_network;

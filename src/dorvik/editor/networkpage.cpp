@@ -13,7 +13,6 @@
 #include "pagecommands.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
 #include "store/maintenance.h"
 
 #include <QApplication>
@@ -51,8 +50,9 @@ GridRules networkRules()
 
 } // namespace
 
-NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
+NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
     : QWidget(parent)
+    , m_host(host)
     , m_prompt(&prompt)
     , m_DataNetwork(new QLabel(u"0 / 0"_s))
     , m_lblSwitchType(new QLabel(u"Switch Type:"_s))
@@ -105,6 +105,9 @@ NetworkPage::NetworkPage(Prompt &prompt, QWidget *parent)
 
     m_grid->displayModel()->setEditHandler(
         [this](int row, int column, const QString &text, bool chosen) { return cellEdited(row, column, text, chosen); });
+    m_grid->displayModel()->setCellWriter([](qint64 rowid, const QString &field, const QString &text) {
+        return g_oStore ? WriteDisplay(*g_oStore, rowid, field, text) : SqlStatus();
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NetworkPage::showRowCounter);
     connect(m_grid, &DisplayGrid::filterApplied, this, &NetworkPage::showRowCounter);
     connect(m_grid, &DisplayGrid::refreshRequested, this, &NetworkPage::RefreshNetworkData);
@@ -139,7 +142,7 @@ void NetworkPage::RefreshNetworkData()
     if (g_oStore) {
         if (SqlStatus failed = RefillDisplay(*g_oStore, g_nSwitchType))
             m_prompt->plain(failed->text(), u"Refresh Network Data"_s);
-        model->load(*g_oStore, u"tmpNetwork"_s, u" ORDER BY SatNo"_s);
+        model->setRows(ReadDisplay(*g_oStore, u" ORDER BY SatNo"_s));
     }
     LayoutNetworkGrid();
     m_grid->setCurrentCell(0, SatName);
@@ -148,7 +151,7 @@ void NetworkPage::RefreshNetworkData()
 
 void NetworkPage::reloadKeepingPlace()
 {
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_grid->currentCell();
     RefreshNetworkData();
     if (current.isValid() && m_grid->displayModel()->rowCount() > 0)
         m_grid->setCurrentCell(qMin(current.row(), m_grid->displayModel()->rowCount() - 1), current.column());
@@ -166,30 +169,20 @@ void NetworkPage::LayoutNetworkGrid()
         m_grid->setColumnWidth(column, metrics.horizontalAdvance(caption) + kColumns[column].marginTwips / kTwipsPerPixel);
     }
 
-    const bool fileOpen = pagecommands::applyFileGroup();
+    const bool fileOpen = pagecommands::applyFileGroup(m_host);
     m_cmdAddNew->setEnabled(fileOpen);
     const bool hasRows = model->rowCount() > 0;
     m_cmdRemove->setEnabled(hasRows);
     m_cmdClear->setEnabled(hasRows);
-    pagecommands::enable({u"ADD"_s, u"mnuEdit_Add"_s}, fileOpen);
-    pagecommands::enable({u"REMOVE"_s, u"CLEAR"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"mnuEdit_Remove"_s,
-                          u"mnuEdit_RemoveAll"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s},
-                         hasRows);
+    pagecommands::enable(m_host, {u"ADD"_s}, fileOpen);
+    pagecommands::enable(m_host, {u"REMOVE"_s, u"CLEAR"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s}, hasRows);
     // Shown in the main window, that is, even while the main window itself
     // is not on screen yet.
     const QWidget *database = parentWidget();
     while (database && !qobject_cast<const frmDatabase *>(database))
         database = database->parentWidget();
-    const bool shown = database && database->isVisibleTo(window());
-    pagecommands::show({u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s,
-                        u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s},
-                       shown);
-    pagecommands::showEditSeparator(0, shown);
-    pagecommands::showEditSeparator(1, false);
-    pagecommands::show({u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, u"mnuEdit_FindDuplicates"_s,
-                        u"mnuEdit_RenumberFrom"_s},
-                       false);
-    pagecommands::show({u"SEP4"_s}, true);
+    if (database && database->isVisibleTo(window()))
+        pagecommands::showCommandsFor(m_host, commands::View::Network);
     if (isVisible())
         m_grid->setFocus();
 }
@@ -225,8 +218,11 @@ bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chos
         reportFailure(u"Error "_s + failed->number + u": \n"_s + failed->description);
         return false;
     }
-    model->setRowTexts(row, cells);
-    SetModified(g_CurFileType);
+    // The store took the edit; a display row that missed it only shows
+    // stale text after a sort, but the user hears of it.
+    if (SqlStatus stale = model->setRowTexts(row, cells))
+        reportFailure(u"Error "_s + stale->number + u": \n"_s + stale->description);
+    pagecommands::setModified(m_host, g_CurFileType);
     return true;
 }
 
@@ -250,7 +246,7 @@ void NetworkPage::addNew()
     const int row = m_grid->displayModel()->find(Longitude, QString::number(dialog.Longitude()));
     if (row >= 0)
         m_grid->setCurrentCell(row, Longitude);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void NetworkPage::remove()
@@ -260,7 +256,7 @@ void NetworkPage::remove()
     if (!m_prompt->confirm(u"Are you sure to remove the selected satellite(s)?"_s, u"Remove Selected Satellite(s)"_s))
         return;
     WaitCursor wait;
-    const int position = m_grid->currentIndex().row();
+    const int position = m_grid->currentCell().row();
     const QList<int> rows = m_grid->rowsToActOn();
     QList<int> longitudes;
     for (int row : rows)
@@ -269,8 +265,8 @@ void NetworkPage::remove()
         reportFailure(failed->text());
     RefreshNetworkData();
     const int count = m_grid->displayModel()->rowCount();
-    m_grid->setCurrentCell(qMin(position, count - 1), m_grid->currentIndex().column());
-    SetModified(g_CurFileType);
+    m_grid->setCurrentCell(qMin(position, count - 1), m_grid->currentCell().column());
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void NetworkPage::clear()
@@ -285,7 +281,7 @@ void NetworkPage::clear()
             reportFailure(failed->text());
         RefreshNetworkData();
     }
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
     Q_EMIT clearedAll();
 }
 
@@ -301,14 +297,14 @@ void NetworkPage::moveDown()
 
 void NetworkPage::moveCurrent(int delta)
 {
-    if (!g_oStore || !m_grid->currentIndex().isValid())
+    if (!g_oStore || !m_grid->currentCell().isValid())
         return;
     if (m_grid->selectedRowNumbers().size() > 1) {
         m_prompt->information(u"Please only select one satellite to move."_s, u"Move to..."_s);
         return;
     }
     const int highest = HighestNumber(*g_oStore);
-    const int from = CodeOf(SatNo, m_grid->displayModel()->text(m_grid->currentIndex().row(), SatNo));
+    const int from = CodeOf(SatNo, m_grid->displayModel()->text(m_grid->currentCell().row(), SatNo));
     const int to = from + delta;
     if (to >= 1 && to <= highest)
         moveSatellite(highest, from, to);
@@ -316,10 +312,10 @@ void NetworkPage::moveCurrent(int delta)
 
 void NetworkPage::moveTo()
 {
-    if (!g_oStore || !m_grid->currentIndex().isValid())
+    if (!g_oStore || !m_grid->currentCell().isValid())
         return;
     const int highest = HighestNumber(*g_oStore);
-    int from = CodeOf(SatNo, m_grid->displayModel()->text(m_grid->currentIndex().row(), SatNo));
+    int from = CodeOf(SatNo, m_grid->displayModel()->text(m_grid->currentCell().row(), SatNo));
     int to = 0;
     frmNetworkMoveTo dialog(this);
     if (dialog.MoveTo(highest, from, to))
@@ -332,10 +328,10 @@ void NetworkPage::moveSatellite(int highest, int from, int to)
         return;
     if (SqlStatus failed = Move(*g_oStore, highest, from, to))
         reportFailure(failed->text());
-    const int column = qMax(m_grid->currentIndex().column(), 0);
+    const int column = qMax(m_grid->currentCell().column(), 0);
     RefreshNetworkData();
     m_grid->setCurrentCell(m_grid->displayModel()->find(SatNo, QString::number(to)), column);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void NetworkPage::sortBy(int column)
@@ -373,13 +369,13 @@ void NetworkPage::sortBy(int column)
     if (field.isEmpty() || !g_oStore)
         return;
     DisplayTableModel *model = m_grid->displayModel();
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_grid->currentCell();
     const QString longitude = current.isValid() ? model->text(current.row(), Longitude) : u"0"_s;
-    model->load(*g_oStore, u"tmpNetwork"_s, u" ORDER BY "_s + field + u" "_s + direction);
+    model->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + u" "_s + direction));
     LayoutNetworkGrid();
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
     showRowCounter();
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void NetworkPage::switchTypeChosen(int index)
@@ -399,7 +395,7 @@ void NetworkPage::switchTypeChosen(int index)
             m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
             return;
         }
-        SetModified(g_CurFileType);
+        pagecommands::setModified(m_host, g_CurFileType);
     }
     g_nSwitchType = static_cast<quint8>(index);
     m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
@@ -414,7 +410,7 @@ void NetworkPage::motorSetting()
         frmMotorSetting dialog(*g_oStore, this);
         dialog.exec();
     }
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
     RefreshNetworkData();
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class DisplayGrid;
+class PageHost;
 class Prompt;
 class QComboBox;
 class QLabel;
@@ -16,7 +17,7 @@ class NetworkPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(NetworkPage)
 
 public:
-    NetworkPage(Prompt &prompt, QWidget *parent = nullptr);
+    NetworkPage(Prompt &prompt, PageHost *host = nullptr, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
     DisplayGrid *grid() const { return m_grid; }
@@ -52,6 +53,7 @@ private:
     void moveSatellite(int highest, int from, int to);
     void reportFailure(const QString &text);
 
+    PageHost *m_host;
     Prompt *m_prompt;
     QLabel *m_DataNetwork;
     QLabel *m_lblSwitchType;

@@ -2,7 +2,7 @@
 #include "pagecommands.h"
 
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "pagehost.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,33 +13,29 @@ namespace pagecommands {
 
 namespace {
 
-QAction *actionOf(const QString &key)
+QAction *actionOf(PageHost *host, const QString &key)
 {
-    frmMDIMain *main = frmMDIMain::instance();
-    if (!main)
-        return nullptr;
-    return key.startsWith(u"mnu"_s) ? main->menuItem(key) : main->button(key);
+    return host ? host->commandAction(key) : nullptr;
 }
 
 } // namespace
 
-void enable(const QStringList &keys, bool enabled)
+void enable(PageHost *host, const QStringList &keys, bool enabled)
 {
     for (const QString &key : keys)
-        if (QAction *action = actionOf(key))
+        if (QAction *action = actionOf(host, key))
             action->setEnabled(enabled);
 }
 
-void show(const QStringList &keys, bool visible)
+void showCommandsFor(PageHost *host, commands::View view)
 {
-    for (const QString &key : keys)
-        if (QAction *action = actionOf(key))
-            action->setVisible(visible);
+    if (host)
+        host->showCommandsFor(view);
 }
 
-void setText(const QString &key, const QString &text)
+void setText(PageHost *host, const QString &key, const QString &text)
 {
-    QAction *action = actionOf(key);
+    QAction *action = actionOf(host, key);
     if (!action)
         return;
     if (key.startsWith(u"mnu"_s))
@@ -48,40 +44,28 @@ void setText(const QString &key, const QString &text)
         action->setToolTip(text);
 }
 
-bool applyFileGroup()
+bool applyFileGroup(PageHost *host)
 {
     const bool open = !g_docs.m_strDBActiveFile.isEmpty();
-    enable({u"SAVEAS"_s, u"mnuFile_SaveAs"_s, u"SORT"_s, u"mnuView_FieldOrder"_s, u"mnuView_Refresh"_s}, open);
-    enable({u"SAVE"_s, u"mnuFile_Save"_s}, open && g_bDBModified);
+    enable(host, {u"SAVEAS"_s, u"SORT"_s, u"mnuView_Refresh"_s}, open);
+    enable(host, {u"SAVE"_s}, open && g_bDBModified);
     return open;
 }
 
-void showEditSeparator(int which, bool visible)
+void setEditTexts(PageHost *host, const QString &add, const QString &remove, const QString &clear)
 {
-    // The Edit menu's separators have no names: find them by their place.
-    QAction *add = actionOf(u"mnuEdit_Add"_s);
-    if (!add)
-        return;
-    const QList<QObject *> menus = add->associatedObjects();
-    for (QObject *object : menus) {
-        auto *menu = qobject_cast<QMenu *>(object);
-        if (!menu)
-            continue;
-        int seen = 0;
-        for (QAction *action : menu->actions())
-            if (action->isSeparator() && seen++ == which)
-                action->setVisible(visible);
-    }
+    setText(host, u"ADD"_s, add);
+    setText(host, u"REMOVE"_s, remove);
+    setText(host, u"CLEAR"_s, clear);
+    setText(host, u"mnuEdit_Add"_s, add);
+    setText(host, u"mnuEdit_Remove"_s, remove);
+    setText(host, u"mnuEdit_RemoveAll"_s, clear);
 }
 
-void setEditTexts(const QString &add, const QString &remove, const QString &clear)
+void setModified(PageHost *host, int fileType)
 {
-    setText(u"ADD"_s, add);
-    setText(u"REMOVE"_s, remove);
-    setText(u"CLEAR"_s, clear);
-    setText(u"mnuEdit_Add"_s, add);
-    setText(u"mnuEdit_Remove"_s, remove);
-    setText(u"mnuEdit_RemoveAll"_s, clear);
+    if (host)
+        host->setModified(fileType);
 }
 
 } // namespace pagecommands

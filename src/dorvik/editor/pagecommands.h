@@ -4,21 +4,26 @@
 #include <QString>
 #include <QStringList>
 
-// The main window's toolbar buttons and menu items the database pages
-// enable and show; nothing happens while there is no main window (tests,
-// the command line).
+#include "shell/commandtable.h"
+
+class PageHost;
+
+// The main window's commands the database pages enable and show, through
+// the page's host; nothing happens for a page without one (tests, tools).
 namespace pagecommands {
 
-void enable(const QStringList &keys, bool enabled);
-void show(const QStringList &keys, bool visible);
+void enable(PageHost *host, const QStringList &keys, bool enabled);
+// The page on show is view: the window shows the commands it has.
+void showCommandsFor(PageHost *host, commands::View view);
 // Keys name toolbar buttons; names starting with "mnu" name menu items.
-void setText(const QString &key, const QString &text);
+void setText(PageHost *host, const QString &key, const QString &text);
 // Save, Save As, Sort and Refresh follow whether a database file is open.
 // Returns whether it is.
-bool applyFileGroup();
-// The separators of the Edit menu, 0 the first.
-void showEditSeparator(int which, bool visible);
+bool applyFileGroup(PageHost *host);
 // The three captions of a page's Add, Remove and Clear.
-void setEditTexts(const QString &add, const QString &remove, const QString &clear);
+void setEditTexts(PageHost *host, const QString &add, const QString &remove, const QString &clear);
+
+// The open document has changes to save.
+void setModified(PageHost *host, int fileType);
 
 } // namespace pagecommands

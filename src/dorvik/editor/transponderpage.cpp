@@ -9,7 +9,6 @@
 #include "pagecommands.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
 #include "store/maintenance.h"
 #include "transponderedits.h"
 
@@ -38,8 +37,9 @@ GridRules transponderRules()
 
 } // namespace
 
-TransponderPage::TransponderPage(Prompt &prompt, QWidget *parent)
+TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent)
     : QWidget(parent)
+    , m_host(host)
     , m_prompt(&prompt)
     , m_tvwNetwork(new QTreeWidget)
     , m_dataTransport(new QLabel(u"0 / 0"_s))
@@ -93,6 +93,9 @@ TransponderPage::TransponderPage(Prompt &prompt, QWidget *parent)
 
     m_grid->displayModel()->setEditHandler(
         [this](int row, int column, const QString &text, bool) { return cellEdited(row, column, text); });
+    m_grid->displayModel()->setCellWriter([](qint64 rowid, const QString &field, const QString &text) {
+        return g_oStore ? WriteDisplay(*g_oStore, rowid, field, text) : SqlStatus();
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TransponderPage::showRowCounter);
     connect(m_grid, &DisplayGrid::filterApplied, this, &TransponderPage::showRowCounter);
@@ -174,7 +177,7 @@ void TransponderPage::refresh()
     if (g_oStore) {
         if (SqlStatus failed = RefillDisplay(*g_oStore, selectedLongitude()))
             m_prompt->warning(failed->text(), u"WARNING!!"_s);
-        model->load(*g_oStore, u"tmpTransport"_s, u" ORDER BY TransportNo"_s);
+        model->setRows(ReadDisplay(*g_oStore, u" ORDER BY TransportNo"_s));
     }
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, Frequency);
@@ -207,7 +210,7 @@ void TransponderPage::LayoutTransponderGrid()
             model->setLocked(column, !IsEditable(column));
     }
 
-    pagecommands::applyFileGroup();
+    pagecommands::applyFileGroup(m_host);
     // A transponder belongs to one satellite: with the root selected there
     // is none to add to or to clear.
     const bool satellite = selectedLongitude().has_value();
@@ -217,16 +220,10 @@ void TransponderPage::LayoutTransponderGrid()
     m_cmdClearT->setEnabled(hasRows && satellite);
     // Only the page on show decides the main window's commands.
     if (isVisibleTo(window())) {
-        pagecommands::show({u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s}, false);
-        pagecommands::show({u"SEP4"_s}, true);
-        pagecommands::show({u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveTo"_s,
-                            u"mnuEdit_ChannelManager"_s, u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
-                           false);
-        pagecommands::showEditSeparator(0, false);
-        pagecommands::showEditSeparator(1, false);
-        pagecommands::enable({u"ADD"_s, u"mnuEdit_Add"_s}, m_cmdAddnewT->isEnabled());
-        pagecommands::enable({u"REMOVE"_s, u"mnuEdit_Remove"_s}, m_cmdRemT->isEnabled());
-        pagecommands::enable({u"CLEAR"_s, u"mnuEdit_RemoveAll"_s}, m_cmdClearT->isEnabled());
+        pagecommands::showCommandsFor(m_host, commands::View::Transponder);
+        pagecommands::enable(m_host, {u"ADD"_s}, m_cmdAddnewT->isEnabled());
+        pagecommands::enable(m_host, {u"REMOVE"_s}, m_cmdRemT->isEnabled());
+        pagecommands::enable(m_host, {u"CLEAR"_s}, m_cmdClearT->isEnabled());
     }
 }
 
@@ -261,8 +258,11 @@ bool TransponderPage::cellEdited(int row, int column, const QString &text)
         m_prompt->warning(u"Error "_s + failed->number + u": \n"_s + failed->description, u"WARNING!!"_s);
         return false;
     }
-    model->setRowTexts(row, cells);
-    SetModified(g_CurFileType);
+    // The store took the edit; a display row that missed it only shows
+    // stale text after a sort, but the user hears of it.
+    if (SqlStatus stale = model->setRowTexts(row, cells))
+        m_prompt->warning(u"Error "_s + stale->number + u": \n"_s + stale->description, u"WARNING!!"_s);
+    pagecommands::setModified(m_host, g_CurFileType);
     return true;
 }
 
@@ -294,7 +294,7 @@ void TransponderPage::addNew()
     const int row = m_grid->displayModel()->find(TransportNo, QString::number(number));
     if (row >= 0)
         m_grid->setCurrentCell(row, Frequency);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void TransponderPage::remove()
@@ -304,7 +304,7 @@ void TransponderPage::remove()
     if (!m_prompt->confirm(u"Are you sure to remove the transport(s)?"_s, u"Remove Selected TP(s)"_s))
         return;
     WaitCursor wait;
-    const int position = m_grid->currentIndex().row();
+    const int position = m_grid->currentCell().row();
     const QList<int> rows = m_grid->rowsToActOn();
     QList<Key> keys;
     for (int row : rows)
@@ -314,7 +314,7 @@ void TransponderPage::remove()
         m_prompt->warning(failed->text(), u"WARNING!!"_s);
     refresh();
     m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), Frequency);
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void TransponderPage::clear()
@@ -331,7 +331,7 @@ void TransponderPage::clear()
             m_prompt->warning(failed->text(), u"WARNING!!"_s);
         refresh();
     }
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void TransponderPage::sortBy(int column)
@@ -348,12 +348,12 @@ void TransponderPage::sortBy(int column)
     const QString field = fields.value(column);
     if (field.isEmpty() || !g_oStore)
         return;
-    const QModelIndex current = m_grid->currentIndex();
-    m_grid->displayModel()->load(*g_oStore, u"tmpTransport"_s, u" ORDER BY "_s + field + direction);
+    const QModelIndex current = m_grid->currentCell();
+    m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + direction));
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, current.isValid() ? current.column() : Frequency);
     showRowCounter();
-    SetModified(g_CurFileType);
+    pagecommands::setModified(m_host, g_CurFileType);
 }
 
 void TransponderPage::fieldOrder()

@@ -6,6 +6,7 @@
 #include <optional>
 
 class DisplayGrid;
+class PageHost;
 class Prompt;
 class QLabel;
 class QPushButton;
@@ -20,7 +21,7 @@ class TransponderPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(TransponderPage)
 
 public:
-    TransponderPage(Prompt &prompt, QWidget *parent = nullptr);
+    TransponderPage(Prompt &prompt, PageHost *host = nullptr, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
     DisplayGrid *grid() const { return m_grid; }
@@ -50,6 +51,7 @@ private:
     bool cellEdited(int row, int column, const QString &text);
     void showRowCounter();
 
+    PageHost *m_host;
     Prompt *m_prompt;
     QTreeWidget *m_tvwNetwork;
     QLabel *m_dataTransport;

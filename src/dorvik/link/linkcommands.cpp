@@ -7,9 +7,10 @@
 #include "link/serialsettings.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "linkhost.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -63,19 +64,19 @@ private:
     QLabel *m_status;
 };
 
-LinkCommands::LinkCommands(frmMDIMain &window, Prompt &prompt)
-    : QObject(&window)
+LinkCommands::LinkCommands(LinkHost &window, Prompt &prompt)
+    : QObject(&window.hostWindow())
     , m_window(window)
     , m_prompt(prompt)
-    , m_session(new LinkSession(&window))
+    , m_session(new LinkSession(&window.hostWindow()))
     , m_threadPrompt(prompt, this)
 {
-    for (QAction *action : {window.button(u"CONNECT"_s), window.menuItem(u"mnuOpt_Connect"_s)})
-        if (action)
-            connect(action, &QAction::triggered, this, [this] { connectToReceiver(); });
+    // The toolbar button and the menu item are one action.
+    if (QAction *action = window.commandAction(u"mnuOpt_Connect"_s))
+        connect(action, &QAction::triggered, this, [this] { connectToReceiver(); });
     // The window already calls its disconnect from DISCONNECT and its menu item.
-    window.disconnectLink = [this] { disconnectFromReceiver(); };
-    window.disconnectForClose = [this](std::function<void()> then) { disconnectFromReceiver(std::move(then), true); };
+    window.setDisconnect([this] { disconnectFromReceiver(); },
+                         [this](std::function<void()> then) { disconnectFromReceiver(std::move(then), true); });
 
     // The status reaches the connecting window through the window's queue.
     m_hooks.setStatus = [this](const QString &text) {
@@ -99,11 +100,11 @@ void LinkCommands::lock(bool locked)
     // As for any long work: no tab, no toolbar, no menu, and the window
     // refuses to close.
     g_bIdle = !locked;
-    if (auto *toolbar = m_window.findChild<QToolBar *>(u"Toolbar1"_s))
+    if (auto *toolbar = m_window.hostWindow().findChild<QToolBar *>(u"Toolbar1"_s))
         toolbar->setEnabled(!locked);
-    if (auto *tabs = m_window.findChild<QTabBar *>(u"tabDvbs"_s))
+    if (auto *tabs = m_window.hostWindow().findChild<QTabBar *>(u"tabDvbs"_s))
         tabs->setEnabled(!locked);
-    if (QMenuBar *menus = m_window.menuBar())
+    if (QMenuBar *menus = m_window.hostWindow().menuBar())
         menus->setEnabled(!locked);
     if (locked)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -118,7 +119,7 @@ void LinkCommands::begin(const QString &status)
     m_hooks.portName = CommPortName();
     m_hooks.commSettings = GetCommSettings();
     lock(true);
-    m_connecting = new ConnectingWindow(&m_window, m_cancel);
+    m_connecting = new ConnectingWindow(&m_window.hostWindow(), m_cancel);
     m_connecting->setStatus(status);
     m_connecting->show();
 }
@@ -157,7 +158,7 @@ void LinkCommands::connectToReceiver()
                 showLinked();
             } else if (reply.result != ConnectResult::PortFailed) {
                 m_session->clear();
-                m_window.stbInfoView()->Form_Refresh();
+                m_window.showReceiverInformation(false);
             }
             Q_EMIT finished();
         });
@@ -171,7 +172,7 @@ void LinkCommands::disconnectFromReceiver(std::function<void()> then, bool asked
     };
     if (m_busy)
         return;
-    QAction *button = m_window.button(u"DISCONNECT"_s);
+    QAction *button = m_window.commandAction(u"DISCONNECT"_s);
     if (button)
         button->setVisible(false);
     if (!asked && !m_window.ConfirmSaveChanges()) {
@@ -225,15 +226,13 @@ void LinkCommands::watchPort()
 
 void LinkCommands::showLinked()
 {
-    m_window.stbInfoView()->Form_Refresh();
-    m_window.selectTab(frmMDIMain::StbInfoTab);
-    m_window.setWindowTitle(g_strCaption);
+    m_window.showReceiverInformation(true);
+    m_window.hostWindow().setWindowTitle(g_strCaption);
     m_window.setStatusText(u"STB Connected and Got Information!"_s);
-    for (QAction *action : {m_window.button(u"DISCONNECT"_s), m_window.menuItem(u"mnuOpt_DisConnect"_s)})
+    for (QAction *action : {m_window.commandAction(u"DISCONNECT"_s)})
         if (action)
             action->setVisible(true);
-    for (QAction *action : {m_window.button(u"CONNECT"_s), m_window.button(u"CONFIG"_s),
-                            m_window.menuItem(u"mnuOpt_Connect"_s), m_window.menuItem(u"mnuFile_cfg"_s)})
+    for (QAction *action : {m_window.commandAction(u"CONNECT"_s), m_window.commandAction(u"CONFIG"_s)})
         if (action)
             action->setEnabled(false);
     m_watch.start();
@@ -243,15 +242,13 @@ void LinkCommands::showUnlinked()
 {
     m_watch.stop();
     m_window.setStatusText(QString());
-    for (QAction *action : {m_window.button(u"DISCONNECT"_s), m_window.menuItem(u"mnuOpt_DisConnect"_s)})
+    for (QAction *action : {m_window.commandAction(u"DISCONNECT"_s)})
         if (action)
             action->setVisible(false);
-    for (QAction *action : {m_window.button(u"CONNECT"_s), m_window.button(u"CONFIG"_s),
-                            m_window.menuItem(u"mnuOpt_Connect"_s), m_window.menuItem(u"mnuFile_cfg"_s)})
+    for (QAction *action : {m_window.commandAction(u"CONNECT"_s), m_window.commandAction(u"CONFIG"_s)})
         if (action)
             action->setEnabled(true);
-    m_window.stbInfoView()->Form_Refresh();
-    m_window.selectTab(frmMDIMain::StbInfoTab);
+    m_window.showReceiverInformation(true);
     // The caption of the tab shown, now without the receiver.
-    m_window.setWindowTitle(g_strCaption);
+    m_window.hostWindow().setWindowTitle(g_strCaption);
 }

@@ -13,7 +13,7 @@
 
 class Prompt;
 class LinkSession;
-class frmMDIMain;
+class LinkHost;
 class ConnectingWindow;
 
 // The main window's Connect and Disconnect commands: CONNECT and
@@ -32,7 +32,7 @@ class LinkCommands final : public QObject {
     Q_DISABLE_COPY_MOVE(LinkCommands)
 
 public:
-    LinkCommands(frmMDIMain &window, Prompt &prompt);
+    LinkCommands(LinkHost &window, Prompt &prompt);
     ~LinkCommands() override;
 
     void connectToReceiver();
@@ -58,7 +58,7 @@ private:
     void showUnlinked();
     void watchPort();
 
-    frmMDIMain &m_window;
+    LinkHost &m_window;
     Prompt &m_prompt;
     LinkSession *m_session;
     UiThreadPrompt m_threadPrompt;

@@ -10,10 +10,11 @@
 #include "link/serialsettings.h"
 #include "platform/prompt.h"
 #include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "linkhost.h"
 #include "ssu/ssuheader.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,20 +101,19 @@ QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs
            + u" ("_s + locale.toString(size * 1000 / ms) + u" bytes/s)"_s;
 }
 
-TransferCommands::TransferCommands(frmMDIMain &window, Prompt &prompt)
-    : QObject(&window)
+TransferCommands::TransferCommands(LinkHost &window, Prompt &prompt)
+    : QObject(&window.hostWindow())
     , m_window(window)
     , m_prompt(prompt)
 {
     m_lineFactory = [] {
         return frmXModem::Line{std::make_unique<QtSerialPort>(), std::make_unique<SteadyClock>()};
     };
-    for (QAction *action : {window.button(u"SEND"_s), window.menuItem(u"mnuOpt_Send"_s)})
-        if (action)
-            connect(action, &QAction::triggered, this, [this] { sendFile(); });
-    for (QAction *action : {window.button(u"RECV"_s), window.menuItem(u"mnuOpt_Receive"_s)})
-        if (action)
-            connect(action, &QAction::triggered, this, [this] { receiveFile(); });
+    // The toolbar buttons and the menu items are one action each.
+    if (QAction *action = window.commandAction(u"mnuOpt_Send"_s))
+        connect(action, &QAction::triggered, this, [this] { sendFile(); });
+    if (QAction *action = window.commandAction(u"mnuOpt_Receive"_s))
+        connect(action, &QAction::triggered, this, [this] { receiveFile(); });
 }
 
 QString TransferCommands::portInUseMessage() const
@@ -124,15 +124,15 @@ QString TransferCommands::portInUseMessage() const
 
 void TransferCommands::setLocked(bool locked, bool fileMenu)
 {
-    if (auto *toolbar = m_window.findChild<QToolBar *>(u"Toolbar1"_s))
+    if (auto *toolbar = m_window.hostWindow().findChild<QToolBar *>(u"Toolbar1"_s))
         toolbar->setEnabled(!locked);
-    if (auto *tabs = m_window.findChild<QTabBar *>(u"tabDvbs"_s))
+    if (auto *tabs = m_window.hostWindow().findChild<QTabBar *>(u"tabDvbs"_s))
         tabs->setEnabled(!locked);
     if (fileMenu)
-        if (auto *file = m_window.findChild<QMenu *>(u"mnuFile"_s))
+        if (auto *file = m_window.hostWindow().findChild<QMenu *>(u"mnuFile"_s))
             file->menuAction()->setEnabled(!locked);
     // Connect, Disconnect and the other transfer would use the same port.
-    if (auto *command = m_window.findChild<QMenu *>(u"mnuOpt"_s))
+    if (auto *command = m_window.hostWindow().findChild<QMenu *>(u"mnuOpt"_s))
         command->menuAction()->setEnabled(!locked);
 }
 
@@ -198,7 +198,7 @@ void TransferCommands::sendFile()
     if (result != linkrequest::RequestResult::Accepted)
         return;
 
-    frmXModem window(m_prompt, &m_window);
+    frmXModem window(m_prompt, &m_window.hostWindow());
     window.setLineFactory(m_lineFactory);
     QElapsedTimer took;
     took.start();
@@ -220,7 +220,7 @@ void TransferCommands::receiveFile()
         int fileType = 0;
         int bankNo = 0;
         {
-            frmReceive dialog(m_prompt, g_STBInfo, &m_window);
+            frmReceive dialog(m_prompt, g_STBInfo, &m_window.hostWindow());
             dialog.exec();
             if (dialog.m_Cancel)
                 return;
@@ -240,7 +240,7 @@ void TransferCommands::receiveFile()
     if (result != linkrequest::RequestResult::Accepted)
         return;
 
-    frmXModem window(m_prompt, &m_window);
+    frmXModem window(m_prompt, &m_window.hostWindow());
     window.setLineFactory(m_lineFactory);
     QElapsedTimer took;
     took.start();

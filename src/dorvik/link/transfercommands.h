@@ -7,7 +7,7 @@
 #include <QObject>
 
 class Prompt;
-class frmMDIMain;
+class LinkHost;
 
 // What a finished transfer leaves in the status bar once its window has
 // closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)".
@@ -25,7 +25,7 @@ class TransferCommands final : public QObject {
     Q_DISABLE_COPY_MOVE(TransferCommands)
 
 public:
-    TransferCommands(frmMDIMain &window, Prompt &prompt);
+    TransferCommands(LinkHost &window, Prompt &prompt);
 
     // Another line than the serial port of the settings, for the requests
     // and the transfer window alike (tests).
@@ -54,7 +54,7 @@ private:
     void runOnLine(bool fileMenu, Body body);
     QString portInUseMessage() const;
 
-    frmMDIMain &m_window;
+    LinkHost &m_window;
     Prompt &m_prompt;
     frmXModem::LineFactory m_lineFactory;
     SendRequest m_sendRequest = linkrequest::RequestSend;

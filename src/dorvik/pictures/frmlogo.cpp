@@ -3,7 +3,6 @@
 
 #include "mpegstill.h"
 #include "picturepreview.h"
-#include "shell/frmmdimain.h"
 
 #include <algorithm>
 
@@ -125,7 +124,7 @@ void frmLogo::selectFile(int tab)
     p.image->show();
     p.path->setText(chosen->path);
     name = chosen->path;
-    SetModified(kFirstKind + tab);
+    Q_EMIT modified(kFirstKind + tab);
 }
 
 bool frmLogo::showPreview(const QString &stillFile, int kind, Prompt &prompt)

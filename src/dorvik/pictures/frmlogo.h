@@ -52,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void subTabChanged(int index);
+    // A picture was chosen: the logo of kind (5, 6 or 7) has changes to save.
+    void modified(int kind);
 
 private:
     struct Page {

@@ -3,7 +3,6 @@
 
 #include "picturepreview.h"
 #include "mpegstill.h"
-#include "shell/frmmdimain.h"
 #include "ssu/ssuheader.h"
 
 #include <QFileInfo>
@@ -94,7 +93,7 @@ void frmWPaper::selectFile()
     m_imgPic->show();
     m_txtPic->setText(chosen->path);
     strSrcName = chosen->path;
-    SetModified(ssu::Wallpaper);
+    Q_EMIT modified(ssu::Wallpaper);
 }
 
 bool frmWPaper::showPreview(const QString &stillFile, Prompt &prompt)

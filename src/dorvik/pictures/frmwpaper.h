@@ -43,6 +43,10 @@ public:
     void clearDocument();
     void prepareDocument();
 
+Q_SIGNALS:
+    // A picture was chosen: the wallpaper (file type 4) has changes to save.
+    void modified(int fileType);
+
 private:
     void emptyPictures();
 

@@ -44,11 +44,9 @@ DocumentCommands::DocumentCommands(frmMDIMain &main, Prompt &prompt)
         if (action)
             connect(action, &QAction::triggered, this, slot);
     };
-    on(m_main.button(u"OPEN"_s), &DocumentCommands::Open);
+    // Each command's toolbar button and menu item are one action.
     on(m_main.menuItem(u"mnuFile_Open"_s), &DocumentCommands::Open);
-    on(m_main.button(u"NEW"_s), &DocumentCommands::New);
     on(m_main.menuItem(u"mnuFile_New"_s), &DocumentCommands::New);
-    on(m_main.button(u"SAVEAS"_s), &DocumentCommands::SaveAs);
     on(m_main.menuItem(u"mnuFile_SaveAs"_s), &DocumentCommands::SaveAs);
     m_main.fileSave = [this] { Save(); };
     m_main.openRecentFile = [this](const QString &file) {

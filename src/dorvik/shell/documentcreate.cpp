@@ -75,8 +75,10 @@ void DocumentCommands::CreateNewFile(const QString &file)
         break;
     case ssu::DefaultDatabase:
     case ssu::Database: {
+        // Rows the store kept would mix into the new database: said, not lost.
         if (kind == ssu::Database && g_oStore)
-            DeleteAll(*g_oStore);
+            if (SqlStatus failed = DeleteAll(*g_oStore))
+                m_prompt.warning(failed->text(), u"WARNING!!"_s);
         m_main.HandleDB();
         const bool created = kind == ssu::Database
             ? QMRCreateDbFile(m_prompt, header, file, info.bankCount, info.backupFlag)

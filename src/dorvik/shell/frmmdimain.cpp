@@ -2,6 +2,7 @@
 #include "frmmdimain.h"
 
 #include "apptitle.h"
+#include "commandtable.h"
 #include "documentstate.h"
 #include "recentfiles.h"
 #include "frmabout.h"
@@ -27,49 +28,13 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 frmMDIMain *g_mainWindow = nullptr;
-
-// The toolbar in order: key, picture, tooltip. An empty picture is a separator.
-struct ButtonSpec {
-    const char16_t *key, *image, *tooltip;
-};
-const ButtonSpec kButtons[] = {
-    {u"NEW", u"NEW", u"Create a FLASH bank file"},
-    {u"OPEN", u"OPEN", u"Open File..."},
-    {u"SAVE", u"SAVE", u"Save database to a FLASH bank file..."},
-    {u"SAVEAS", u"SAVEAS", u"Save as an another file..."},
-    {u"SEP1", nullptr, nullptr},
-    {u"CONNECT", u"CONNECT", u"Connect to STB..."},
-    {u"DISCONNECT", u"DISCONNECT", u"Disconnect and reset STB"},
-    {u"SEP2", nullptr, nullptr},
-    {u"SEND", u"DOWNLOAD", u"Send file to STB..."},
-    {u"RECV", u"UPLOAD", u"Receive file from STB..."},
-    {u"SEP3", nullptr, nullptr},
-    {u"SORT", u"SORT", u"Sort the data list"},
-    {u"SEP4", nullptr, nullptr},
-    {u"MOVEUP", u"MOVEUP", u"Move to the previous item"},
-    {u"MOVEDOWN", u"MOVEDOWN", u"Move to the following item"},
-    {u"SEP5", nullptr, nullptr},
-    {u"ADD", u"ADD", u"Add New Network"},
-    {u"REMOVE", u"DELETE", u"Remove Network(s)"},
-    {u"CLEAR", u"CLEAR", u"Clear Network(s)"},
-    {u"SEP6", nullptr, nullptr},
-    {u"MOVETO", u"MOVETO", u"Move the select item to..."},
-    {u"SEP7", nullptr, nullptr},
-    {u"CHANNELMANAGER", u"CHANNELMANAGER", u"Channel Manager..."},
-    {u"SEP8", nullptr, nullptr},
-    {u"CONFIG", u"CONFIG", u"Change the communication setting"},
-    {u"SEP9", nullptr, nullptr},
-    {u"FLASHLAYOUT", u"FLASHLAYOUT", u"Set/View the flash layout"},
-    {u"SEP10", nullptr, nullptr},
-    {u"HELP", u"HELP", u"About..."},
-};
-
 
 } // namespace
 
@@ -94,8 +59,10 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent)
     , m_stbInfo(new frmSTBInfoS(m_views))
     , m_wallpaper(new frmWPaper(m_views))
     , m_logo(new frmLogo(m_views))
-    , m_database(new frmDatabase(m_views))
+    , m_database(nullptr)
 {
+    // Made here, once the window it reports to is whole.
+    m_database = new frmDatabase(this, m_views);
     m_database->setPrompt(prompt);
     g_mainWindow = this;
     setObjectName(u"frmMDIMain"_s);
@@ -113,12 +80,17 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent)
     m_views->setObjectName(u"views"_s);
     setCentralWidget(m_views);
 
+    createActions();
     createMenus();
     createToolbar();
     createTabStrip();
     createStatusBar();
+    // Nothing open yet: the commands of the receiver information.
+    showCommandsFor(commands::View::StbInfo);
     connectCommands();
     connect(m_logo, &frmLogo::subTabChanged, this, [this] { updateLogoSaveAs(); });
+    connect(m_wallpaper, &frmWPaper::modified, this, &frmMDIMain::SetModified);
+    connect(m_logo, &frmLogo::modified, this, &frmMDIMain::SetModified);
 
     // Nothing is open yet: nothing to save.
     setSaveEnabled(false);
@@ -133,53 +105,92 @@ frmMDIMain::~frmMDIMain()
         g_mainWindow = nullptr;
 }
 
+void frmMDIMain::showReceiverInformation(bool select)
+{
+    m_stbInfo->Form_Refresh();
+    if (select)
+        selectTab(StbInfoTab);
+}
+
+QAction *frmMDIMain::commandAction(const QString &key) const
+{
+    return key.startsWith(u"mnu"_s) ? menuItem(key) : button(key);
+}
+
+void frmMDIMain::createActions()
+{
+    // One action per command, shared by its toolbar button and menu item.
+    for (const commands::CommandSpec &spec : commands::table()) {
+        auto *action = new QAction(spec.caption, this);
+        action->setObjectName(spec.menuItem.isEmpty() ? spec.button : spec.menuItem);
+        if (!spec.button.isEmpty()) {
+            action->setToolTip(spec.toolTip);
+            m_buttons.insert(spec.button, action);
+        }
+        QList<QKeySequence> keys;
+        for (const QString &key : spec.shortcuts)
+            keys.append(QKeySequence::fromString(key, QKeySequence::PortableText));
+        action->setShortcuts(keys);
+        if (!spec.menuItem.isEmpty())
+            m_menuItems.insert(spec.menuItem, action);
+    }
+}
+
 void frmMDIMain::createToolbar()
 {
     m_toolbar->setObjectName(u"Toolbar1"_s);
     m_toolbar->setMovable(false);
     m_toolbar->setIconSize(QSize(24, 24));
-    for (const ButtonSpec &spec : kButtons) {
-        const QString key = QString::fromUtf16(spec.key);
-        QAction *action = spec.image ? m_toolbar->addAction(toolbarIcon(QString::fromUtf16(spec.image)),
-                                                            QString::fromUtf16(spec.tooltip))
-                                     : m_toolbar->addSeparator();
-        action->setObjectName(key);
-        if (spec.tooltip)
-            action->setToolTip(QString::fromUtf16(spec.tooltip));
-        m_buttons.insert(key, action);
+    for (const QString &key : commands::toolbarOrder()) {
+        QAction *action = m_buttons.value(key);
+        if (action) {
+            m_toolbar->addAction(action);
+        } else {
+            action = m_toolbar->addSeparator();
+            action->setObjectName(key);
+            m_buttons.insert(key, action);
+        }
+        // The button carries the command's toolbar key as its name.
+        QWidget *widget = m_toolbar->widgetForAction(action);
+        if (widget)
+            widget->setObjectName(key);
+        // The picture is the button's alone: an icon on the action would
+        // widen the menus by an icon column they do not show. The button
+        // takes the action's (empty) icon again at every change of the
+        // action, and its picture back right after.
+        auto *button = qobject_cast<QToolButton *>(widget);
+        const commands::CommandSpec *spec = commands::find(key);
+        if (button && spec) {
+            const QIcon picture = toolbarIcon(spec->image);
+            button->setIcon(picture);
+            connect(action, &QAction::changed, button, [button, picture] { button->setIcon(picture); });
+        }
     }
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s, u"DISCONNECT"_s, u"SORT"_s, u"SEP3"_s, u"SEP4"_s, u"MOVEUP"_s,
-                u"MOVEDOWN"_s, u"SEP5"_s, u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s, u"SEP6"_s, u"MOVETO"_s, u"SEP7"_s,
-                u"CHANNELMANAGER"_s},
-               false);
-}
-
-QAction *frmMDIMain::addMenuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &keys)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    m_menuItems.insert(name, action);
-    return action;
 }
 
 void frmMDIMain::createMenus()
 {
-    const auto menu = [this](const QString &name, const QString &caption) {
-        QMenu *m = menuBar()->addMenu(caption);
-        m->setObjectName(name);
-        m_menus.insert(name, m);
-        return m;
-    };
-    QMenu *file = menu(u"mnuFile"_s, u"&File"_s);
-    addMenuItem(file, u"mnuFile_New"_s, u"&New"_s, QKeySequence(Qt::CTRL | Qt::Key_N));
-    addMenuItem(file, u"mnuFile_Open"_s, u"&Open"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
-    addMenuItem(file, u"mnuFile_Save"_s, u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
-    addMenuItem(file, u"mnuFile_SaveAs"_s, u"Save &As"_s);
-    file->addSeparator();
-    addMenuItem(file, u"mnuFile_cfg"_s, u"&Configuration"_s);
-    file->addSeparator();
+    for (const commands::MenuSpec &spec : commands::menuOrder()) {
+        QMenu *menu = menuBar()->addMenu(spec.caption);
+        menu->setObjectName(spec.name);
+        m_menus.insert(spec.name, menu);
+        for (const QString &item : spec.items) {
+            if (item.isEmpty())
+                menu->addSeparator();
+            else if (item == u"RECENT"_s)
+                addRecentFileItems(menu);
+            else
+                menu->addAction(m_menuItems.value(item));
+        }
+    }
+    if (!g_strIniPath.isEmpty())
+        m_recentFiles = recentfiles::Read(g_strIniPath);
+    showRecentFiles();
+}
+
+void frmMDIMain::addRecentFileItems(QMenu *file)
+{
     for (int i = 0; i < recentfiles::kMaxFiles; ++i) {
         QAction *recent = file->addAction(QString());
         recent->setObjectName(u"mnuFile_Recent"_s + QString::number(i + 1));
@@ -191,50 +202,6 @@ void frmMDIMain::createMenus()
         m_recentActions.append(recent);
     }
     m_recentSeparator = file->addSeparator();
-    addMenuItem(file, u"mnuFile_Exit"_s, u"E&xit"_s);
-
-    QMenu *command = menu(u"mnuOpt"_s, u"&Command"_s);
-    addMenuItem(command, u"mnuOpt_Connect"_s, u"Con&nect to STB..."_s);
-    addMenuItem(command, u"mnuOpt_DisConnect"_s, u"D&isconnect from STB..."_s);
-    command->addSeparator();
-    addMenuItem(command, u"mnuOpt_Send"_s, u"&Send File..."_s);
-    addMenuItem(command, u"mnuOpt_Receive"_s, u"&Receive File..."_s);
-    command->addSeparator();
-    addMenuItem(command, u"mnuOpt_FlashLayout"_s, u"Flash &Layout Config"_s);
-
-    QMenu *edit = menu(u"mnuEdit"_s, u"&Edit"_s);
-    addMenuItem(edit, u"mnuEdit_Undo"_s, u"Und&o"_s, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    addMenuItem(edit, u"mnuEdit_Redo"_s, u"R&edo"_s, QKeySequence(Qt::CTRL | Qt::Key_Y))
-        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    edit->addSeparator();
-    addMenuItem(edit, u"mnuEdit_Add"_s, u"Add &New"_s);
-    addMenuItem(edit, u"mnuEdit_Remove"_s, u"&Remove"_s);
-    addMenuItem(edit, u"mnuEdit_RemoveAll"_s, u"Remove &All"_s);
-    edit->addSeparator();
-    addMenuItem(edit, u"mnuEdit_MoveDown"_s, u"Move &Down"_s);
-    addMenuItem(edit, u"mnuEdit_MoveUp"_s, u"Move &Up"_s);
-    addMenuItem(edit, u"mnuEdit_MoveTo"_s, u"&Move To..."_s, QKeySequence(Qt::CTRL | Qt::Key_M));
-    edit->addSeparator();
-    addMenuItem(edit, u"mnuEdit_ChannelManager"_s, u"&Channel Manager"_s);
-    addMenuItem(edit, u"mnuEdit_FindDuplicates"_s, u"Find D&uplicates"_s);
-    addMenuItem(edit, u"mnuEdit_RenumberFrom"_s, u"Re&number From..."_s);
-
-    QMenu *view = menu(u"mnuView"_s, u"&View"_s);
-    addMenuItem(view, u"mnuView_FieldOrder"_s, u"Field &Order"_s);
-    view->addSeparator();
-    addMenuItem(view, u"mnuView_Refresh"_s, u"&Refresh"_s, QKeySequence(Qt::Key_F5));
-
-    QMenu *help = menu(u"mnuHelp"_s, u"&Help"_s);
-    addMenuItem(help, u"mnuHelp_About"_s, u"&About"_s);
-
-    if (!g_strIniPath.isEmpty())
-        m_recentFiles = recentfiles::Read(g_strIniPath);
-    showRecentFiles();
-    m_menuItems[u"mnuFile_Save"_s]->setVisible(false);
-    m_menuItems[u"mnuFile_SaveAs"_s]->setVisible(false);
-    m_menuItems[u"mnuOpt_DisConnect"_s]->setVisible(false);
-    m_menus[u"mnuEdit"_s]->menuAction()->setVisible(false);
-    m_menus[u"mnuView"_s]->menuAction()->setVisible(false);
 }
 
 void frmMDIMain::showRecentFiles()
@@ -340,11 +307,9 @@ void frmMDIMain::setStatusText(const QString &text)
 
 void frmMDIMain::connectCommands()
 {
-    const auto both = [this](const QString &buttonKey, const QString &menuName, auto slot) {
-        if (QAction *b = m_buttons.value(buttonKey))
-            connect(b, &QAction::triggered, this, slot);
-        if (QAction *m = m_menuItems.value(menuName))
-            connect(m, &QAction::triggered, this, slot);
+    // Toolbar button and menu item are one action: one connection each.
+    const auto both = [this](const QString &, const QString &menuName, auto slot) {
+        connect(m_menuItems.value(menuName), &QAction::triggered, this, slot);
     };
     both(u"HELP"_s, u"mnuHelp_About"_s, [this] { showAbout(); });
     both(u"CONFIG"_s, u"mnuFile_cfg"_s, [this] { showConfiguration(); });

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/pagehost.h"
+#include "link/linkhost.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -25,7 +28,7 @@ class frmWPaper;
 // (receiver information, wallpaper, logo, database); the toolbar and menus
 // act on the view shown, and their visibility and enabling follow it.
 // Commands of later parts plug in through the hooks below.
-class frmMDIMain final : public QMainWindow {
+class frmMDIMain final : public QMainWindow, public LinkHost, private PageHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMDIMain)
 
@@ -56,7 +59,7 @@ public:
 
     // Document state operations.
     void SetModified(int fileType);
-    bool ConfirmSaveChanges();
+    bool ConfirmSaveChanges() override;
     void ClearWallpaperDoc();
     void ClearLogoDoc();
     void ClearDatabaseDoc();
@@ -74,7 +77,7 @@ public:
     void undoEdit();
     void redoEdit();
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
-    QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension);
+    QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension) override;
 
     void DisplayProcessingMsg(bool bShow);
     void HandleWallpaper();
@@ -85,10 +88,22 @@ public:
     void Logo_Initialize();
     void DB_Initialize(bool bSaveEnable);
 
-    void setStatusText(const QString &text);
+    void setStatusText(const QString &text) override;
+    // What the link and transfer commands ask of the window.
+    QMainWindow &hostWindow() override { return *this; }
+    void showReceiverInformation(bool select) override;
+    void setDisconnect(std::function<void()> plain,
+                       std::function<void(std::function<void()> then)> forClose) override
+    {
+        disconnectLink = std::move(plain);
+        disconnectForClose = std::move(forClose);
+    }
+    QAction *commandAction(const QString &key) const override;
     void selectTab(int tab);
     int shownTab() const { return m_lastTab; }
 
+    // A command's one action, by its toolbar key ("SAVE", or a separator's
+    // "SEP1") or by its menu item's name ("mnuFile_Save").
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
     frmSTBInfoS *stbInfoView() const { return m_stbInfo; }
@@ -100,16 +115,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What the database pages ask of the window (with commandAction above).
+    void setModified(int fileType) override { SetModified(fileType); }
+    // Shows and hides the commands as view shows them.
+    void showCommandsFor(commands::View view) override;
+
+private:
+    void createActions();
     void createToolbar();
     void createMenus();
+    void addRecentFileItems(QMenu *file);
     void createTabStrip();
     void createStatusBar();
-    QAction *addMenuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &keys = {});
     void connectCommands();
     void tabClicked(int index);
     void showView(int tab);
-    void showCommon();
-    void setCommandsVisible(const QStringList &keys, bool visible);
     void setSaveEnabled(bool enabled);
     void setSaveAsEnabled(bool enabled);
     void updateLogoSaveAs();

@@ -6,6 +6,7 @@
 
 #include "documentstate.h"
 #include "frmprocessing.h"
+#include "shell/commandtable.h"
 
 #include "editor/frmdatabase.h"
 #include "link/frmstbinfos.h"
@@ -30,30 +31,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList kEditingButtons = {u"SORT"_s, u"SEP3"_s, u"SEP4"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"SEP5"_s,
-                                     u"ADD"_s, u"REMOVE"_s, u"CLEAR"_s, u"SEP6"_s, u"MOVETO"_s, u"SEP7"_s,
-                                     u"CHANNELMANAGER"_s};
 const QString kProgramTitle = u"Quillmar DB Tool"_s;
 
 } // namespace
 
-void frmMDIMain::setCommandsVisible(const QStringList &keys, bool visible)
-{
-    for (const QString &key : keys)
-        if (QAction *action = m_buttons.value(key))
-            action->setVisible(visible);
-}
-
 void frmMDIMain::setSaveEnabled(bool enabled)
 {
-    m_buttons.value(u"SAVE"_s)->setEnabled(enabled);
-    m_menuItems.value(u"mnuFile_Save"_s)->setEnabled(enabled);
+    m_buttons.value(u"SAVE"_s)->setEnabled(enabled); // and its menu item, the same action
 }
 
 void frmMDIMain::setSaveAsEnabled(bool enabled)
 {
     m_buttons.value(u"SAVEAS"_s)->setEnabled(enabled);
-    m_menuItems.value(u"mnuFile_SaveAs"_s)->setEnabled(enabled);
 }
 
 void frmMDIMain::selectTab(int tab)
@@ -114,36 +103,38 @@ void frmMDIMain::showView(int tab)
     setWindowTitle(file.isEmpty() ? g_strCaption : g_strCaption + u" - ["_s + file + u"]"_s);
 }
 
-void frmMDIMain::showCommon()
+void frmMDIMain::showCommandsFor(commands::View view)
 {
-    setCommandsVisible({u"NEW"_s, u"OPEN"_s, u"SEP1"_s, u"CONNECT"_s, u"SEP2"_s, u"SEND"_s, u"RECV"_s, u"SEP8"_s,
-                u"CONFIG"_s, u"SEP9"_s, u"FLASHLAYOUT"_s, u"SEP10"_s, u"HELP"_s},
-               true);
-    for (const QString &name : {u"mnuFile_New"_s, u"mnuFile_Open"_s, u"mnuFile_cfg"_s, u"mnuFile_Exit"_s,
-                                u"mnuOpt_Connect"_s, u"mnuOpt_Send"_s, u"mnuOpt_Receive"_s, u"mnuHelp_About"_s})
-        m_menuItems.value(name)->setVisible(true);
-    m_buttons.value(u"DISCONNECT"_s)->setVisible(g_bLinked);
-    m_menuItems.value(u"mnuOpt_DisConnect"_s)->setVisible(g_bLinked);
-    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
+    // The Edit menu's separators have no names: found by their place.
+    QList<QAction *> editSeparators;
+    if (QMenu *edit = m_menus.value(u"mnuEdit"_s))
+        for (QAction *action : edit->actions())
+            if (action->isSeparator())
+                editSeparators.append(action);
+    for (const commands::ViewRule &rule : commands::viewRules()) {
+        const bool shown = commands::Shown(rule, view, g_bLinked);
+        QAction *action = nullptr;
+        if (QMenu *menu = m_menus.value(rule.key))
+            action = menu->menuAction();
+        else if (rule.key.startsWith(u"EDITSEP"_s))
+            action = editSeparators.value(rule.key.back().digitValue());
+        else
+            action = rule.key.startsWith(u"mnu"_s) ? m_menuItems.value(rule.key) : m_buttons.value(rule.key);
+        if (action)
+            action->setVisible(shown);
+    }
 }
 
 void frmMDIMain::STBInfo_Initialize()
 {
-    showCommon();
-    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, false);
-    setCommandsVisible(kEditingButtons, false);
-    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(false);
-    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(false);
-    m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(false);
-    m_menus.value(u"mnuView"_s)->menuAction()->setVisible(false);
+    showCommandsFor(commands::View::StbInfo);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
 }
 
 void frmMDIMain::WP_Initialize()
 {
-    STBInfo_Initialize();
-    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
-    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
-    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
+    showCommandsFor(commands::View::Wallpaper);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Wallpaper to a FLASH bank file..."_s);
     if (!g_bWPModified)
         setSaveEnabled(false);
@@ -153,10 +144,8 @@ void frmMDIMain::WP_Initialize()
 
 void frmMDIMain::Logo_Initialize()
 {
-    STBInfo_Initialize();
-    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
-    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
-    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
+    showCommandsFor(commands::View::Logo);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Logo to a FLASH bank file..."_s);
     if (!g_bLGModified)
         setSaveEnabled(false);
@@ -170,22 +159,13 @@ void frmMDIMain::updateLogoSaveAs()
 
 void frmMDIMain::DB_Initialize(bool bSaveEnable)
 {
-    showCommon();
-    setCommandsVisible({u"SAVE"_s, u"SAVEAS"_s}, true);
-    m_menuItems.value(u"mnuFile_Save"_s)->setVisible(true);
-    m_menuItems.value(u"mnuFile_SaveAs"_s)->setVisible(true);
+    // The database view comes up on its first page.
+    showCommandsFor(commands::View::Network);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save database to a FLASH bank file..."_s);
     m_buttons.value(u"OPEN"_s)->setToolTip(u"Open file"_s);
-    setCommandsVisible(kEditingButtons, true);
-    setCommandsVisible({u"CHANNELMANAGER"_s}, false);
-    m_menus.value(u"mnuEdit"_s)->menuAction()->setVisible(true);
-    m_menus.value(u"mnuView"_s)->menuAction()->setVisible(true);
     m_menuItems.value(u"mnuEdit_Add"_s)->setText(u"Add &New Network"_s);
     m_menuItems.value(u"mnuEdit_Remove"_s)->setText(u"&Remove Network(s)"_s);
     m_menuItems.value(u"mnuEdit_RemoveAll"_s)->setText(u"&Clear Networks"_s);
-    m_menuItems.value(u"mnuEdit_ChannelManager"_s)->setVisible(false);
-    m_menuItems.value(u"mnuEdit_FindDuplicates"_s)->setVisible(false);
-    m_menuItems.value(u"mnuEdit_RenumberFrom"_s)->setVisible(false);
     if (!bSaveEnable) {
         setSaveEnabled(false);
         setSaveAsEnabled(false);
@@ -280,7 +260,8 @@ void frmMDIMain::ClearDatabaseDoc()
     {
         const WaitCursor wait;
         if (g_oStore)
-            DeleteAll(*g_oStore);
+            if (SqlStatus failed = DeleteAll(*g_oStore))
+                m_prompt.warning(failed->text(), u"WARNING!!"_s);
         m_database->RefreshNetworkData();
         m_database->setAddEnabled(false);
         DB_Initialize(false);
@@ -306,7 +287,8 @@ void frmMDIMain::PrepareDatabaseDoc()
     stopUndoHistory();
     if (g_oStore) {
         const WaitCursor wait;
-        DeleteAll(*g_oStore);
+        if (SqlStatus failed = DeleteAll(*g_oStore))
+            m_prompt.warning(failed->text(), u"WARNING!!"_s);
     }
     m_database->setAddEnabled(true);
     setSaveAsEnabled(true);
