@@ -12,8 +12,8 @@
 #include "lamedb.h"
 
 #include "editor/channeledits.h"
-#include "editor/channelpage.h"
-#include "editor/displaygrid.h"
+#include "editor/ui/channelpage.h"
+#include "editor/ui/displaygrid.h"
 #include "platform/consoleprompt.h"
 #include "store/maintenance.h"
 #include "store/recordsfile.h"

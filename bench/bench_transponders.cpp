@@ -6,8 +6,8 @@
 //
 // Usage: bench_transponders
 #include "container/qmrdb.h"
-#include "editor/displaygrid.h"
-#include "editor/transponderpage.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/transponderpage.h"
 #include "platform/consoleprompt.h"
 #include "store/store.h"
 #include "store/valuetables.h"

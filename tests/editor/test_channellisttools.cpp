@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/channeledits.h"
-#include "editor/channelpage.h"
-#include "editor/displaygrid.h"
-#include "editor/frmdatabase.h"
+#include "editor/ui/channelpage.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/frmdatabase.h"
 #include "editorfixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/frmchannelmanager.h"
-#include "editor/frmfavoriterename.h"
+#include "editor/ui/frmchannelmanager.h"
+#include "editor/ui/frmfavoriterename.h"
 #include "managerfixture.h"
 #include "store/favoritelists.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/displaygrid.h"
-#include "editor/frmaddnewnetwork.h"
-#include "editor/frmdatabase.h"
-#include "editor/frmmotorsetting.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/frmaddnewnetwork.h"
+#include "editor/ui/frmdatabase.h"
+#include "editor/ui/frmmotorsetting.h"
 #include "editor/networkedits.h"
-#include "editor/networkpage.h"
+#include "editor/ui/networkpage.h"
 #include "editor/transponderedits.h"
-#include "editor/transponderpage.h"
+#include "editor/ui/transponderpage.h"
 #include "editorfixture.h"
 
 #include <QAbstractItemView>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
 #include "testsupport.h"
 
-#include "pictures/frmwpaper.h"
+#include "pictures/ui/frmwpaper.h"
 
 #include <QAction>
 #include <QToolBar>
