@@ -12,8 +12,8 @@
 #include "lamedb.h"
 
 #include "editor/channeledits.h"
-#include "editor/channelpage.h"
-#include "editor/displaygrid.h"
+#include "editor/ui/channelpage.h"
+#include "editor/ui/displaygrid.h"
 #include "platform/consoleprompt.h"
 #include "store/maintenance.h"
 #include "store/recordsfile.h"
@@ -59,14 +59,14 @@ struct Bench {
     // copies times as many, numbered on per type.
     void reload()
     {
-        DeleteAll(*g_oStore);
-        LoadRecordsFile(prompt, records, *g_oStore);
+        bench::check(!DeleteAll(*g_oStore), "emptying the store");
+        bench::check(!LoadRecordsFile(prompt, records, *g_oStore).isEmpty(), "loading the records");
         for (int type : {0, 1}) {
             const int highest = channel::GetMaxChannelNo(*g_oStore, -1, type);
             for (int copy = 1; copy < copies; ++copy)
                 if (SqlStatus failed = g_oStore->exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
                                u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,"
-                               u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN "
+                               u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN,ServiceNameBytes "
                                u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
                                {highest * copy, type, highest}))
                     std::fprintf(stderr, "bench_channels: %s\n", qPrintable(failed->text()));
@@ -115,7 +115,17 @@ int main(int argc, char *argv[])
         std::snprintf(what, sizeof what, "%d TV services", tv);
 
         fills[pass] = bestOf(5, [] {}, [&] { page.FillChannelList(-1, -1); });
-        row(pass == 0 ? "Fill the root's list (refill + grid)" : "", what, fills[pass], "ms");
+        row(pass == 0 ? "Fill the root's list (refill + grid)" : "", what, fills[pass], "ms",
+            fills[pass] <= 50 ? "(target <= 50 ms at 16080)" : "(target <= 50 ms at 16080, over)");
+        // Its parts: the display table written, and read back for the grid.
+        const double refill = bestOf(5, [] {}, [&] {
+            bench::check(!channel::RefillDisplay(*g_oStore, channel::kTV, std::nullopt, std::nullopt), "refill");
+        });
+        row("  of it: refill the display table", "", refill, "ms");
+        const double read = bestOf(5, [] {}, [&] {
+            bench::check(channel::ReadDisplay(*g_oStore, channel::kTV, u" ORDER BY ChannelNo"_s).has_value(), "read");
+        });
+        row("  of it: read the rows for the grid", "", read, "ms");
 
         const double paint = bestOf(5, [] {}, [&] { page.grab(); });
         row("  paint the page once", "", paint, "ms");
@@ -131,12 +141,14 @@ int main(int argc, char *argv[])
             page.filterBox()->clear();
             page.grab();
         });
-        row("  filter keystroke (hide, label, paint)", "", typing / double(typed.size() + 1), "ms");
+        const double keystroke = typing / double(typed.size() + 1);
+        row("  filter keystroke (filter, label, paint)", "", keystroke, "ms",
+            keystroke <= 16 ? "(target <= 16 ms at 16080)" : "(target <= 16 ms at 16080, over)");
 
         const double move = bestOf(
             5, [] {},
             [&] {
-                channel::MoveChannelTo(*g_oStore, channel::kTV, 1, tv, tv);
+                bench::check(!channel::MoveChannelTo(*g_oStore, channel::kTV, 1, tv, tv), "moving a channel");
                 page.refresh();
             });
         row("  move channel 1 to the last, refill", "", move, "ms");
@@ -148,7 +160,7 @@ int main(int argc, char *argv[])
         removes[pass] = bestOf(
             3, [&] { bench.reload(); },
             [&] {
-                channel::Remove(*g_oStore, channel::kTV, numbers);
+                bench::check(!channel::Remove(*g_oStore, channel::kTV, numbers), "removing channels");
                 page.refresh();
             });
         row("  remove every 10th selected, refill", "", removes[pass], "ms");

@@ -226,7 +226,7 @@ int main(int argc, char *argv[])
         const auto t2 = Clock::now();
         interchange::ImportServices(*store, *list);
         const auto t3 = Clock::now();
-        SaveRecordsFile(prompt, dir.filePath(u"records.bin"_s), *store);
+        bench::check(SaveRecordsFile(prompt, dir.filePath(u"records.bin"_s), *store), "saving the records");
         const auto t4 = Clock::now();
         const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
         best[0] = std::min(best[0], ms(t0, t1));

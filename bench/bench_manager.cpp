@@ -10,8 +10,8 @@
 #include "benchsupport.h"
 #include "lamedb.h"
 
-#include "editor/frmchannelmanager.h"
-#include "editor/frmfavoriterename.h"
+#include "editor/ui/frmchannelmanager.h"
+#include "editor/ui/frmfavoriterename.h"
 #include "platform/consoleprompt.h"
 #include "store/favoritelists.h"
 #include "store/recordsfile.h"

@@ -297,7 +297,7 @@ public:
             runs,
             [&] {
                 emptyStore(*m_store);
-                LoadRecordsFile(m_prompt, source, *m_store);
+                bench::check(!LoadRecordsFile(m_prompt, source, *m_store).isEmpty(), "loading the records");
                 deleteEveryTenth(*m_store);
             },
             [&] { done = !RenumberChannels(*m_store) && done; });

@@ -6,8 +6,8 @@
 //
 // Usage: bench_transponders
 #include "container/qmrdb.h"
-#include "editor/displaygrid.h"
-#include "editor/transponderpage.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/transponderpage.h"
 #include "platform/consoleprompt.h"
 #include "store/store.h"
 #include "store/valuetables.h"
@@ -24,18 +24,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A step that failed makes the figures after it meaningless: said on
+// standard error rather than measured on quietly.
+void check(bool ok, const char *what)
+{
+    if (!ok)
+        std::fprintf(stderr, "bench_transponders: %s failed\n", what);
+}
+
 void fill(Store &store, int satellites, int transponders)
 {
     Store::Transaction transaction(store);
     for (int s = 0; s < satellites; ++s)
-        store.exec(u"INSERT INTO SatNetwork VALUES (?,?,?,1,0,9750,10600,0,0,0,0,0,0,NULL)"_s,
-                   {s + 1, s * 14, u"Sat %1"_s.arg(s + 1)});
+        check(!store.exec(u"INSERT INTO SatNetwork VALUES (?,?,?,1,0,9750,10600,0,0,0,0,0,0,NULL)"_s,
+                                 {s + 1, s * 14, u"Sat %1"_s.arg(s + 1)}),
+                     "adding a satellite");
     for (int t = 0; t < transponders; ++t) {
         const int satellite = t % satellites;
-        store.exec(u"INSERT INTO SatTransponder VALUES (?,?,?,27500,0,0,0,0,0,0,1,?,9750)"_s,
-                   {satellite * 14, t / satellites + 1, 10700 + t % 2000, t});
+        check(!store.exec(u"INSERT INTO SatTransponder VALUES (?,?,?,27500,0,0,0,0,0,0,1,?,9750)"_s,
+                                 {satellite * 14, t / satellites + 1, 10700 + t % 2000, t}),
+                     "adding a transponder");
     }
-    transaction.commit();
+    check(transaction.commit(), "filling the store");
 }
 
 } // namespace

@@ -38,16 +38,18 @@ struct Database {
 
     void reload(Store &store)
     {
-        DeleteAll(store);
-        LoadRecordsFile(prompt, records, store);
+        bench::check(!DeleteAll(store), "emptying the store");
+        bench::check(!LoadRecordsFile(prompt, records, store).isEmpty(), "loading the records");
         for (int type : {0, 1}) {
             const int highest = channel::GetMaxChannelNo(store, -1, type);
             for (int copy = 1; copy < 5; ++copy)
-                store.exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
-                           u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,"
-                           u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN "
-                           u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
-                           {highest * copy, type, highest});
+                bench::check(!store.exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
+                                         u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,"
+                                         u"Scramble,Skip,AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,"
+                                         u"CASystemID,PCN,ServiceNameBytes "
+                                         u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
+                                         {highest * copy, type, highest}),
+                             "copying the services");
         }
         interchange::ImportSatellites(store, satellitesxml::parse(satellitesXml)->satellites);
     }
@@ -97,12 +99,12 @@ int main(int argc, char *argv[])
     for (int n = tv; n >= 1; --n)
         reversed.append(n);
     const QList<Edit> edits{
-        {"type one channel name", [](Store &s) { channel::UpdateCell(s, 0, 7, channel::ServiceName, u"Bench"_s); }},
+        {"type one channel name", [](Store &s) { bench::check(!channel::UpdateCell(s, 0, 7, channel::ServiceName, u"Bench"_s), "edit"); }},
         {"move channel 1 to the last",
-         [tv](Store &s) { channel::MoveChannelTo(s, channel::kTV, 1, tv, tv); }},
-        {"remove every 10th TV channel", [&](Store &s) { channel::Remove(s, channel::kTV, everyTenth); }},
-        {"reverse the whole TV order", [&](Store &s) { channel::ApplyOrder(s, channel::kTV, reversed); }},
-        {"remove everything", [](Store &s) { DeleteAll(s); }},
+         [tv](Store &s) { bench::check(!channel::MoveChannelTo(s, channel::kTV, 1, tv, tv), "move"); }},
+        {"remove every 10th TV channel", [&](Store &s) { bench::check(!channel::Remove(s, channel::kTV, everyTenth), "remove"); }},
+        {"reverse the whole TV order", [&](Store &s) { bench::check(!channel::ApplyOrder(s, channel::kTV, reversed), "reorder"); }},
+        {"remove everything", [](Store &s) { bench::check(!DeleteAll(s), "remove all"); }},
     };
 
     UndoHistory history(*store);
@@ -113,11 +115,11 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 3; ++i) {
             history.stop();
             database.reload(*store);
-            history.start();
+            bench::check(!history.start(), "starting the history");
             noted = std::min(noted, bench::bestOf(1, [] {}, [&] { edit.run(*store); }));
             step = std::min(step, bench::bestOf(1, [] {}, [&] { history.checkpoint(); }));
-            undo = std::min(undo, bench::bestOf(1, [] {}, [&] { history.undo(); }));
-            redo = std::min(redo, bench::bestOf(1, [] {}, [&] { history.redo(); }));
+            undo = std::min(undo, bench::bestOf(1, [] {}, [&] { bench::check(!history.undo(), "undo"); }));
+            redo = std::min(redo, bench::bestOf(1, [] {}, [&] { bench::check(!history.redo(), "redo"); }));
         }
         worst = std::max({worst, step + undo, step + redo});
         std::printf("  %-34s %9.1f %9.1f %9.1f %9.1f %9.1f\n", edit.name, plain, noted, step, undo, redo);

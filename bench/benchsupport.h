@@ -6,10 +6,19 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 
 namespace bench {
+
+// A step that failed makes the figures after it meaningless: said on
+// standard error rather than measured on quietly.
+inline void check(bool ok, const char *what)
+{
+    if (!ok)
+        std::fprintf(stderr, "bench: %s failed\n", what);
+}
 
 // Best of several runs, in milliseconds: the least disturbed by a shared
 // machine. prepare runs before each run, outside the clock.

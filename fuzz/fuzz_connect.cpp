@@ -13,7 +13,7 @@
 #include "link/connect.h"
 #include "link/serialsettings.h"
 #include "platform/prompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 
 #include <QDir>
 #include <QFileInfo>

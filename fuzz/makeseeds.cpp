@@ -9,11 +9,11 @@
 #include "link/connect.h"
 #include "link/requests.h"
 #include "link/serialsettings.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "link/transfer.h"
 #include "link/xmodem.h"
 #include "platform/prompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "ssu/ssuheader.h"
 
 #include "lamedb.h"

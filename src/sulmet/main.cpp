@@ -5,7 +5,7 @@
 #include "platform/consoleprompt.h"
 #include "widgets/dialogfilechooser.h"
 #include "widgets/messageboxprompt.h"
-#include "sulmetdialog.h"
+#include "ui/sulmetdialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

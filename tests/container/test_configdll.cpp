@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container/configdll.h"
-#include "flashlayout/layoutkeys.h"
+#include "container/layoutkeys.h"
 #include "platform/privateprofile.h"
 #include "scriptedprompt.h"
 #include "testsupport.h"

@@ -32,17 +32,21 @@ QByteArray acceptedFile(int type, const QString &folder)
     switch (type) {
     case ssu::Database: {
         ssu::Header h = fixtures::header(type, stb.dbStart);
-        QMRWriteToDbFile(prompt, h, data, file, stb.dbBanks, stb.backupFlag);
+        // An empty file where one was not made: the check then refuses it.
+        if (!QMRWriteToDbFile(prompt, h, data, file, stb.dbBanks, stb.backupFlag))
+            return {};
         break;
     }
     case ssu::TvLogo: {
         ssu::Header h = fixtures::header(type, stb.shareStart);
         ssu::writeBigEndian32(h.data() + ssu::field::kFileDataOffset, static_cast<std::uint32_t>(stb.tvLogoOffset));
-        QMRWriteToLogoFile(prompt, h, data, file, stb.shareBanks);
+        if (!QMRWriteToLogoFile(prompt, h, data, file, stb.shareBanks))
+            return {};
         break;
     }
     case ssu::Wallpaper:
-        QMRWriteToWallpaperFile(prompt, fixtures::header(type, stb.wallpaperStart), data, file);
+        if (!QMRWriteToWallpaperFile(prompt, fixtures::header(type, stb.wallpaperStart), data, file))
+            return {};
         break;
     default: {
         const ssu::Header h = fixtures::header(type, type == ssu::Loader ? stb.loaderStart : 0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "container/frmssuinfo.h"
+#include "container/ui/frmssuinfo.h"
 #include "scriptedprompt.h"
 #include "ssu/ssuheader.h"
 #include "testsupport.h"

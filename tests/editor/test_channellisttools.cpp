@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/channeledits.h"
-#include "editor/channelpage.h"
-#include "editor/displaygrid.h"
-#include "editor/frmdatabase.h"
+#include "editor/ui/channelpage.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/frmdatabase.h"
 #include "editorfixture.h"
 
 #include <QApplication>
@@ -89,7 +89,7 @@ struct Window {
     {
         QStringList out;
         for (int row = 0; row < grid()->displayModel()->rowCount(); ++row)
-            if (!grid()->isRowHidden(row))
+            if (grid()->isRowShown(row))
                 out << grid()->displayModel()->text(row, ServiceName);
         return out;
     }
@@ -104,14 +104,14 @@ struct Window {
     {
         grid()->clearSelection();
         for (const QString &name : names)
-            grid()->selectionModel()->select(grid()->model()->index(rowOf(name), 0),
+            grid()->selectionModel()->select(grid()->viewIndex(rowOf(name), 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // Drops the selected rows on the row showing target, as a drag from the
     // grid itself ends.
     void dropOn(const QString &target)
     {
-        const QRect cell = grid()->visualRect(grid()->model()->index(rowOf(target), ServiceName));
+        const QRect cell = grid()->visualRect(grid()->viewIndex(rowOf(target), ServiceName));
         std::unique_ptr<QMimeData> data(grid()->model()->mimeData(grid()->selectionModel()->selectedIndexes()));
         // The drop goes to the widget that took the drag's entry.
         QDragEnterEvent enter(cell.center(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -153,7 +153,7 @@ void TestChannelListTools::filterShowsAndCommandsActOnShownRows()
     QCOMPARE(w.shown(), QStringList({u"A2"_s, u"A12"_s}));
     // The row header counts the rows shown; unfiltered, every row again.
     const auto label = [&](int row) {
-        return w.grid()->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toInt();
+        return w.grid()->model()->headerData(w.grid()->viewIndex(row, 0).row(), Qt::Vertical, Qt::DisplayRole).toInt();
     };
     QCOMPARE(label(1), 1);
     QCOMPARE(label(11), 2);
@@ -326,7 +326,7 @@ void TestChannelListTools::satelliteAndTransponderFilters()
         auto *grid = testsupport::child<DisplayGrid>(&w.window, gridName);
         int shown = 0;
         for (int row = 0; row < grid->displayModel()->rowCount(); ++row)
-            shown += grid->isRowHidden(row) ? 0 : 1;
+            shown += grid->isRowShown(row) ? 1 : 0;
         return shown;
     };
     w.window.selectPage(0);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/frmchannelmanager.h"
-#include "editor/frmfavoriterename.h"
+#include "editor/ui/frmchannelmanager.h"
+#include "editor/ui/frmfavoriterename.h"
 #include "managerfixture.h"
 #include "store/favoritelists.h"
 
@@ -28,7 +28,7 @@ struct Manager {
         QStringList names;
         for (int n = 1; n <= 8; ++n)
             names << u"FAV%1"_s.arg(n);
-        FillFavoriteLists(f.prompt, f.store(), names);
+        QVERIFY(FillFavoriteLists(f.prompt, f.store(), names));
         dialog = std::make_unique<frmChannelManager>(f.store(), f.prompt);
         dialog->setServiceType(serviceType);
         dialog->show();
@@ -221,7 +221,7 @@ void TestChannelManager::renameFromTheManager()
 void TestChannelManager::renameDialog()
 {
     ManagerFixture f;
-    FillFavoriteLists(f.prompt, f.store(), {u"News"_s, u"Kids"_s, u"Films"_s});
+    QVERIFY(FillFavoriteLists(f.prompt, f.store(), {u"News"_s, u"Kids"_s, u"Films"_s}));
     frmFavoriteRename dialog(f.store(), f.prompt);
     QCOMPARE(dialog.windowTitle(), u"Rename..."_s);
     dialog.setFavoriteNo(2);

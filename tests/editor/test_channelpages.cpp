@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/channeledits.h"
 #include "testdata.h"
-#include "editor/channelpage.h"
-#include "editor/displaygrid.h"
-#include "editor/frmdatabase.h"
+#include "editor/ui/channelpage.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/frmdatabase.h"
 #include "editorfixture.h"
 #include "lamedb.h"
 #include "store/recordsfile.h"
@@ -105,7 +105,7 @@ struct Window {
     }
     QString current(int c)
     {
-        return grid()->displayModel()->text(grid()->currentIndex().row(), c);
+        return grid()->displayModel()->text(grid()->currentCell().row(), c);
     }
     int rowOf(int channelNo) { return grid()->displayModel()->find(ChannelNo, QString::number(channelNo)); }
     QLineEdit *startTyping(int row, int c, const QString &text)
@@ -531,7 +531,7 @@ void TestChannelPages::channelManagerRefreshesInPlace()
     QCOMPARE(opened, u"frmChannelManager"_s);
     QCOMPARE(f.value(u"SELECT ChannelNo FROM SatService WHERE Skip=1"_s), u"4"_s);
     QCOMPARE(w.column(Skip), QStringList({u"N"_s, u"N"_s, u"N"_s, u"Y"_s, u"N"_s}));
-    QCOMPARE(w.grid()->currentIndex().row(), 3);
+    QCOMPARE(w.grid()->currentCell().row(), 3);
     QCOMPARE(w.counter(), u"4 / 5"_s);
 }
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/displaygrid.h"
-#include "editor/frmaddnewnetwork.h"
-#include "editor/frmdatabase.h"
-#include "editor/frmmotorsetting.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/frmaddnewnetwork.h"
+#include "editor/ui/frmdatabase.h"
+#include "editor/ui/frmmotorsetting.h"
 #include "editor/networkedits.h"
-#include "editor/networkpage.h"
+#include "editor/ui/networkpage.h"
 #include "editor/transponderedits.h"
-#include "editor/transponderpage.h"
+#include "editor/ui/transponderpage.h"
 #include "editorfixture.h"
 
 #include <QAbstractItemView>
@@ -155,10 +155,10 @@ void TestDatabasePages::sortToggleKeepsTheSatellite()
 
     click(network::SatName);
     QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s, u"Astra 2"_s, u"Hotbird"_s}));
-    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentIndex().row(), network::Longitude), currentLongitude);
+    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentCell().row(), network::Longitude), currentLongitude);
     click(network::SatName);
     QCOMPARE(w.column(network::SatName), QStringList({u"Hotbird"_s, u"Astra 2"_s, u"Astra"_s}));
-    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentIndex().row(), network::Longitude), currentLongitude);
+    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentCell().row(), network::Longitude), currentLongitude);
     click(network::SatName);
     QCOMPARE(w.column(network::SatName), QStringList({u"Astra"_s, u"Astra 2"_s, u"Hotbird"_s}));
     // Another column starts ascending again.
@@ -518,7 +518,7 @@ void TestDatabasePages::moveSatelliteByDialogAndArrows()
     QCOMPARE(title, u"Move To..."_s);
     QCOMPARE(order(), QStringList({u"282"_s, u"130"_s, u"192"_s}));
     // The moved satellite stays current, so the arrows move it on.
-    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentIndex().row(), network::Longitude), u"282"_s);
+    QCOMPARE(w.grid()->displayModel()->text(w.grid()->currentCell().row(), network::Longitude), u"282"_s);
     w.window.moveDown();
     QCOMPARE(order(), QStringList({u"130"_s, u"282"_s, u"192"_s}));
     w.window.moveUp();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flashlayout/flashconfig.h"
-#include "flashlayout/layoutkeys.h"
+#include "container/layoutkeys.h"
 #include "platform/privateprofile.h"
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "testsupport.h"
 
 #include <QDir>

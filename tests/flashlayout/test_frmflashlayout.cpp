@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flashlayout/flashconfig.h"
-#include "flashlayout/frmflashlayout.h"
-#include "flashlayout/layoutkeys.h"
+#include "flashlayout/ui/frmflashlayout.h"
+#include "container/layoutkeys.h"
 #include "platform/privateprofile.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

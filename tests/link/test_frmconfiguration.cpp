@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/frmconfiguration.h"
+#include "link/ui/frmconfiguration.h"
 #include "link/serialsettings.h"
 #include "platform/privateprofile.h"
 #include "scriptedprompt.h"

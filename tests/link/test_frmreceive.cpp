@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/frmreceive.h"
+#include "link/ui/frmreceive.h"
 #include "link/receivetypes.h"
 #include "scriptedprompt.h"
 #include "testsupport.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/banklayout.h"
-#include "link/frmstbinfos.h"
-#include "link/stbinfo.h"
-#include "shell/documentstate.h"
+#include "link/ui/banklayout.h"
+#include "link/ui/frmstbinfos.h"
+#include "state/stbinfo.h"
+#include "state/documentstate.h"
 #include "testsupport.h"
 
 #include <QLabel>

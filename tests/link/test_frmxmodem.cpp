@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "borrowedline.h"
-#include "link/frmxmodem.h"
+#include "link/ui/frmxmodem.h"
 #include "link/serialsettings.h"
 #include "link/xmodem.h"
 #include "ptyport.h"

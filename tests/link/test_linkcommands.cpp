@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/connect.h"
-#include "link/linkcommands.h"
+#include "link/ui/linkcommands.h"
 #include "link/linksession.h"
 #include "link/serialsettings.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
 #include "testdata.h"
 #include "testsupport.h"
 

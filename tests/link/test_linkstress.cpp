@@ -11,7 +11,7 @@
 #include "link/serialsettings.h"
 #include "link/transfer.h"
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "ssu/ssuheader.h"
 #include "testsupport.h"
 #include "virtualline.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The service record: entries come back as they were written, whatever is
 // in their texts, and a damaged line costs only itself.
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "link/transferlog.h"
 #include "testsupport.h"
 

@@ -2,7 +2,7 @@
 // Reading back what was sent: which request reads it, and where the flash
 // first differs from the file.
 #include "flashmap.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "link/verify.h"
 #include "ssu/ssuheader.h"
 #include "testsupport.h"

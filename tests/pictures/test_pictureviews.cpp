@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container/qmrdb.h"
 #include "picturefixtures.h"
-#include "pictures/frmlogo.h"
-#include "pictures/frmwpaper.h"
+#include "pictures/ui/frmlogo.h"
+#include "pictures/ui/frmwpaper.h"
 #include "pictures/mpegstill.h"
-#include "pictures/picturepreview.h"
+#include "pictures/ui/picturepreview.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "shell/documentcommands.h"
-#include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "shell/ui/documentcommands.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
 #include "testsupport.h"
 
 #include <QAction>

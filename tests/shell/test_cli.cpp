@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flashlayout/flashconfig.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "shell/cli.h"
 #include "ssu/ssuheader.h"
 #include "testdata.h"

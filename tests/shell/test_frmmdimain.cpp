@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
 #include "testsupport.h"
 
-#include "pictures/frmwpaper.h"
+#include "pictures/ui/frmwpaper.h"
 
 #include <QAction>
 #include <QToolBar>
+#include <QToolButton>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QTabBar>
@@ -46,9 +47,10 @@ namespace {
 QStringList visibleButtons(frmMDIMain &w)
 {
     QStringList keys;
-    for (QAction *a : w.findChild<QToolBar *>(u"Toolbar1"_s)->actions())
+    auto *toolbar = w.findChild<QToolBar *>(u"Toolbar1"_s);
+    for (QAction *a : toolbar->actions())
         if (a->isVisible() && !a->isSeparator())
-            keys << a->objectName();
+            keys << toolbar->widgetForAction(a)->objectName();
     return keys;
 }
 
@@ -77,10 +79,12 @@ void TestFrmMdiMain::toolbarInOrder()
 {
     frmMDIMain window(m_prompt, m_chooser);
     QStringList keys;
-    for (QAction *a : window.findChild<QToolBar *>(u"Toolbar1"_s)->actions()) {
-        keys << a->objectName();
+    auto *toolbar = window.findChild<QToolBar *>(u"Toolbar1"_s);
+    for (QAction *a : toolbar->actions()) {
+        keys << toolbar->widgetForAction(a)->objectName();
         if (!a->isSeparator())
-            QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+            QVERIFY2(!qobject_cast<QToolButton *>(toolbar->widgetForAction(a))->icon().isNull(),
+                     qPrintable(a->objectName()));
     }
     QCOMPARE(keys.join(u','),
              u"NEW,OPEN,SAVE,SAVEAS,SEP1,CONNECT,DISCONNECT,SEP2,SEND,RECV,SEP3,SORT,SEP4,MOVEUP,MOVEDOWN,SEP5,"

@@ -3,9 +3,9 @@
 #include "platform/apppaths.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "shell/documentcommands.h"
-#include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "shell/ui/documentcommands.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
 #include "shell/startup.h"
 #include "store/records.h"
 #include "store/store.h"
@@ -119,7 +119,11 @@ int runInstance(int argc, char *argv[])
                 result = 1;
                 break;
             }
-            g_oStore->exec(u"UPDATE SatNetwork SET SatName=?"_s, {tag + QString::number(round)});
+            if (SqlStatus failed = g_oStore->exec(u"UPDATE SatNetwork SET SatName=?"_s, {tag + QString::number(round)})) {
+                std::fprintf(stderr, "round %d: %s\n", round, qPrintable(failed->text()));
+                result = 1;
+                break;
+            }
             main.SetModified(ssu::Database);
             if (!commands.Save_Database()) {
                 std::fprintf(stderr, "round %d: %s\n", round, qPrintable(prompt.texts().join(u'|')));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/documentstate.h"
-#include "shell/frmmdimain.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
 #include "shell/recentfiles.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedprompt.h"
-#include "shell/frmabout.h"
-#include "shell/frmprocessing.h"
-#include "shell/frmsplash.h"
-#include "shell/toolbaricons.h"
+#include "shell/ui/frmabout.h"
+#include "shell/ui/frmprocessing.h"
+#include "shell/ui/frmsplash.h"
+#include "shell/ui/toolbaricons.h"
 #include "testsupport.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedprompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "shell/startup.h"
 #include "store/store.h"
 #include "store/storelock.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "scriptedprompt.h"
-#include "shell/frmnew.h"
-#include "shell/frmsaveas.h"
+#include "shell/ui/frmnew.h"
+#include "shell/ui/frmsaveas.h"
 #include "shell/wizardrules.h"
 #include "testsupport.h"
 

@@ -3,7 +3,7 @@
 #include "fixtures.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
-#include "sulmetdialog.h"
+#include "ui/sulmetdialog.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

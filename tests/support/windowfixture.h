@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "store/store.h"
 #include "store/valuetables.h"
 #include "testsupport.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

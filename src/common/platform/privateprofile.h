@@ -84,5 +84,5 @@ QString readString(const QString &path, const QString &section, const QString &k
 int readInt(const QString &path, const QString &section, const QString &key, int defaultValue);
 // False when the file cannot be read or written, or the line cannot be held
 // (see ProfileDocument::writeString); the old file is then unchanged.
-bool writeString(const QString &path, const QString &section, const QString &key, const QString &value);
+[[nodiscard]] bool writeString(const QString &path, const QString &section, const QString &key, const QString &value);
 } // namespace profile

@@ -8,7 +8,7 @@
 // into place only once every byte is on disk: a write that fails (a full
 // disk, a missing folder, a path that is a folder) leaves any old file at
 // path as it was, and no partial new one. False then.
-bool writeWholeFile(const QString &path, QByteArrayView bytes);
+[[nodiscard]] bool writeWholeFile(const QString &path, QByteArrayView bytes);
 
 // Why the file at path cannot be opened for reading, in the system's words
 // ("No such file or directory", "Permission denied"); "" when it can.

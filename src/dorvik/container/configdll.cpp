@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "configdll.h"
 
-#include "flashlayout/layoutkeys.h"
-#include "link/stbinfo.h"
+#include "layoutkeys.h"
+#include "state/stbinfo.h"
 #include "platform/privateprofile.h"
 
 #include <QFile>

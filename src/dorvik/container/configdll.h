@@ -10,7 +10,7 @@ class Prompt;
 
 // Writes a fresh layout file at path (replacing one there), filled with the
 // layout of our default receiver. False when it cannot be written.
-bool QMRCreateINI(Prompt &prompt, const QString &path);
+[[nodiscard]] bool QMRCreateINI(Prompt &prompt, const QString &path);
 
 // Whether the file at path is a flash layout file: readable, and carrying
 // all four sections.

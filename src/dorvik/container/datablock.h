@@ -46,7 +46,7 @@ struct Info {
 
 // Fills region (a whole number of banks) with 0xFF and puts a block holding
 // data at its start. False, and region unchanged, when it does not fit.
-bool write(QByteArray &region, const Info &info, QByteArrayView data);
+[[nodiscard]] bool write(QByteArray &region, const Info &info, QByteArrayView data);
 
 // The backup copy of data for a region of capacity bytes: as it is when it
 // fits, else compressed when that fits, else a block that says there is no

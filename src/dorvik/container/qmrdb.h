@@ -21,10 +21,10 @@ inline constexpr int kWallpaperBanks = 2;
 
 // Parsing: the data of the file goes to out (the records file of a database,
 // the picture data of a logo or the wallpaper).
-bool QMRParseDbFile(Prompt &prompt, const QString &ssu, const QString &out);
-bool QMRParseDefDbFile(Prompt &prompt, const QString &ssu, const QString &out);
-bool QMRParseLogoFile(Prompt &prompt, int kind, const QString &ssu, const QString &out);
-bool QMRParseWallpaperFile(Prompt &prompt, const QString &ssu, const QString &out);
+[[nodiscard]] bool QMRParseDbFile(Prompt &prompt, const QString &ssu, const QString &out);
+[[nodiscard]] bool QMRParseDefDbFile(Prompt &prompt, const QString &ssu, const QString &out);
+[[nodiscard]] bool QMRParseLogoFile(Prompt &prompt, int kind, const QString &ssu, const QString &out);
+[[nodiscard]] bool QMRParseWallpaperFile(Prompt &prompt, const QString &ssu, const QString &out);
 // The data and backup bank counts of the database last parsed.
 int QMRGetDbDataBankNum();
 int QMRGetDbBackupBankNum();
@@ -34,21 +34,21 @@ bool QMRDbReadFromBackup();
 
 // Creating: a new file of that kind with header and empty data (an empty
 // database, no picture yet). Replaces a file of that name.
-bool QMRCreateDbFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int dataBanks, int backupBanks);
-bool QMRCreateDefDbFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int banks);
-bool QMRCreateLogoFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int banks);
-bool QMRCreateWallpaperFile(Prompt &prompt, const ssu::Header &header, const QString &ssu);
+[[nodiscard]] bool QMRCreateDbFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int dataBanks, int backupBanks);
+[[nodiscard]] bool QMRCreateDefDbFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int banks);
+[[nodiscard]] bool QMRCreateLogoFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int banks);
+[[nodiscard]] bool QMRCreateWallpaperFile(Prompt &prompt, const ssu::Header &header, const QString &ssu);
 
 // Writing: the content of the file at data (records or picture data) into
 // the banks of ssu, with header and the length and CRC completed. The kind
 // of a logo comes from the header's file type.
-bool QMRWriteToDbFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu,
+[[nodiscard]] bool QMRWriteToDbFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu,
                       int dataBanks, int backupBanks);
-bool QMRWriteToDefDbFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu,
+[[nodiscard]] bool QMRWriteToDefDbFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu,
                          int banks);
-bool QMRWriteToLogoFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu,
+[[nodiscard]] bool QMRWriteToLogoFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu,
                         int banks);
-bool QMRWriteToWallpaperFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu);
+[[nodiscard]] bool QMRWriteToWallpaperFile(Prompt &prompt, const ssu::Header &header, const QString &data, const QString &ssu);
 
 // The last check before a file is sent: a file of a kind that carries our
 // data (wallpaper, logos, default database, database) is sent only when its

@@ -8,4 +8,4 @@
 // target's folder, read back and checked (length and CRC), and only then
 // renamed over the target. A failure at any step, or the program killed in
 // the middle, leaves the old file as it was and no partial new one.
-bool writeSsuFileSafely(const QString &path, QByteArrayView file);
+[[nodiscard]] bool writeSsuFileSafely(const QString &path, QByteArrayView file);

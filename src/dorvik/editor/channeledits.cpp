@@ -70,6 +70,16 @@ QString numberList(const QList<int> &numbers)
 
 } // namespace
 
+std::optional<DisplayRows> ReadDisplay(Store &store, int serviceType, const QString &orderBy)
+{
+    return ReadDisplayRows(store, DisplayTable(serviceType), orderBy);
+}
+
+SqlStatus WriteDisplay(Store &store, int serviceType, qint64 rowid, const QString &field, const QString &text)
+{
+    return WriteDisplayCell(store, DisplayTable(serviceType), field, rowid, text);
+}
+
 QString DisplayTable(int serviceType)
 {
     return serviceType == kRadio ? u"tmpChannelRD"_s : u"tmpChannel"_s;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "displayrows.h"
 #include "store/store.h"
 
 #include <QList>
@@ -56,6 +57,11 @@ QString DisplayTable(int serviceType);
 // settings as the texts the grid shows.
 SqlStatus RefillDisplay(Store &store, int serviceType, std::optional<int> longitude,
                         std::optional<int> transportNo);
+// The rows of the type's display table for the grid, in the order orderBy
+// gives.
+std::optional<DisplayRows> ReadDisplay(Store &store, int serviceType, const QString &orderBy);
+// Writes a shown cell back to its row of the type's display table.
+SqlStatus WriteDisplay(Store &store, int serviceType, qint64 rowid, const QString &field, const QString &text);
 
 // Grid rules -----------------------------------------------------------------
 

@@ -36,6 +36,16 @@ bool isWholeNumber(const QString &text, qint64 *value)
 
 } // namespace
 
+std::optional<DisplayRows> ReadDisplay(Store &store, const QString &orderBy)
+{
+    return ReadDisplayRows(store, u"tmpNetwork"_s, orderBy);
+}
+
+SqlStatus WriteDisplay(Store &store, qint64 rowid, const QString &field, const QString &text)
+{
+    return WriteDisplayCell(store, u"tmpNetwork"_s, field, rowid, text);
+}
+
 QString CleanName(const QString &name)
 {
     // Other tools of the receiver's world put names into SQL text: an

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "displayrows.h"
 #include "store/store.h"
 
 #include <QList>
@@ -44,6 +45,10 @@ inline constexpr int kHighestMotorPosition = 32;
 // Empties tmpNetwork and fills it with every satellite, codes as the texts
 // the grid shows.
 SqlStatus RefillDisplay(Store &store, int switchType);
+// The rows of tmpNetwork for the grid, in the order orderBy gives.
+std::optional<DisplayRows> ReadDisplay(Store &store, const QString &orderBy);
+// Writes a shown cell back to its tmpNetwork row.
+SqlStatus WriteDisplay(Store &store, qint64 rowid, const QString &field, const QString &text);
 
 // The stored value of a grid text in column: the code of its value table, or
 // the whole number for the typed columns (0 for "---" or "").

@@ -28,6 +28,16 @@ SqlError commitFailed()
 
 } // namespace
 
+std::optional<DisplayRows> ReadDisplay(Store &store, const QString &orderBy)
+{
+    return ReadDisplayRows(store, u"tmpTransport"_s, orderBy);
+}
+
+SqlStatus WriteDisplay(Store &store, qint64 rowid, const QString &field, const QString &text)
+{
+    return WriteDisplayCell(store, u"tmpTransport"_s, field, rowid, text);
+}
+
 QString BandOf(qint64 frequency)
 {
     if (frequency > 10700)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "displayrows.h"
 #include "store/store.h"
 
 #include <QList>
@@ -25,6 +26,10 @@ QString BandOf(qint64 frequency);
 // Empties tmpTransport and fills it with the transponders of the satellite
 // at longitude, or of every satellite when there is none.
 SqlStatus RefillDisplay(Store &store, std::optional<int> longitude);
+// The rows of tmpTransport for the grid, in the order orderBy gives.
+std::optional<DisplayRows> ReadDisplay(Store &store, const QString &orderBy);
+// Writes a shown cell back to its tmpTransport row.
+SqlStatus WriteDisplay(Store &store, qint64 rowid, const QString &field, const QString &text);
 
 bool IsDropDownOnly(int column);
 QStringList ChoicesOf(int column);

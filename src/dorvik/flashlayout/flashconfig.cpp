@@ -2,10 +2,10 @@
 #include "flashconfig.h"
 
 #include "container/configdll.h"
-#include "flashlayout/layoutkeys.h"
+#include "container/layoutkeys.h"
 #include "platform/privateprofile.h"
 #include "platform/prompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 
 #include <QDir>
 #include <QFile>

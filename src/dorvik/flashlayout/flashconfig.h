@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ bool LoadFlashConfig(Prompt &prompt, const QString &path);
 // when missing and keeping its other sections and keys. All 26 keys are
 // written or none: false, and the file as it was, when it cannot be read or
 // written.
-bool SaveFlashConfig(const QString &path);
+[[nodiscard]] bool SaveFlashConfig(const QString &path);
 
 // The layout file for a receiver model: program folder + "Config/" + name +
 // ".ini", written fresh with our default receiver's layout. An old file

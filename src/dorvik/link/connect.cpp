@@ -5,7 +5,7 @@
 #include "link/serialsettings.h"
 #include "link/xmodem.h"
 #include "platform/prompt.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 
 #include <algorithm>
 

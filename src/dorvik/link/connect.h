@@ -2,7 +2,7 @@
 #pragma once
 
 #include "link/serialport.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 
 #include <QByteArray>
 #include <QString>

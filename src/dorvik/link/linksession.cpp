@@ -2,7 +2,7 @@
 #include "linksession.h"
 
 #include "link/connect.h"
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 
 #include <QThread>
 

@@ -3,7 +3,7 @@
 
 #include "connect.h"
 
-#include "shell/documentstate.h"
+#include "state/documentstate.h"
 #include "ssu/ansi.h"
 
 using namespace Qt::Literals::StringLiterals;

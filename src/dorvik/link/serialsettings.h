@@ -32,7 +32,7 @@ void ReadCommSettings(const QString &settingsFile);
 // is written while a device is set; after that it is emptied rather than left
 // naming a device no longer in use. False when the file cannot be read or
 // written; the file is then unchanged.
-bool WriteCommSettings(const QString &settingsFile);
+[[nodiscard]] bool WriteCommSettings(const QString &settingsFile);
 
 // A text value of the settings file: blanks trimmed, at most 1023 characters,
 // defaultValue when the file or key is missing.

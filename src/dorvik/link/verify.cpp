@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "verify.h"
 
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "container/ssufilecheck.h"
 #include "container/ssuinfo.h"
-#include "documentstate.h"
+#include "state/documentstate.h"
 #include "dump.h"
 #include "interchangecli.h"
 #include "newfilecli.h"
@@ -14,7 +14,7 @@
 #include "link/qtserialport.h"
 #include "link/serialport.h"
 #include "link/serialsettings.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "platform/apppaths.h"
 #include "platform/commandline.h"
 #include "platform/consoleprompt.h"

@@ -5,7 +5,7 @@
 
 #include "container/qmrdb.h"
 #include "container/ssufilecheck.h"
-#include "documentstate.h"
+#include "state/documentstate.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 #include "store/recordsfile.h"

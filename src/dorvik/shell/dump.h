@@ -51,7 +51,7 @@ std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, 
 // Writes the store back over path as Save does: the records file, then the
 // banks through a temporary file renamed into place, so a failure leaves
 // the old file as it was. The file replaced is kept as path + ".bak".
-bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const QString &path,
+[[nodiscard]] bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const QString &path,
                   const QString &workFolder);
 
 // Loads a database or default database file as Open does (the whole-file

@@ -2,7 +2,7 @@
 #include "newfile.h"
 
 #include "container/qmrdb.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "platform/prompt.h"
 
 #include <QFile>

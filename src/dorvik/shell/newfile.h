@@ -42,6 +42,6 @@ NewFileInfo InfoFrom(int fileType, const Offer &offer);
 
 // A new, empty file of info's kind at file, as File > New makes it; false
 // after the library's message.
-bool CreateEmpty(Prompt &prompt, const NewFileInfo &info, const ssu::Header &header, const QString &file);
+[[nodiscard]] bool CreateEmpty(Prompt &prompt, const NewFileInfo &info, const ssu::Header &header, const QString &file);
 
 } // namespace newfile

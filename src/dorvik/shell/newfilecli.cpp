@@ -7,7 +7,7 @@
 
 #include "container/qmrdb.h"
 #include "flashlayout/flashconfig.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "platform/commandline.h"
 #include "platform/prompt.h"
 

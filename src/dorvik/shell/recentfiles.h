@@ -19,13 +19,13 @@ QStringList Added(const QStringList &files, const QString &file);
 
 QStringList Read(const QString &settingsFile);
 // False when the settings file cannot be written.
-bool Write(const QString &settingsFile, const QStringList &files);
+[[nodiscard]] bool Write(const QString &settingsFile, const QStringList &files);
 
 struct Placement {
     QByteArray geometry; // as QWidget::saveGeometry gives it; empty for none
     int tab = -1;        // -1 for none
 };
 Placement ReadPlacement(const QString &settingsFile);
-bool WritePlacement(const QString &settingsFile, const Placement &placement);
+[[nodiscard]] bool WritePlacement(const QString &settingsFile, const Placement &placement);
 
 } // namespace recentfiles

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
 
-#include "documentstate.h"
+#include "state/documentstate.h"
 
 #include "link/serialsettings.h"
-#include "link/stbinfo.h"
+#include "state/stbinfo.h"
 #include "platform/prompt.h"
 #include "store/favoritelists.h"
 #include "store/storelock.h"

@@ -16,4 +16,4 @@ QStringList ReadFavoriteNames(const QString &settingsFile);
 // Inserts the lists 1 to 8 with their names. An error stops the filling and
 // shows the error number, ":", a line break and the description, titled
 // "WARNING"; false then.
-bool FillFavoriteLists(Prompt &prompt, Store &store, const QStringList &names);
+[[nodiscard]] bool FillFavoriteLists(Prompt &prompt, Store &store, const QStringList &names);

@@ -25,9 +25,9 @@ struct RecordsLoadOutcome {
 // a partial store). Satellites dropped for a repeated longitude are counted
 // and told in one message after the load. Returns path, or "" when the file
 // could not be loaded; outcome, when given, says what was not taken in.
-QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const StatusCallback &status = {},
+[[nodiscard]] QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const StatusCallback &status = {},
                         RecordsLoadOutcome *outcome = nullptr);
 
 // Writing the store as a records file at path. False when the old file at
 // path cannot be replaced or the new one cannot be written.
-bool SaveRecordsFile(Prompt &prompt, const QString &path, Store &store, const StatusCallback &status = {});
+[[nodiscard]] bool SaveRecordsFile(Prompt &prompt, const QString &path, Store &store, const StatusCallback &status = {});

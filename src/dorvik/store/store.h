@@ -18,8 +18,16 @@ struct SqlError {
     QString description;
     QString text() const { return QStringLiteral("Error ") + number + QStringLiteral(": ") + description; }
 };
-// No value means the statement ran.
-using SqlStatus = std::optional<SqlError>;
+// No value means the statement ran. A status is never dropped unread: a
+// failure the caller does not look at is lost data the user never hears of.
+class [[nodiscard]] SqlStatus : public std::optional<SqlError> {
+public:
+    using std::optional<SqlError>::optional;
+    SqlStatus(const std::optional<SqlError> &status)
+        : std::optional<SqlError>(status)
+    {
+    }
+};
 
 // Progress texts of long loads and saves, for the main window's first status
 // panel; "" clears it.
@@ -43,7 +51,7 @@ public:
     // Runs one statement; values are bound to its '?' placeholders in order.
     SqlStatus exec(const QString &sql, const QVariantList &values = {});
     // The first column of the first row, or nothing (no row, or an error).
-    std::optional<QVariant> scalar(const QString &sql, const QVariantList &values = {}, SqlError *error = nullptr);
+    [[nodiscard]] std::optional<QVariant> scalar(const QString &sql, const QVariantList &values = {}, SqlError *error = nullptr);
 
     // All statements between begin and commit land together or not at all.
     // Transactions nest: an inner one that is not committed makes the
@@ -54,7 +62,7 @@ public:
         ~Transaction(); // rolls back unless committed
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
-        bool commit();
+        [[nodiscard]] bool commit();
 
     private:
         Store &m_store;

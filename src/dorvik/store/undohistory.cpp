@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "undohistory.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -9,6 +10,14 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Clean-up whose failure costs only room in the work tables (or leaves a
+// note trigger that the next start drops): told to the program's log.
+void cleanUp(Store &store, const QString &sql, const QVariantList &values = {})
+{
+    if (SqlStatus failed = store.exec(sql, values))
+        qWarning().noquote() << "Undo history:" << failed->text();
+}
 
 QString quoted(QString name)
 {
@@ -99,8 +108,8 @@ void UndoHistory::stop()
     m_running = false;
     for (const QString &table : tables()) {
         for (const QString &name : {u"_insert"_s, u"_update"_s, u"_delete"_s})
-            m_store.exec(u"DROP TRIGGER IF EXISTS temp.undo_"_s + table + name);
-        m_store.exec(u"DROP TABLE IF EXISTS "_s + logTable(table));
+            cleanUp(m_store, u"DROP TRIGGER IF EXISTS temp.undo_"_s + table + name);
+        cleanUp(m_store, u"DROP TABLE IF EXISTS "_s + logTable(table));
     }
 }
 
@@ -174,7 +183,7 @@ SqlStatus UndoHistory::restore(const Step &step)
         for (qsizetype k = 0; k < statements.size(); ++k)
             if (SqlStatus failed = m_store.exec(statements[k], k == 0 ? QVariantList{range.first, range.last}
                                                                        : QVariantList{})) {
-                m_store.exec(u"DROP TABLE IF EXISTS temp.undo_before"_s);
+                cleanUp(m_store, u"DROP TABLE IF EXISTS temp.undo_before"_s);
                 return failed;
             }
     }
@@ -185,8 +194,8 @@ void UndoHistory::forget(const Step &step)
 {
     for (qsizetype i = 0; i < step.size(); ++i)
         if (!step[i].empty())
-            m_store.exec(u"DELETE FROM "_s + logTable(tables()[i]) + u" WHERE seq BETWEEN ? AND ?"_s,
-                         {step[i].first, step[i].last});
+            cleanUp(m_store, u"DELETE FROM "_s + logTable(tables()[i]) + u" WHERE seq BETWEEN ? AND ?"_s,
+                    {step[i].first, step[i].last});
 }
 
 SqlStatus UndoHistory::replay(QList<Step> &from, QList<Step> &to)

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QWidget>
+
+class DisplayGrid;
+class PageHost;
+class Prompt;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Pages 2 and 3 of the database window: the TV or the radio services (one
+// class, made once per service type), a tree of satellites and their
+// transponders, and a grid over tmpChannel / tmpChannelRD listing the
+// services under the selected node. Object names end in "TV" or "RD".
+class ChannelPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChannelPage)
+
+public:
+    // Where a tree node keeps its key ("R", "S0130", "S0130TP5").
+    static constexpr int KeyRole = Qt::UserRole;
+
+    ChannelPage(Prompt &prompt, int serviceType, PageHost *host = nullptr, QWidget *parent = nullptr);
+    void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
+
+    int serviceType() const { return m_serviceType; }
+    DisplayGrid *grid() const { return m_grid; }
+    QTreeWidget *tree() const { return m_tvwList; }
+
+    // The list type's Click: rebuilds the tree, selects the root and lists
+    // every service of the type.
+    void listTypeClicked();
+    // Selects the node with key (when there is one) and lists its services.
+    void selectNode(const QString &key);
+    // The NodeClick of the selected node: the list filled again.
+    void refresh();
+    void FillChannelList(int longitude, int transportNo);
+    void LayoutChannelGrid();
+    // The key of the node a new service at (longitude, transportNo) is
+    // shown under, adding the satellite node (and, under an expanded
+    // satellite, the transponder node) when missing.
+    QString EnsureChannelNode(int longitude, int transportNo);
+
+    void addNew();
+    void remove();
+    void clear();
+    void moveTo();
+    // Move Up (-1) and Move Down (+1); a selection of several moves
+    // together.
+    void MoveChannelNo(int step);
+    // Selects the extra copies of services among all services of the type.
+    void findDuplicates();
+    // Asks for a start and gives the selected services the numbers from it.
+    void renumberFrom();
+    // The selected rows dropped on targetRow: they move there in their order.
+    void dropRows(const QList<int> &rows, int targetRow);
+    QLineEdit *filterBox() const { return m_txtFilter; }
+    void sortBy(int column);
+    void fieldOrder();
+    // The channel manager changed the store: the list again, at the same row.
+    void refreshKeepingPosition();
+    // The tree and the list again from the store (after Undo or Redo), on
+    // the same node while it is still there, at the same row.
+    void reloadKeepingPlace();
+
+private:
+    void nodeClicked(QTreeWidgetItem *node);
+    void addTransponderNodes(QTreeWidgetItem *satellite, int longitude);
+    QTreeWidgetItem *findNode(const QString &key) const;
+    QString selectedKey() const;
+    bool cellEdited(int row, int column, const QString &text);
+    void showRowCounter();
+    int currentChannelNo() const;
+    // After a change: the list again, the service numbered channelNo current.
+    void showChannel(int channelNo);
+    void moveChannel(int from, int to);
+    // The channel numbers of the rows a command acts on.
+    QList<int> channelNosToActOn() const;
+    // After a change: the list again, the services numbered channelNos selected.
+    void showChannels(const QList<int> &channelNos);
+    void reportFailure(const QString &text);
+    QString name(const QString &base) const;
+
+    PageHost *m_host;
+    Prompt *m_prompt;
+    const int m_serviceType;
+    QComboBox *m_cmbListType;
+    QTreeWidget *m_tvwList;
+    QLabel *m_dataChannel;
+    QLineEdit *m_txtFilter;
+    QPushButton *m_cmdAddNew;
+    QPushButton *m_cmdMoveTo;
+    QPushButton *m_cmdRemove;
+    QPushButton *m_cmdClear;
+    DisplayGrid *m_grid;
+    int m_sortColumn = 0;
+    int m_sortToggle = 0;
+};

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands of a channel page that change which services exist and
+// which numbers they carry: Add New, Remove, Clear, Move To, Move Up/Down.
+#include "channelpage.h"
+#include "pagecommands.h"
+
+#include "widgets/waitcursor.h"
+
+#include "editor/channeledits.h"
+#include "editor/channelorder.h"
+#include "displaygrid.h"
+#include "frmaddnewchannel.h"
+#include "frmchannelmoveto.h"
+#include "platform/prompt.h"
+#include "state/documentstate.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace channel;
+
+void ChannelPage::showChannel(int channelNo)
+{
+    refresh();
+    const int row = m_grid->displayModel()->find(ChannelNo, QString::number(channelNo));
+    if (row >= 0)
+        m_grid->setCurrentCell(row, ServiceName);
+}
+
+void ChannelPage::addNew()
+{
+    if (!g_oStore)
+        return;
+    if (ListFull(*g_oStore)) {
+        m_prompt->warning(u"The service list is full!!"_s, u"Add New Service"_s);
+        return;
+    }
+    frmAddNewChannel dialog(*m_prompt, *g_oStore, m_serviceType, this);
+    const QModelIndex current = m_grid->currentCell();
+    if (current.isValid()) {
+        dialog.setLongitude(m_grid->displayModel()->text(current.row(), Longitude).toInt());
+        dialog.setTransportNo(m_grid->displayModel()->text(current.row(), TransportNo).toInt());
+    } else {
+        const NodeKey node = ParseKey(selectedKey());
+        if (node.kind != NodeKey::Root) {
+            dialog.setLongitude(node.longitude);
+            dialog.setTransportNo(node.transportNo);
+        }
+    }
+    const int longitude = dialog.Longitude();
+    const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
+    dialog.setChannelNo(highest + 1);
+    dialog.setMaxChannelNo(highest);
+    // Channel numbers start at 1: a satellite without services of the type
+    // has no lowest number of its own.
+    dialog.setMinChannelNo(qMax(1, GetMinChannelNo(*g_oStore, longitude, m_serviceType)));
+    dialog.setAudioChannel(0);
+    dialog.setAudioMode(0);
+    dialog.setAudioVol(0);
+    dialog.exec();
+    if (dialog.Cancel())
+        return;
+
+    NewService service;
+    service.longitude = dialog.Longitude();
+    service.transportNo = dialog.TransportNo();
+    service.channelNo = dialog.ChannelNo();
+    service.name = dialog.ProgramName();
+    service.serviceID = dialog.ServiceID();
+    service.pmtPID = dialog.PMTPID();
+    service.pcrPID = dialog.PCRPID();
+    service.vidPID = dialog.VideoPID();
+    service.audPID = dialog.AudioPID();
+    service.lock = dialog.PasswordLock();
+    service.scramble = dialog.Scramble();
+    service.audioChannel = dialog.AudioChannel();
+    service.audioMode = dialog.AudioMode();
+    service.audioVol = dialog.AudioVol();
+    if (SqlStatus failed = Add(*g_oStore, m_serviceType, service)) {
+        reportFailure(failed->text());
+        return;
+    }
+    const QString key = EnsureChannelNode(service.longitude, service.transportNo);
+    if (key != selectedKey())
+        if (QTreeWidgetItem *node = findNode(key))
+            m_tvwList->setCurrentItem(node);
+    showChannel(service.channelNo);
+    pagecommands::setModified(m_host, g_CurFileType);
+}
+
+void ChannelPage::remove()
+{
+    if (!g_oStore || m_grid->displayModel()->rowCount() == 0)
+        return;
+    if (!m_prompt->confirm(u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s))
+        return;
+    WaitCursor wait;
+    const int position = m_grid->currentCell().row();
+    QList<int> numbers;
+    for (int row : m_grid->rowsToActOn())
+        numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
+    if (SqlStatus failed = Remove(*g_oStore, m_serviceType, numbers))
+        reportFailure(failed->text());
+    refresh();
+    m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), ServiceName);
+    showRowCounter();
+    pagecommands::setModified(m_host, g_CurFileType);
+}
+
+void ChannelPage::clear()
+{
+    if (!g_oStore)
+        return;
+    const QTreeWidgetItem *node = m_tvwList->currentItem();
+    const NodeKey key = ParseKey(selectedKey());
+    QString question = u"Are you sure to remove these channels"_s;
+    if (node && key.kind == NodeKey::Satellite)
+        question += u" in "_s + node->text(0);
+    else if (node && key.kind == NodeKey::Transponder && node->parent())
+        question += u" in "_s + node->parent()->text(0) + u", TP"_s + QString::number(key.transportNo);
+    question += u"?"_s;
+    if (!m_prompt->confirm(question, u"QUESTION"_s))
+        return;
+    {
+        WaitCursor wait;
+        const std::optional<int> longitude =
+            key.kind == NodeKey::Root ? std::nullopt : std::optional<int>(key.longitude);
+        const std::optional<int> transportNo =
+            key.kind == NodeKey::Transponder ? std::optional<int>(key.transportNo) : std::nullopt;
+        if (SqlStatus failed = Clear(*g_oStore, m_serviceType, longitude, transportNo))
+            reportFailure(failed->text());
+        refresh();
+    }
+    pagecommands::setModified(m_host, g_CurFileType);
+}
+
+void ChannelPage::moveTo()
+{
+    if (!g_oStore)
+        return;
+    const int current = currentChannelNo();
+    if (current == 0) {
+        m_prompt->information(u"Please select one channel."_s, u"Move To..."_s);
+        return;
+    }
+    const int longitude = m_grid->displayModel()->text(m_grid->currentCell().row(), Longitude).toInt();
+    const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
+    const int lowest = GetMinChannelNo(*g_oStore, longitude, m_serviceType);
+    if (highest == 0 || lowest == 0)
+        return;
+    frmChannelMoveTo dialog(*m_prompt, this);
+    dialog.setMinChannelNo(lowest);
+    dialog.setMaxChannelNo(highest);
+    dialog.setChannelNo(current);
+    dialog.exec();
+    if (dialog.Cancel())
+        return;
+    moveChannel(current, dialog.ChannelNo());
+    pagecommands::setModified(m_host, g_CurFileType);
+}
+
+void ChannelPage::MoveChannelNo(int step)
+{
+    const QList<int> chosen = channelNosToActOn();
+    if (g_oStore && chosen.size() > 1) {
+        QList<int> placed;
+        if (SqlStatus failed = StepChannels(*g_oStore, m_serviceType, chosen, step, &placed)) {
+            reportFailure(failed->text());
+            placed = chosen;
+        }
+        showChannels(placed);
+        return;
+    }
+    const int current = currentChannelNo();
+    if (!g_oStore || current == 0)
+        return;
+    const int longitude = m_grid->displayModel()->text(m_grid->currentCell().row(), Longitude).toInt();
+    const int target = StepTarget(*g_oStore, m_serviceType, longitude, current, step);
+    if (target != 0)
+        moveChannel(current, target);
+}
+
+void ChannelPage::moveChannel(int from, int to)
+{
+    if (from == to)
+        return;
+    if (SqlStatus failed = MoveChannelTo(*g_oStore, m_serviceType, from, to,
+                                         GetMaxChannelNo(*g_oStore, -1, m_serviceType))) {
+        reportFailure(failed->text());
+        showChannel(from);
+        return;
+    }
+    showChannel(to);
+}
+
+QList<int> ChannelPage::channelNosToActOn() const
+{
+    QList<int> numbers;
+    for (int row : m_grid->rowsToActOn())
+        numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
+    return numbers;
+}
+
+void ChannelPage::showChannels(const QList<int> &channelNos)
+{
+    refresh();
+    QList<int> rows;
+    for (int number : channelNos) {
+        const int row = m_grid->displayModel()->find(ChannelNo, QString::number(number));
+        if (row >= 0)
+            rows.append(row);
+    }
+    m_grid->selectRows(rows, ServiceName);
+    showRowCounter();
+}
+
+void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
+{
+    if (!g_oStore || rows.isEmpty())
+        return;
+    DisplayTableModel *model = m_grid->displayModel();
+    QList<int> chosen;
+    for (int row : rows)
+        chosen.append(model->text(row, ChannelNo).toInt());
+    const int target = model->text(targetRow, ChannelNo).toInt();
+    // A drop on one of the dragged rows leaves everything where it is.
+    if (target == 0 || chosen.contains(target))
+        return;
+    // Dragged down, the block follows the target; dragged up, it comes
+    // before it (a single channel so takes the target's number, as Move To
+    // gives it).
+    const int above = int(std::count_if(chosen.cbegin(), chosen.cend(), [target](int n) { return n < target; }));
+    const int first = target > chosen.first() ? target - above + 1 : target - above;
+    QList<int> placed;
+    if (SqlStatus failed = MoveChannelsTo(*g_oStore, m_serviceType, chosen, first, &placed)) {
+        reportFailure(failed->text());
+        placed = chosen;
+    }
+    showChannels(placed);
+    pagecommands::setModified(m_host, g_CurFileType);
+}
+
+void ChannelPage::findDuplicates()
+{
+    if (!g_oStore)
+        return;
+    const QList<int> copies = FindDuplicates(*g_oStore, m_serviceType);
+    if (copies.isEmpty()) {
+        m_prompt->information(u"No duplicate channels were found."_s, u"Find Duplicates"_s);
+        return;
+    }
+    // The copies may be on any satellite and hidden by the filter: the
+    // whole list, unfiltered, shows them all.
+    m_txtFilter->clear();
+    if (QTreeWidgetItem *root = m_tvwList->topLevelItem(0); root && m_tvwList->currentItem() != root) {
+        m_tvwList->setCurrentItem(root);
+        nodeClicked(root);
+    }
+    showChannels(copies);
+    m_prompt->information(QString::number(copies.size())
+                              + u" duplicate channel(s) are selected. Remove removes them."_s,
+                          u"Find Duplicates"_s);
+}
+
+void ChannelPage::renumberFrom()
+{
+    if (!g_oStore)
+        return;
+    QList<int> chosen = channelNosToActOn();
+    if (chosen.isEmpty()) {
+        m_prompt->information(u"Please select the channel(s) to renumber."_s, u"Renumber From"_s);
+        return;
+    }
+    std::sort(chosen.begin(), chosen.end());
+    const int count = GetMaxChannelNo(*g_oStore, -1, m_serviceType);
+    bool ok = false;
+    const int first = QInputDialog::getInt(this, u"Renumber From"_s,
+                                           u"The first of the %1 selected channel(s) gets number (1 - %2):"_s
+                                               .arg(chosen.size())
+                                               .arg(count - chosen.size() + 1),
+                                           chosen.first(), 1, int(count - chosen.size() + 1), 1, &ok);
+    if (!ok)
+        return;
+    QList<int> placed;
+    if (SqlStatus failed = MoveChannelsTo(*g_oStore, m_serviceType, chosen, first, &placed)) {
+        reportFailure(failed->text());
+        placed = chosen;
+    }
+    showChannels(placed);
+    pagecommands::setModified(m_host, g_CurFileType);
+}

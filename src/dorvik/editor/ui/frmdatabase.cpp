@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmdatabase.h"
+
+#include "channelpage.h"
+#include "frmchannelmanager.h"
+
+#include "networkpage.h"
+#include "pagecommands.h"
+#include "state/documentstate.h"
+#include "transponderpage.h"
+#include "widgets/arrowkeyfilter.h"
+#include "widgets/messageboxprompt.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
+    : QWidget(parent)
+    , m_ownPrompt(std::make_unique<MessageBoxPrompt>(g_strAppTitle, this))
+    , m_host(host)
+    , m_prompt(m_ownPrompt.get())
+    , m_SSTabDB(new QTabWidget(this))
+    , m_network(new NetworkPage(*m_prompt, host))
+    , m_transponder(new TransponderPage(*m_prompt, host))
+    , m_tv(new ChannelPage(*m_prompt, ChannelTypeTV, host))
+    , m_radio(new ChannelPage(*m_prompt, ChannelTypeRD, host))
+{
+    setObjectName(u"frmDatabase"_s);
+    m_SSTabDB->setObjectName(u"SSTabDB"_s);
+    m_SSTabDB->addTab(m_network, u"Network      "_s);
+    m_SSTabDB->addTab(m_transponder, u"Transponder    "_s);
+    m_SSTabDB->addTab(m_tv, u"TV Channel"_s);
+    m_SSTabDB->addTab(m_radio, u"Radio Channel"_s);
+    m_SSTabDB->tabBar()->installEventFilter(new ArrowKeyFilter(this));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_SSTabDB);
+    connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageSelected);
+    connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageChanged);
+    connect(m_network, &NetworkPage::clearedAll, this, &frmDatabase::activate);
+}
+
+frmDatabase::~frmDatabase() = default;
+
+void frmDatabase::setPrompt(Prompt &prompt)
+{
+    m_prompt = &prompt;
+    m_network->setPrompt(prompt);
+    m_transponder->setPrompt(prompt);
+    m_tv->setPrompt(prompt);
+    m_radio->setPrompt(prompt);
+}
+
+int frmDatabase::currentPage() const
+{
+    return m_SSTabDB->currentIndex();
+}
+
+void frmDatabase::selectPage(int page)
+{
+    m_SSTabDB->setCurrentIndex(page);
+}
+
+void frmDatabase::setPagesEnabled(bool enabled)
+{
+    m_SSTabDB->setEnabled(enabled);
+}
+
+void frmDatabase::setAddEnabled(bool enabled)
+{
+    m_network->addButton()->setEnabled(enabled);
+}
+
+void frmDatabase::RefreshNetworkData()
+{
+    m_network->RefreshNetworkData();
+}
+
+void frmDatabase::activate()
+{
+    m_network->RefreshNetworkData();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_transponder->BuildNetworkTree();
+    QApplication::restoreOverrideCursor();
+    m_transponder->selectFirstNode();
+    m_tv->listTypeClicked();
+    m_radio->listTypeClicked();
+}
+
+void frmDatabase::reloadKeepingPlace()
+{
+    if (currentPage() == 0)
+        m_network->reloadKeepingPlace();
+    else if (currentPage() == 1)
+        m_transponder->reloadKeepingPlace();
+    else if (ChannelPage *channels = channelPage())
+        channels->reloadKeepingPlace();
+}
+
+ChannelPage *frmDatabase::channelPage() const
+{
+    if (currentPage() == 2)
+        return m_tv;
+    if (currentPage() == 3)
+        return m_radio;
+    return nullptr;
+}
+
+void frmDatabase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    activate();
+}
+
+void frmDatabase::pageSelected(int page)
+{
+    switch (page) {
+    case 0:
+        m_network->RefreshNetworkData();
+        pagecommands::setEditTexts(m_host, u"Add New Network"_s, u"Remove Network(s)"_s, u"Clear Network(s)"_s);
+        break;
+    case 1:
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_transponder->BuildNetworkTree();
+        QApplication::restoreOverrideCursor();
+        m_transponder->selectFirstNode();
+        pagecommands::setEditTexts(m_host, u"Add New Transponder"_s, u"Remove Transponder(s)"_s, u"Clear Transponder(s)"_s);
+        break;
+    default:
+        if (ChannelPage *channels = channelPage())
+            channels->listTypeClicked();
+        pagecommands::setEditTexts(m_host, u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
+        break;
+    }
+}
+
+void frmDatabase::addNew()
+{
+    if (currentPage() == 0)
+        m_network->addNew();
+    else if (currentPage() == 1)
+        m_transponder->addNew();
+    else if (ChannelPage *channels = channelPage())
+        channels->addNew();
+}
+
+void frmDatabase::remove()
+{
+    if (currentPage() == 0)
+        m_network->remove();
+    else if (currentPage() == 1)
+        m_transponder->remove();
+    else if (ChannelPage *channels = channelPage())
+        channels->remove();
+}
+
+void frmDatabase::removeAll()
+{
+    if (currentPage() == 0)
+        m_network->clear();
+    else if (currentPage() == 1)
+        m_transponder->clear();
+    else if (ChannelPage *channels = channelPage())
+        channels->clear();
+}
+
+void frmDatabase::findDuplicates()
+{
+    if (ChannelPage *channels = channelPage())
+        channels->findDuplicates();
+}
+
+void frmDatabase::renumberFrom()
+{
+    if (ChannelPage *channels = channelPage())
+        channels->renumberFrom();
+}
+
+void frmDatabase::moveUp()
+{
+    if (currentPage() == 0)
+        m_network->moveUp();
+    else if (ChannelPage *channels = channelPage())
+        channels->MoveChannelNo(-1);
+}
+
+void frmDatabase::moveDown()
+{
+    if (currentPage() == 0)
+        m_network->moveDown();
+    else if (ChannelPage *channels = channelPage())
+        channels->MoveChannelNo(+1);
+}
+
+void frmDatabase::moveTo()
+{
+    if (currentPage() == 0)
+        m_network->moveTo();
+    else if (ChannelPage *channels = channelPage())
+        channels->moveTo();
+}
+
+void frmDatabase::fieldOrder()
+{
+    if (currentPage() == 0)
+        m_network->fieldOrder();
+    else if (currentPage() == 1)
+        m_transponder->fieldOrder();
+    else if (ChannelPage *channels = channelPage())
+        channels->fieldOrder();
+}
+
+void frmDatabase::refresh()
+{
+    if (currentPage() == 0)
+        m_network->RefreshNetworkData();
+    else if (currentPage() == 1)
+        m_transponder->refresh();
+    else if (ChannelPage *channels = channelPage())
+        channels->refresh();
+}
+
+void frmDatabase::channelManager()
+{
+    ChannelPage *channels = channelPage();
+    if (!channels)
+        return;
+    ShowChannelManager(this, channels->serviceType());
+    // Whatever was applied shows at once, at the row the user was on.
+    channels->refreshKeepingPosition();
+    if (!g_docs.m_strDBActiveFile.isEmpty())
+        pagecommands::setModified(m_host, g_CurFileType);
+}

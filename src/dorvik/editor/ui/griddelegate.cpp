@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "griddelegate.h"
+
+#include "editor/displaytablemodel.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kVisibleChoices = 16;
+
+// The cell of the display table that a grid's (filtered) index shows.
+QModelIndex sourceIndexOf(const QModelIndex &index)
+{
+    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
+        return proxy->mapToSource(index);
+    return index;
+}
+
+} // namespace
+
+DropDownEditor::DropDownEditor(QWidget *parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        m_taken = true;
+        Q_EMIT done();
+    });
+}
+
+void DropDownEditor::hidePopup()
+{
+    QComboBox::hidePopup();
+    // A click or Enter hides the list before it reports the choice: wait
+    // for that, then an Escape is what is left.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_taken)
+            Q_EMIT done();
+    });
+}
+
+GridDelegate::GridDelegate(const GridRules &rules, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_rules(rules)
+{
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    const int column = index.column();
+    const bool dropDown = m_dropDown || m_rules.dropDownOnly(column);
+    m_dropDown = false;
+    if (dropDown) {
+        const QStringList choices = choicesFor(index);
+        if (choices.isEmpty())
+            return nullptr;
+        auto *list = new DropDownEditor(parent);
+        list->addItems(choices);
+        // Long entries (satellites, transponders) get room to be read, and
+        // a long list scrolls instead of covering the screen.
+        int wide = 0;
+        for (const QString &entry : choices)
+            wide = qMax(wide, list->fontMetrics().horizontalAdvance(entry));
+        wide += 40; // frame, margins and the scroll bar
+        list->view()->setMinimumWidth(wide);
+        if (choices.size() > kVisibleChoices) {
+            list->setStyleSheet(u"QComboBox { combobox-popup: 0; }"_s);
+            list->setMaxVisibleItems(kVisibleChoices);
+            if (QWidget *container = list->view()->parentWidget())
+                container->setMinimumWidth(wide);
+        }
+        // The list hides itself and stays hidden when nothing is taken.
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(list, &DropDownEditor::done, self, [self, list] {
+            if (list->taken())
+                Q_EMIT self->commitData(list);
+            Q_EMIT self->closeEditor(list, list->taken() ? NoHint : RevertModelCache);
+        });
+        QTimer::singleShot(0, list, [list] { list->showPopup(); });
+        return list;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(QStyledItemDelegate::createEditor(parent, option, index));
+    if (!edit)
+        return nullptr;
+    const auto check = m_rules.acceptsText;
+    edit->setValidator(new LiveCheckValidator([check, column](const QString &text) { return check(column, text); },
+                                              edit));
+    return edit;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *list = qobject_cast<DropDownEditor *>(editor)) {
+        if (m_preselect) {
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+            list->setCurrentIndex(m_preselect(sourceIndexOf(index), entries));
+            return;
+        }
+        // No entry is chosen when the cell shows none of them.
+        list->setCurrentIndex(list->findText(index.data().toString()));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *list = qobject_cast<DropDownEditor *>(editor)) {
+        if (list->taken() && list->currentIndex() >= 0)
+            model->setData(index, list->currentText(), DisplayTableModel::ChoiceRole);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+bool GridDelegate::hasList(int column) const
+{
+    return m_hasList ? m_hasList(column) : !m_rules.choices(column).isEmpty();
+}
+
+QStringList GridDelegate::choicesFor(const QModelIndex &index) const
+{
+    return m_cellChoices ? m_cellChoices(sourceIndexOf(index)) : m_rules.choices(index.column());
+}
+
+QRect GridDelegate::buttonRect(const QRect &cell)
+{
+    const int side = qMin(cell.height(), 18);
+    return {cell.right() - side + 1, cell.top(), side, cell.height()};
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (!view || view->currentIndex() != index || !hasList(index.column()))
+        return;
+    // The current cell of a column with a value list carries its button.
+    QStyleOptionButton button;
+    button.rect = buttonRect(option.rect);
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QStyle *style = view->style();
+    style->drawControl(QStyle::CE_PushButtonBevel, &button, painter, view);
+    QStyleOption arrow;
+    arrow.rect = button.rect.adjusted(4, 4, -4, -4);
+    arrow.palette = option.palette;
+    arrow.state = QStyle::State_Enabled;
+    style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, view);
+}

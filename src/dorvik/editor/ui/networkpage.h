@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QWidget>
+
+class DisplayGrid;
+class PageHost;
+class Prompt;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// Page 0 of the database window: the satellites of the store in a grid over
+// tmpNetwork, with adding, removing, clearing and renumbering.
+class NetworkPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetworkPage)
+
+public:
+    NetworkPage(Prompt &prompt, PageHost *host = nullptr, QWidget *parent = nullptr);
+    void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
+
+    DisplayGrid *grid() const { return m_grid; }
+    QPushButton *addButton() const { return m_cmdAddNew; }
+
+    void RefreshNetworkData();
+    // The grid again from the store (after Undo or Redo), at the same row.
+    void reloadKeepingPlace();
+    void LayoutNetworkGrid();
+    void addNew();
+    void remove();
+    void clear();
+    void moveUp();
+    void moveDown();
+    void moveTo();
+    void sortBy(int column);
+    void fieldOrder();
+    // The switch type selector chose index: clears the DiSEqC values after
+    // the user agreed, or puts the selector back.
+    void switchTypeChosen(int index);
+    void motorSetting();
+    QComboBox *switchTypeSelector() const { return m_cmbSwitchType; }
+    QPushButton *motorSettingButton() const { return m_cmdMotorSetting; }
+
+Q_SIGNALS:
+    // Everything was removed: all pages need rebuilding.
+    void clearedAll();
+
+private:
+    bool cellEdited(int row, int column, const QString &text, bool chosen);
+    void showRowCounter();
+    void moveCurrent(int delta);
+    void moveSatellite(int highest, int from, int to);
+    void reportFailure(const QString &text);
+
+    PageHost *m_host;
+    Prompt *m_prompt;
+    QLabel *m_DataNetwork;
+    QLabel *m_lblSwitchType;
+    QComboBox *m_cmbSwitchType;
+    QPushButton *m_cmdMotorSetting;
+    QPushButton *m_cmdAddNew;
+    QPushButton *m_cmdRemove;
+    QPushButton *m_cmdClear;
+    DisplayGrid *m_grid;
+    int m_sortColumn = 0;
+    int m_sortToggle = 0;
+};

@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "interchangecommands.h"
+
+#include "interchange/channelcsv.h"
+#include "channelprint.h"
+#include "frmimportsatellites.h"
+#include "interchange/importer.h"
+#include "interchange/referencelist.h"
+#include "interchange/servicelistimport.h"
+#include "editor/ui/frmdatabase.h"
+#include "platform/filechooser.h"
+#include "platform/prompt.h"
+#include "platform/wholefile.h"
+#include "state/documentstate.h"
+#include "shell/ui/frmmdimain.h"
+#include "store/store.h"
+#include "widgets/waitcursor.h"
+
+#include <QAction>
+#include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSqlQuery>
+
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::optional<QByteArray> readAll(Prompt &prompt, const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt; // the user cancelled the file dialog
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompt.warning(u"Open file "_s + path + u" failed!"_s, u"Error"_s);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+QString chooseFile(FileChooser &chooser, FileDialogRequest::Mode mode, const QString &title, const QString &filter,
+                   const QString &extension, const QString &name = {})
+{
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.filter = filter;
+    request.defaultExtension = extension;
+    request.fileName = name;
+    request.overwritePrompt = mode == FileDialogRequest::Mode::Save;
+    return chooser.choose(request);
+}
+
+} // namespace
+
+InterchangeCommands::InterchangeCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser)
+    : QObject(&window)
+    , m_window(window)
+    , m_prompt(prompt)
+    , m_chooser(chooser)
+{
+    QAction *exit = window.menuItem(u"mnuFile_Exit"_s);
+    QMenu *file = nullptr;
+    if (exit)
+        for (QObject *object : exit->associatedObjects())
+            if ((file = qobject_cast<QMenu *>(object)))
+                break;
+    if (!file)
+        return;
+    const auto add = [&](const QString &name, const QString &caption, void (InterchangeCommands::*slot)()) {
+        auto *action = new QAction(caption, file);
+        action->setObjectName(name);
+        file->insertAction(exit, action);
+        connect(action, &QAction::triggered, this, slot);
+        m_actions.append(action);
+    };
+    add(u"mnuFile_ImportSatellites"_s, u"Import Satellites..."_s, &InterchangeCommands::importSatellites);
+    add(u"mnuFile_ImportServices"_s, u"Import Service List..."_s, &InterchangeCommands::importServiceList);
+    add(u"mnuFile_ApplyReference"_s, u"Apply Reference List..."_s, &InterchangeCommands::applyReferenceList);
+    add(u"mnuFile_ExportCsv"_s, u"Export Channel List..."_s, &InterchangeCommands::exportChannelList);
+    add(u"mnuFile_ExportPdf"_s, u"Export PDF..."_s, &InterchangeCommands::exportPdf);
+    add(u"mnuFile_Print"_s, u"Print..."_s, &InterchangeCommands::printChannelList);
+    file->insertSeparator(exit);
+    // They act on the open database only.
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        for (QAction *action : std::as_const(m_actions))
+            action->setEnabled(databaseOpen());
+    });
+}
+
+bool InterchangeCommands::databaseOpen() const
+{
+    return g_oStore && !g_docs.m_strDBActiveFile.isEmpty();
+}
+
+int InterchangeCommands::askListType(const QString &title, bool offerBoth)
+{
+    QStringList items{u"TV"_s, u"Radio"_s};
+    if (offerBoth)
+        items << u"TV and Radio"_s;
+    bool ok = false;
+    const QString item = QInputDialog::getItem(&m_window, title, u"Channel list:"_s, items, 0, false, &ok);
+    return ok ? int(items.indexOf(item)) : -1;
+}
+
+void InterchangeCommands::changed(const QString &summary, const QString &title)
+{
+    ::SetModified(g_docs.m_DBActiveType ? g_docs.m_DBActiveType : 13);
+    if (frmDatabase *database = m_window.databaseView())
+        database->activate();
+    m_prompt.information(summary, title);
+}
+
+void InterchangeCommands::reportImport(const interchange::ImportReport &report, const QString &title)
+{
+    if (report.changed())
+        changed(report.summary(), title);
+    else
+        m_prompt.warning(report.summary(), title);
+}
+
+void InterchangeCommands::importSatellites()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Import Satellites"_s;
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s));
+    if (!bytes)
+        return;
+    QString error;
+    const std::optional<satellitesxml::File> file = satellitesxml::parse(*bytes, &error);
+    if (!file) {
+        m_prompt.warning(error, title);
+        return;
+    }
+    QSet<int> present;
+    QSqlQuery query(g_oStore->database());
+    if (query.exec(u"SELECT Longitude FROM SatNetwork"_s))
+        while (query.next())
+            present.insert(query.value(0).toInt());
+    frmImportSatellites dialog(file->satellites, present, &m_window);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
+        return;
+    interchange::ImportReport report;
+    {
+        WaitCursor wait;
+        report = interchange::ImportSatellites(*g_oStore, dialog.chosen());
+    }
+    report.skipped += file->skipped;
+    report.skipReasons += file->reasons;
+    reportImport(report, title);
+}
+
+void InterchangeCommands::importServiceList()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Import Service List"_s;
+    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                                    u"Service Lists (lamedb*)|lamedb*|All Files (*.*)|*.*"_s, QString());
+    if (path.isEmpty())
+        return;
+    // The bouquets and the satellites.xml beside the lamedb come along.
+    QString error;
+    const auto files = interchange::ReadServiceListFiles(path, &error);
+    if (!files) {
+        m_prompt.warning(error, title);
+        return;
+    }
+    interchange::ImportReport report;
+    {
+        WaitCursor wait;
+        report = interchange::ImportServiceList(*g_oStore, *files);
+    }
+    reportImport(report, title);
+}
+
+void InterchangeCommands::applyReferenceList()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Apply Reference List"_s;
+    const int type = askListType(title, false);
+    if (type < 0)
+        return;
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"Reference Lists (*.csv *.txt)|*.csv;*.txt|All Files (*.*)|*.*"_s, QString()));
+    if (!bytes)
+        return;
+    const interchange::ReferenceList list = interchange::ParseReferenceList(QString::fromUtf8(*bytes));
+    if (list.entries.isEmpty()) {
+        m_prompt.warning(u"The file holds no lines of the form number;name;ONID-TSID-SID."_s, title);
+        return;
+    }
+    interchange::ReorderReport report;
+    {
+        WaitCursor wait;
+        report = interchange::ApplyReferenceList(*g_oStore, type, list);
+    }
+    QString summary = report.summary();
+    if (list.skipped)
+        summary += u"\n%1 line(s) of the reference list could not be read and were skipped."_s.arg(list.skipped);
+    if (report.failed)
+        m_prompt.warning(summary, title);
+    else
+        changed(summary, title);
+}
+
+void InterchangeCommands::exportChannelList()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Export Channel List"_s;
+    const int type = askListType(title, true);
+    if (type < 0)
+        return;
+    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Save, title,
+                                    u"CSV Files (*.csv)|*.csv"_s, u"csv"_s, u"channels.csv"_s);
+    if (path.isEmpty())
+        return;
+    const QByteArray csv = interchange::ChannelListCsv(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type));
+    if (!writeWholeFile(path, csv))
+        m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
+}
+
+void InterchangeCommands::exportPdf()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Export PDF"_s;
+    const int type = askListType(title, true);
+    if (type < 0)
+        return;
+    const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Save, title, u"PDF Files (*.pdf)|*.pdf"_s,
+                                    u"pdf"_s, u"channels.pdf"_s);
+    if (path.isEmpty())
+        return;
+    // Written beside the target and put in place whole, so a failure leaves
+    // an older file as it was.
+    const QString temporary = path + u".part"_s;
+    bool printed = false;
+    {
+        WaitCursor wait;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temporary);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printed = interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+                                                g_docs.m_strDBActiveFile, printer);
+    }
+    if (printed)
+        QFile::remove(path);
+    if (!printed || !QFile::exists(temporary) || !QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
+    }
+}
+
+void InterchangeCommands::printChannelList()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Print"_s;
+    const int type = askListType(title, true);
+    if (type < 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    WaitCursor wait;
+    if (!interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+                                       g_docs.m_strDBActiveFile, printer))
+        m_prompt.warning(u"The printer could not be started."_s, title);
+}

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "roundtripcommands.h"
+
+#include "editor/ui/channelpage.h"
+#include "editor/ui/displaygrid.h"
+#include "editor/ui/frmdatabase.h"
+#include "editor/ui/networkpage.h"
+#include "editor/ui/transponderpage.h"
+#include "interchange/databasediff.h"
+#include "interchange/enigma2export.h"
+#include "interchange/ui/frmcompare.h"
+#include "platform/filechooser.h"
+#include "platform/prompt.h"
+#include "state/documentstate.h"
+#include "shell/dump.h"
+#include "shell/ui/frmmdimain.h"
+#include "store/store.h"
+#include "widgets/waitcursor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kNetworkPage = 0;
+constexpr int kTransponderPage = 1;
+constexpr int kTvPage = 2;
+constexpr int kRadioPage = 3;
+
+// The row of the grid whose field shows value, made current; false when
+// there is none.
+bool selectRow(DisplayGrid *grid, const QString &field, int value)
+{
+    DisplayTableModel *model = grid ? grid->displayModel() : nullptr;
+    if (!model)
+        return false;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->fieldName(column).compare(field, Qt::CaseInsensitive) == 0) {
+            const int row = model->find(column, QString::number(value));
+            if (row < 0)
+                return false;
+            grid->setCurrentCell(row, column);
+            grid->setFocus();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+RoundTripCommands::RoundTripCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser)
+    : QObject(&window)
+    , m_window(window)
+    , m_prompt(prompt)
+    , m_chooser(chooser)
+{
+    QAction *exit = window.menuItem(u"mnuFile_Exit"_s);
+    QMenu *file = nullptr;
+    if (exit)
+        for (QObject *object : exit->associatedObjects())
+            if ((file = qobject_cast<QMenu *>(object)))
+                break;
+    if (!file)
+        return;
+    QList<QAction *> actions;
+    const auto add = [&](const QString &name, const QString &caption, void (RoundTripCommands::*slot)()) {
+        auto *action = new QAction(caption, file);
+        action->setObjectName(name);
+        file->insertAction(exit, action);
+        connect(action, &QAction::triggered, this, slot);
+        actions.append(action);
+    };
+    add(u"mnuFile_ExportEnigma2"_s, u"Export for Linux Receivers..."_s, &RoundTripCommands::exportForReceivers);
+    add(u"mnuFile_CompareWith"_s, u"Compare With..."_s, &RoundTripCommands::compareWith);
+    file->insertSeparator(exit);
+    connect(file, &QMenu::aboutToShow, this, [this, actions] {
+        for (QAction *action : actions)
+            action->setEnabled(databaseOpen());
+    });
+}
+
+bool RoundTripCommands::databaseOpen() const
+{
+    return g_oStore && !g_docs.m_strDBActiveFile.isEmpty();
+}
+
+void RoundTripCommands::exportForReceivers()
+{
+    if (!databaseOpen())
+        return;
+    const QString title = u"Export for Linux Receivers"_s;
+    // The service list's place; the bouquets and satellites.xml go beside it.
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = title;
+    request.filter = u"Service Lists (lamedb)|lamedb|All Files (*.*)|*.*"_s;
+    request.fileName = u"lamedb"_s;
+    request.overwritePrompt = true;
+    const QString path = m_chooser.choose(request);
+    if (path.isEmpty())
+        return;
+    interchange::Enigma2Export result;
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*g_oStore));
+        written = interchange::WriteFilesTogether(QFileInfo(path).absolutePath(), result.files, &error);
+    }
+    if (!written) {
+        m_prompt.warning(error + u"\nNothing was exported."_s, title);
+        return;
+    }
+    m_prompt.information(result.summary() + u"\nFolder: "_s + QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                         title);
+}
+
+void RoundTripCommands::compareWith()
+{
+    if (!databaseOpen())
+        return;
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = u"Compare With"_s;
+    request.filter = u"Database Files (*.ssu)|*.ssu|All Files (*.*)|*.*"_s;
+    request.defaultExtension = u"ssu"_s;
+    const QString path = m_chooser.choose(request);
+    if (path.isEmpty())
+        return;
+    interchange::DatabaseDiff diff;
+    {
+        WaitCursor wait;
+        // The open database from the store (it may hold unsaved edits), the
+        // other one straight from its file.
+        QTemporaryDir work;
+        const auto other = dump::readSnapshot(m_prompt, path, work.path());
+        if (!other)
+            return;
+        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*g_oStore), *other);
+    }
+    if (m_compare)
+        m_compare->close();
+    m_compare = new frmCompare(path, diff, &m_window);
+    m_compare->setAttribute(Qt::WA_DeleteOnClose);
+    m_compare->setWindowFlag(Qt::Tool);
+    connect(m_compare, &frmCompare::rowChosen, this, &RoundTripCommands::showInPage);
+    // Beside the database window, so both stay in view; over its right
+    // part when the screen has no room beside it.
+    const QRect frame = m_window.frameGeometry();
+    const QScreen *screen = m_window.screen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    int left = frame.right() + 8;
+    if (left + m_compare->width() > room.right())
+        left = qMax(room.left(), room.right() - m_compare->width());
+    m_compare->move(left, frame.top() + 80);
+    m_compare->show();
+}
+
+void RoundTripCommands::showInPage(const interchange::DiffRow &row)
+{
+    frmDatabase *database = m_window.databaseView();
+    if (!database || !m_compare)
+        return;
+    if (row.change == interchange::DiffRow::Added) {
+        m_compare->showNote(u"This one is only in the other file."_s);
+        return;
+    }
+    bool shown = false;
+    switch (row.kind) {
+    case interchange::DiffRow::Satellite:
+        database->selectPage(kNetworkPage);
+        shown = selectRow(database->networkPage()->grid(), u"Longitude"_s, row.longitude);
+        break;
+    case interchange::DiffRow::Transponder: {
+        database->selectPage(kTransponderPage);
+        TransponderPage *page = database->transponderPage();
+        QTreeWidgetItem *root = page->tree()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            if (root->child(i)->data(0, Qt::UserRole).toString() == u"S"_s + QString::number(row.longitude)) {
+                page->tree()->setCurrentItem(root->child(i));
+                page->refresh();
+                break;
+            }
+        shown = selectRow(page->grid(), u"TransportNo"_s, row.transportNo);
+        break;
+    }
+    case interchange::DiffRow::Channel: {
+        ChannelPage *page = row.serviceType == 1 ? database->radioPage() : database->tvPage();
+        database->selectPage(row.serviceType == 1 ? kRadioPage : kTvPage);
+        page->filterBox()->clear();
+        page->selectNode(u"R"_s);
+        shown = selectRow(page->grid(), u"ChannelNo"_s, row.channelNo);
+        break;
+    }
+    }
+    m_compare->showNote(shown ? QString() : u"It is not in the open database any more."_s);
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMainWindow;
+
+// What the link and transfer commands may ask of the window they serve,
+// handed to them when they are made: the window to lock and to parent their
+// dialogs, its commands, its status text, the question about unsaved
+// documents, its file dialog and the receiver information view.
+class LinkHost {
+public:
+    // The window the link locks while it works; the parent of its dialogs.
+    virtual QMainWindow &hostWindow() = 0;
+    // The command's action by its toolbar key or menu item name; null when
+    // the window has none.
+    virtual QAction *commandAction(const QString &key) const = 0;
+    virtual void setStatusText(const QString &text) = 0;
+    // False when the user cancels.
+    virtual bool ConfirmSaveChanges() = 0;
+    // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
+    virtual QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension) = 0;
+    // The receiver information view shows the link's state again; select
+    // brings its tab up as well.
+    virtual void showReceiverInformation(bool select) = 0;
+    // What the window's Disconnect and its close-down run.
+    virtual void setDisconnect(std::function<void()> disconnect,
+                               std::function<void(std::function<void()> then)> disconnectForClose) = 0;
+
+protected:
+    ~LinkHost() = default;
+};

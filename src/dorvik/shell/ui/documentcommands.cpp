@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentcommands.h"
+
+#include "state/documentstate.h"
+#include "frmmdimain.h"
+#include "frmnew.h"
+#include "frmsaveas.h"
+#include "shell/wizardrules.h"
+
+#include "container/ui/frmssuinfo.h"
+#include "container/qmrdb.h"
+#include "container/ssufilecheck.h"
+#include "editor/ui/frmdatabase.h"
+#include "pictures/ui/frmlogo.h"
+#include "pictures/ui/frmwpaper.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+#include "store/maintenance.h"
+#include "store/recordsfile.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kOpenError = u"Open File Error"_s;
+
+QString logoName(int kind)
+{
+    return kind == ssu::PowerOnLogo ? u"Power On Logo"_s : kind == ssu::TvLogo ? u"TV Logo"_s : u"Radio Logo"_s;
+}
+
+} // namespace
+
+DocumentCommands::DocumentCommands(frmMDIMain &main, Prompt &prompt)
+    : QObject(&main)
+    , m_main(main)
+    , m_prompt(prompt)
+{
+    const auto on = [this](QAction *action, auto slot) {
+        if (action)
+            connect(action, &QAction::triggered, this, slot);
+    };
+    // Each command's toolbar button and menu item are one action.
+    on(m_main.menuItem(u"mnuFile_Open"_s), &DocumentCommands::Open);
+    on(m_main.menuItem(u"mnuFile_New"_s), &DocumentCommands::New);
+    on(m_main.menuItem(u"mnuFile_SaveAs"_s), &DocumentCommands::SaveAs);
+    m_main.fileSave = [this] { Save(); };
+    m_main.openRecentFile = [this](const QString &file) {
+        if (m_main.ConfirmSaveChanges())
+            OpenFile(file);
+    };
+    m_main.Save_Wallpaper = [this] { return Save_Wallpaper(); };
+    m_main.Save_Logo = [this] { return Save_Logo(); };
+    m_main.Save_Database = [this] { return Save_Database(); };
+}
+
+QString DocumentCommands::recordsFile() const
+{
+    return WorkFolder() + u"Database.bin"_s;
+}
+
+// ---------------------------------------------------------------- Open
+
+void DocumentCommands::Open()
+{
+    if (!m_main.ConfirmSaveChanges())
+        return;
+    const QString file = m_main.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+    if (!file.isEmpty())
+        OpenFile(file);
+}
+
+void DocumentCommands::OpenFile(const QString &file)
+{
+    if (!CheckSSUFile(m_prompt, file))
+        return;
+    {
+        frmSSUInfo info(m_prompt, &m_main);
+        info.m_filename = file;
+        info.bInfoOnly = true;
+        if (info.load())
+            info.exec();
+    }
+    ssu::Header header;
+    if (!ssu::ReadSSUHeader(file, header))
+        return;
+    const int type = ssu::fileType(header);
+    if ((type == ssu::Database || type == ssu::DefaultDatabase) && ssu::dbSystemType(header) != 0) {
+        m_prompt.warning(u"The file is a database file! But it is not a DVB-S database file!"_s);
+        return;
+    }
+    switch (type) {
+    case ssu::Wallpaper:
+    case ssu::PowerOnLogo:
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+    case ssu::DefaultDatabase:
+    case ssu::Database:
+        m_main.noteOpenedFile(file);
+        break;
+    default:
+        break;
+    }
+    switch (type) {
+    case ssu::Wallpaper:
+        openWallpaper(file);
+        break;
+    case ssu::PowerOnLogo:
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+        openLogo(file, type);
+        break;
+    case ssu::DefaultDatabase:
+    case ssu::Database:
+        openDatabase(file, type);
+        break;
+    default:
+        m_prompt.warning(u"The file type is not supported by this tool!"_s);
+    }
+}
+
+void DocumentCommands::openWallpaper(const QString &file)
+{
+    frmWPaper *view = m_main.wallpaperView();
+    m_main.PrepareWallpaperDoc();
+    m_main.HandleWallpaper();
+    m_main.DisplayProcessingMsg(true);
+    const QString data = WorkFolder() + u"Wallpaper.bin"_s;
+    const auto fail = [&](const QString &message) {
+        m_main.DisplayProcessingMsg(false);
+        view->setSelectEnabled(false);
+        g_docs.m_strWPActiveFile.clear();
+        if (!message.isEmpty())
+            m_prompt.warning(message, kOpenError);
+    };
+    if (!QMRParseWallpaperFile(m_prompt, file, data))
+        return fail(u"Parsing Wallpaper file failed!!"_s);
+    if (!QFile::exists(data))
+        return fail(u"Transform Wallpaper file failed!!"_s);
+    m_main.setStatusText(u"Parsing "_s + file);
+    g_docs.m_strWPActiveFile = file;
+    g_docs.m_ActiveType = g_CurFileType = ssu::Wallpaper;
+    if (showPicturePreview && !showPicturePreview(data, ssu::Wallpaper))
+        return fail(QString());
+    m_main.button(u"SAVE"_s)->setEnabled(false);
+    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(false);
+    m_main.button(u"SAVEAS"_s)->setEnabled(true);
+    m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(true);
+    m_main.DisplayProcessingMsg(false);
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setStatusText(file + u" Opened"_s);
+}
+
+void DocumentCommands::openLogo(const QString &file, int kind)
+{
+    m_main.PrepareLogoDoc(kind);
+    m_main.HandleLogo();
+    m_main.DisplayProcessingMsg(true);
+    const QString data = WorkFolder() + u"Logo.bin"_s;
+    const auto fail = [&](const QString &message) {
+        m_main.DisplayProcessingMsg(false);
+        if (!message.isEmpty())
+            m_prompt.warning(message, kOpenError);
+        m_main.logoView()->clearDocument();
+        g_docs.m_strLGActiveFile.clear();
+    };
+    if (!QMRParseLogoFile(m_prompt, kind, file, data))
+        return fail(u"Parsing "_s + logoName(kind) + u" file failed!!"_s);
+    g_docs.m_SaveLogoBankNum = BankCountOfFile(file);
+    g_docs.m_strLGActiveFile = file;
+    g_docs.m_LGActiveType = g_docs.m_ActiveType = g_CurFileType = kind;
+    if (kind == ssu::TvLogo)
+        m_main.DisplayProcessingMsg(false);
+    if (showPicturePreview && !showPicturePreview(data, kind))
+        return fail(QString());
+    m_main.DisplayProcessingMsg(false);
+    m_main.button(u"SAVEAS"_s)->setEnabled(true);
+    m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(true);
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setStatusText(file + u" Opened"_s);
+}
+
+void DocumentCommands::openDatabase(const QString &file, int type)
+{
+    const bool isDefault = type == ssu::DefaultDatabase;
+    const QString records = WorkFolder() + u"db.bin"_s;
+    m_main.PrepareDatabaseDoc();
+    m_main.DisplayProcessingMsg(true);
+    const auto fail = [&](const QString &message) {
+        m_main.DisplayProcessingMsg(false);
+        m_main.AbandonDatabaseDoc();
+        m_prompt.warning(message, kOpenError);
+    };
+    const bool parsed = isDefault ? QMRParseDefDbFile(m_prompt, file, records)
+                                  : QMRParseDbFile(m_prompt, file, records);
+    if (!parsed)
+        return fail(isDefault ? u"Parsing Default Database file failed!!"_s : u"Parsing Database file failed!!"_s);
+    // Read from the backup copy: the file's data banks are damaged, and the
+    // user is told to save. The document is unsaved from the start, so
+    // that Save is there to do it.
+    const bool fromBackup = !isDefault && QMRDbReadFromBackup();
+    if (isDefault) {
+        g_docs.m_SaveDfDBBankNum = BankCountOfFile(file);
+    } else {
+        g_docs.m_SaveDBBankNum = QMRGetDbDataBankNum();
+        g_docs.m_SaveDBBackupNum = QMRGetDbBackupBankNum();
+        if (!QFile::exists(records))
+            return fail(u"Parsing Database file failed!!"_s);
+    }
+    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
+    if (!g_oStore || LoadRecordsFile(m_prompt, records, *g_oStore, status).isEmpty())
+        return fail(isDefault ? u"Parsing Default Database file failed!"_s : u"Parsing Database file failed!"_s);
+    if (!isDefault)
+        QFile::remove(records);
+
+    m_main.DB_Initialize(false);
+    m_main.DisplayProcessingMsg(false);
+    g_docs.m_DBActiveType = g_docs.m_ActiveType = g_CurFileType = type;
+    m_main.HandleDB();
+    g_docs.m_strDBActiveFile = file;
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.databaseView()->selectPage(0);
+    m_main.databaseView()->RefreshNetworkData();
+    m_main.startUndoHistory(!fromBackup);
+    if (fromBackup)
+        m_main.SetModified(type);
+    m_main.setStatusText(file + u" Opened"_s);
+}
+
+// ---------------------------------------------------------------- Save
+
+bool DocumentCommands::keepBackupOf(const QString &file)
+{
+    // The first save over a file in a run keeps what was there as
+    // "name.ssu.bak", replacing an older backup.
+    if (m_backedUp.contains(file) || !QFileInfo(file).isFile())
+        return true;
+    const QString backup = file + u".bak"_s;
+    QFile::remove(backup);
+    if (!QFile::copy(file, backup))
+        return false;
+    m_backedUp.append(file);
+    return true;
+}
+
+bool DocumentCommands::updateFile(const QString &file, const std::function<QString()> &makeData,
+                                  const QString &dataFailure, const WriteStep &write, const QString &writeFailure)
+{
+    ssu::Header header;
+    if (!ssu::ReadSSUHeader(file, header)) {
+        m_prompt.warning(u"Get SSU Header Failed!"_s);
+        return false;
+    }
+    const QString data = makeData();
+    if (data.isEmpty()) {
+        m_prompt.warning(dataFailure);
+        return false;
+    }
+    keepBackupOf(file);
+    if (!write(header, data)) {
+        m_prompt.warning(writeFailure);
+        return false;
+    }
+    return true;
+}
+
+QString DocumentCommands::pictureData(const QString &picture) const
+{
+    return transformPicture ? transformPicture(picture) : QString();
+}
+
+QString DocumentCommands::savedRecords(const QString &records)
+{
+    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
+    return g_oStore && SaveRecordsFile(m_prompt, records, *g_oStore, status) ? records : QString();
+}
+
+bool DocumentCommands::UpdateWallpaperFile(const QString &picture, const QString &file)
+{
+    QString data;
+    const bool ok = updateFile(
+        file, [&] { return data = pictureData(picture); }, u"Transform Wallpaper Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) { return QMRWriteToWallpaperFile(m_prompt, header, d, file); },
+        u"Write to wallpaper failed!"_s);
+    if (!data.isEmpty())
+        QFile::remove(data); // made from the picture for this save only
+    g_bWPModified = g_bWPModified && !ok;
+    return ok;
+}
+
+bool DocumentCommands::UpdateLogoFile(const QString &picture, const QString &file, int banks)
+{
+    QString data;
+    const bool ok = updateFile(
+        file, [&] { return data = pictureData(picture); }, u"Transform Logo Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) {
+            return QMRWriteToLogoFile(m_prompt, header, d, file, banks);
+        },
+        u"Write to logo failed!"_s);
+    if (!data.isEmpty())
+        QFile::remove(data);
+    g_bLGModified = g_bLGModified && !ok;
+    return ok;
+}
+
+bool DocumentCommands::UpdateDatabaseFile(const QString &records, const QString &file, int banks, int backupBanks)
+{
+    const bool ok = updateFile(
+        file, [&] { return savedRecords(records); }, u"Save Database To File Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) {
+            return QMRWriteToDbFile(m_prompt, header, d, file, banks, backupBanks);
+        },
+        u"Write to database failed!"_s);
+    g_bDBModified = g_bDBModified && !ok;
+    return ok;
+}
+
+bool DocumentCommands::UpdateDefDatabaseFile(const QString &records, const QString &file, int banks)
+{
+    const bool ok = updateFile(
+        file, [&] { return savedRecords(records); }, u"Save Default Database To File Failed!"_s,
+        [&](const ssu::Header &header, const QString &d) {
+            return QMRWriteToDefDbFile(m_prompt, header, d, file, banks);
+        },
+        u"Write to default database failed!"_s);
+    g_bDBModified = g_bDBModified && !ok;
+    return ok;
+}
+
+void DocumentCommands::saved(const QString &file)
+{
+    m_main.button(u"SAVE"_s)->setEnabled(false);
+    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(false);
+    m_main.setStatusText(file + u" Saved"_s);
+}
+
+bool DocumentCommands::Save_Wallpaper()
+{
+    if (g_docs.m_ActiveType != ssu::Wallpaper || g_docs.m_strWPActiveFile.isEmpty()) {
+        m_prompt.warning(u"Active Type Error!!"_s);
+        return false;
+    }
+    m_main.DisplayProcessingMsg(true);
+    const bool ok = UpdateWallpaperFile(m_main.wallpaperView()->strSrcName, g_docs.m_strWPActiveFile);
+    m_main.DisplayProcessingMsg(false);
+    if (!ok) {
+        m_prompt.warning(u"Save Wallpaper Failed!!"_s);
+        return false;
+    }
+    g_bWPModified = false;
+    saved(g_docs.m_strWPActiveFile);
+    return true;
+}
+
+bool DocumentCommands::Save_Logo()
+{
+    m_main.DisplayProcessingMsg(true);
+    const frmLogo *view = m_main.logoView();
+    bool ok = false;
+    switch (g_docs.m_LGActiveType) {
+    case ssu::PowerOnLogo:
+        ok = UpdateLogoFile(view->m_strNamePO, g_docs.m_strLGActiveFile, g_docs.m_SaveLogoBankNum);
+        break;
+    case ssu::TvLogo:
+        ok = UpdateLogoFile(view->m_strNameTV, g_docs.m_strLGActiveFile, g_docs.m_SaveLogoBankNum);
+        break;
+    case ssu::RadioLogo:
+        ok = UpdateLogoFile(view->m_strNameRD, g_docs.m_strLGActiveFile, g_docs.m_SaveLogoBankNum);
+        break;
+    default:
+        break;
+    }
+    m_main.DisplayProcessingMsg(false);
+    if (!ok) {
+        m_prompt.warning(u"Save Logo Failed!!"_s);
+        return false;
+    }
+    g_bLGModified = false;
+    saved(g_docs.m_strLGActiveFile);
+    return true;
+}
+
+bool DocumentCommands::Save_Database()
+{
+    m_main.DisplayProcessingMsg(true);
+    bool ok = false;
+    if (g_docs.m_DBActiveType == ssu::Database)
+        ok = UpdateDatabaseFile(recordsFile(), g_docs.m_strDBActiveFile, g_docs.m_SaveDBBankNum,
+                                g_docs.m_SaveDBBackupNum);
+    else if (g_docs.m_DBActiveType == ssu::DefaultDatabase)
+        ok = UpdateDefDatabaseFile(recordsFile(), g_docs.m_strDBActiveFile, g_docs.m_SaveDfDBBankNum);
+    m_main.DisplayProcessingMsg(false);
+    if (!ok) {
+        m_prompt.warning(u"Save Database Failed!"_s);
+        return false;
+    }
+    g_bDBModified = false;
+    m_main.startUndoHistory(true);
+    saved(g_docs.m_strDBActiveFile);
+    return true;
+}
+
+void DocumentCommands::Save()
+{
+    switch (m_main.shownTab()) {
+    case frmMDIMain::WallpaperTab:
+        Save_Wallpaper();
+        break;
+    case frmMDIMain::LogoTab:
+        Save_Logo();
+        break;
+    case frmMDIMain::DatabaseTab:
+        Save_Database();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// New and Save As: the commands that make a file from a wizard's answers.
+#include "documentcommands.h"
+
+#include "state/documentstate.h"
+#include "frmmdimain.h"
+#include "frmnew.h"
+#include "frmsaveas.h"
+#include "shell/newfile.h"
+#include "shell/wizardrules.h"
+
+#include "container/ui/frmssuinfo.h"
+#include "container/qmrdb.h"
+#include "container/ssufilecheck.h"
+#include "editor/ui/frmdatabase.h"
+#include "pictures/ui/frmlogo.h"
+#include "pictures/ui/frmwpaper.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+#include "store/maintenance.h"
+#include "store/recordsfile.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+// ---------------------------------------------------------------- New
+
+void DocumentCommands::New()
+{
+    if (!m_main.ConfirmSaveChanges())
+        return;
+    {
+        frmNew wizard(m_prompt, &m_main);
+        wizard.exec();
+        if (wizard.m_bCancel)
+            return;
+    }
+    const QString file = m_main.ShowFileDialog(u"NEW"_s, QString(), u"SSU"_s);
+    if (!file.isEmpty())
+        CreateNewFile(file);
+}
+
+void DocumentCommands::CreateNewFile(const QString &file)
+{
+    if (!newfile::MakeRoomFor(m_prompt, file, u"New File"_s))
+        return;
+    const NewFileInfo &info = g_NewFileInfo;
+    const int kind = info.fileType;
+    ssu::Header header;
+    if (!newfile::BuildHeader(info, header))
+        return;
+
+    switch (kind) {
+    case ssu::Wallpaper:
+        m_main.HandleWallpaper();
+        if (!QMRCreateWallpaperFile(m_prompt, header, file))
+            return;
+        g_CurFileType = g_docs.m_ActiveType = ssu::Wallpaper;
+        g_docs.m_strWPActiveFile = file;
+        m_main.PrepareWallpaperDoc();
+        break;
+    case ssu::PowerOnLogo:
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+        m_main.HandleLogo();
+        if (!QMRCreateLogoFile(m_prompt, header, file, info.bankCount))
+            return;
+        g_docs.m_SaveLogoBankNum = info.bankCount;
+        g_docs.m_strLGActiveFile = file;
+        g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType = kind;
+        m_main.PrepareLogoDoc(kind);
+        break;
+    case ssu::DefaultDatabase:
+    case ssu::Database: {
+        // Rows the store kept would mix into the new database: said, not lost.
+        if (kind == ssu::Database && g_oStore)
+            if (SqlStatus failed = DeleteAll(*g_oStore))
+                m_prompt.warning(failed->text(), u"WARNING!!"_s);
+        m_main.HandleDB();
+        const bool created = kind == ssu::Database
+            ? QMRCreateDbFile(m_prompt, header, file, info.bankCount, info.backupFlag)
+            : QMRCreateDefDbFile(m_prompt, header, file, info.bankCount);
+        if (!created)
+            return;
+        if (kind == ssu::Database) {
+            g_docs.m_SaveDBBankNum = info.bankCount;
+            g_docs.m_SaveDBBackupNum = info.backupFlag;
+        } else {
+            g_docs.m_SaveDfDBBankNum = info.bankCount;
+        }
+        g_docs.m_strDBActiveFile = file;
+        g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType = kind;
+        g_bDBModified = true;
+        m_main.PrepareDatabaseDoc();
+        m_main.startUndoHistory(false);
+        break;
+    }
+    default:
+        return;
+    }
+    const bool database = kind == ssu::Database || kind == ssu::DefaultDatabase;
+    m_main.button(u"SAVE"_s)->setEnabled(database);
+    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(database);
+    if (!database) {
+        m_main.button(u"SAVEAS"_s)->setEnabled(false);
+        m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(false);
+    }
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setStatusText(file + u" Created"_s);
+}
+
+// ---------------------------------------------------------------- Save As
+
+namespace {
+
+struct SaveAsPlan {
+    ssu::Header header{};
+    int kind = 0;
+    int banks = 0;
+    int backupBanks = 0;
+};
+
+QString saveAsTitle(int kind)
+{
+    if (kind == ssu::Wallpaper)
+        return u"Save as Wallpaper File"_s;
+    if (kind >= ssu::PowerOnLogo && kind <= ssu::RadioLogo)
+        return u"Save as Logo File"_s;
+    return u"Save as Database File"_s;
+}
+
+} // namespace
+
+void DocumentCommands::SaveAs()
+{
+    const int tab = m_main.shownTab();
+    int kind = 0;
+    QString activeFile;
+    switch (tab) {
+    case frmMDIMain::WallpaperTab:
+        kind = ssu::Wallpaper;
+        activeFile = g_docs.m_strWPActiveFile;
+        break;
+    case frmMDIMain::LogoTab:
+        kind = g_docs.m_LGActiveType;
+        activeFile = g_docs.m_strLGActiveFile;
+        break;
+    case frmMDIMain::DatabaseTab:
+        kind = g_docs.m_ActiveType;
+        activeFile = g_docs.m_strDBActiveFile;
+        break;
+    default:
+        return;
+    }
+    const bool database = tab == frmMDIMain::DatabaseTab;
+    const prompt::Answer modify = m_prompt.ask({u"Do you want to modify the SSU header of the new SaveAs file?"_s,
+                                                QString(), prompt::Icon::Question, prompt::Buttons::YesNo, {}});
+    SaveAsPlan plan;
+    plan.kind = kind;
+    if (modify == prompt::Answer::Yes) {
+        if (database && kind != ssu::Database && kind != ssu::DefaultDatabase) {
+            m_prompt.warning(u"Fatal Error: Filetype Error!"_s, u"SaveAs Error"_s);
+            return;
+        }
+        frmSaveAs wizard(m_prompt, &m_main);
+        if (!wizard.setUpFor(kind))
+            return;
+        wizard.exec();
+        if (wizard.m_Cancel)
+            return;
+        ssu::ClearPendingHeader();
+        auto &p = ssu::g_PendingHeader;
+        p.vendorName = wizard.m_vender;
+        p.chipName = wizard.m_chip;
+        p.productModel = wizard.m_productmodel;
+        p.softwareVersion = wizard.m_version;
+        p.fileType = wizard.m_filetype;
+        p.startBank = wizard.m_startbank;
+        p.dbSystemType = wizard.m_dbtype;
+        p.dbVersion = database ? wizard.m_dbversion : 0;
+        plan.kind = wizard.m_filetype;
+        plan.banks = kind == ssu::Wallpaper ? 1 : wizard.m_BankNum;
+        plan.backupBanks = database ? wizard.m_DBBackup : 0;
+        // The document takes the new kind (a database may become a default
+        // database and back) only once the new file is written.
+        if (!ssu::BuildSSUHeader(plan.header)) {
+            ssu::ClearPendingHeader();
+            return;
+        }
+    } else {
+        if (!ssu::ReadSSUHeader(activeFile, plan.header)) {
+            m_prompt.warning(u"Open file "_s + activeFile + u" failed!"_s, u"SaveAsFileError"_s);
+            return;
+        }
+        plan.banks = kind == ssu::Database          ? g_docs.m_SaveDBBankNum
+            : kind == ssu::DefaultDatabase          ? g_docs.m_SaveDfDBBankNum
+            : kind == ssu::Wallpaper                ? kWallpaperBanks
+                                                    : g_docs.m_SaveLogoBankNum;
+        plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
+    }
+    const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
+    if (file.isEmpty() || !newfile::MakeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
+        ssu::ClearPendingHeader();
+        return;
+    }
+    // Whatever step fails, the open document keeps its path, kind, bank
+    // counts and modified flag: each is changed only after the write.
+    const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind, plan.banks, plan.backupBanks)
+                               : savePictureAs(file, plan.header, plan.kind, plan.banks);
+    if (done) {
+        g_docs.m_BankNum = plan.banks;
+        g_docs.m_backupnum = plan.backupBanks;
+        m_main.setStatusText(file + u" Saved"_s);
+    }
+}
+
+bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &header, int kind, int banks,
+                                      int backupBanks)
+{
+    m_main.DisplayProcessingMsg(true);
+    const QString records = savedRecords(recordsFile());
+    if (records.isEmpty()) {
+        m_main.DisplayProcessingMsg(false);
+        m_prompt.warning(u"Save database data to temp file failed!"_s, u"SaveAs Error"_s);
+        return false;
+    }
+    // Our write makes the whole file from the header and the records, so no
+    // empty file is created first: the target is replaced only once the new
+    // file is complete.
+    bool made = false;
+    if (kind == ssu::Database) {
+        made = QMRWriteToDbFile(m_prompt, header, records, file, banks, backupBanks);
+        if (!made)
+            m_prompt.warning(u"Write to database failed!"_s);
+    } else {
+        made = QMRWriteToDefDbFile(m_prompt, header, records, file, banks);
+    }
+    m_main.DisplayProcessingMsg(false);
+    if (!made) {
+        m_prompt.warning(kind == ssu::Database ? u"Transform temp file to DB bank file failed!"_s
+                                               : u"Transform temp file to bank file failed!"_s,
+                         u"SaveAs Error"_s);
+        return false;
+    }
+    g_CurFileType = g_docs.m_ActiveType = g_docs.m_DBActiveType = kind;
+    if (kind == ssu::Database) {
+        g_docs.m_SaveDBBankNum = banks;
+        g_docs.m_SaveDBBackupNum = backupBanks;
+    } else {
+        g_docs.m_SaveDfDBBankNum = banks;
+    }
+    g_docs.m_strDBActiveFile = file;
+    m_backedUp.append(file); // a file made here has nothing older to keep
+    g_bDBModified = false;
+    m_main.startUndoHistory(true);
+    saved(file);
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    return true;
+}
+
+bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks)
+{
+    const bool wallpaper = kind == ssu::Wallpaper;
+    const frmLogo *logo = m_main.logoView();
+    const QString picture = wallpaper                ? m_main.wallpaperView()->strSrcName
+        : kind == ssu::PowerOnLogo                   ? logo->m_strNamePO
+        : kind == ssu::TvLogo                        ? logo->m_strNameTV
+                                                     : logo->m_strNameRD;
+    const QString name = kind == ssu::PowerOnLogo ? u"poweron"_s : kind == ssu::TvLogo ? u"TV"_s : u"Radio"_s;
+    const auto fatal = [this](const QString &text) {
+        ssu::ClearPendingHeader();
+        m_prompt.warning(text, u"SaveAs Error"_s);
+        return false;
+    };
+    if (wallpaper && (g_docs.m_ActiveType != ssu::Wallpaper || g_docs.m_strWPActiveFile.isEmpty()))
+        return fatal(u"Fatal Error!ActiveType or WPActiveFile error!"_s);
+    if (!wallpaper && g_docs.m_strLGActiveFile.isEmpty())
+        return fatal(kind == ssu::TvLogo ? u"Fatal Error!LGActiveFile error!"_s : u"Fatal Error! LGActiveFile error!"_s);
+
+    m_main.DisplayProcessingMsg(true);
+    const bool fromPicture = !picture.isEmpty();
+    const QString data = fromPicture && transformPicture ? transformPicture(picture)
+        : fromPicture                                     ? QString()
+                                                          : WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
+    if (data.isEmpty() || !QFile::exists(data)) {
+        m_main.DisplayProcessingMsg(false);
+        ssu::ClearPendingHeader();
+        m_prompt.warning(wallpaper ? u"Save As wallpaper failed!!"_s : u"Save As "_s + name + u" logo failed!!"_s);
+        return false;
+    }
+    const bool made = wallpaper ? QMRWriteToWallpaperFile(m_prompt, header, data, file)
+                                : QMRWriteToLogoFile(m_prompt, header, data, file, banks);
+    if (fromPicture)
+        QFile::remove(data); // made from the picture for this save only
+    m_main.DisplayProcessingMsg(false);
+    if (!made) {
+        ssu::ClearPendingHeader();
+        m_prompt.warning(wallpaper ? u"SaveAs Wallpaper Failed!!"_s : u"Save as "_s + name + u" logo failed!"_s);
+        return false;
+    }
+    if (wallpaper) {
+        g_docs.m_strWPActiveFile = file;
+        g_bWPModified = false;
+    } else {
+        g_docs.m_strLGActiveFile = file;
+        g_docs.m_SaveLogoBankNum = banks;
+        g_bLGModified = false;
+    }
+    m_backedUp.append(file);
+    saved(file);
+    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    return true;
+}

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "editor/ui/pagehost.h"
+#include "link/ui/linkhost.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class FileChooser;
+class Prompt;
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class UndoHistory;
+class frmDatabase;
+class frmLogo;
+class frmSTBInfoS;
+class frmWPaper;
+
+// Dorvik's main window: the tab strip brings up one document view at a time
+// (receiver information, wallpaper, logo, database); the toolbar and menus
+// act on the view shown, and their visibility and enabling follow it.
+// Commands of later parts plug in through the hooks below.
+class frmMDIMain final : public QMainWindow, public LinkHost, private PageHost {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmMDIMain)
+
+public:
+    enum Tab { StbInfoTab = 0, WallpaperTab = 1, LogoTab = 2, DatabaseTab = 3 };
+
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent = nullptr);
+    ~frmMDIMain() override;
+    static frmMDIMain *instance();
+
+    // The saves of each document kind and the disconnect of the link; the
+    // documents and link code set them.
+    std::function<bool()> Save_Wallpaper, Save_Logo, Save_Database;
+    std::function<void()> fileSave, disconnectLink;
+    // The disconnect of the close-down: then closes the window once the
+    // receiver has been told (the exchange runs on the link thread).
+    std::function<void(std::function<void()> then)> disconnectForClose;
+    // Opens a file picked from the File menu's recent files.
+    std::function<void(const QString &)> openRecentFile;
+
+    // The recent files of the File menu, newest first; a file opened goes
+    // to the top and the list is kept in the settings file.
+    QStringList recentFiles() const { return m_recentFiles; }
+    void noteOpenedFile(const QString &file);
+    // Size, position and tab as the last run left them (maximized the first
+    // time); written when the window closes.
+    void showAsLastTime();
+
+    // Document state operations.
+    void SetModified(int fileType);
+    bool ConfirmSaveChanges() override;
+    void ClearWallpaperDoc();
+    void ClearLogoDoc();
+    void ClearDatabaseDoc();
+    void PrepareWallpaperDoc();
+    void PrepareLogoDoc(int kind);
+    void PrepareDatabaseDoc();
+    void AbandonDatabaseDoc();
+
+    // Undo and Redo of the database document's edits. The history starts
+    // when the document is opened, created or saved (matchesFile: the store
+    // then holds what the file holds) and stops while it is cleared or
+    // loaded; each SetModified of the database closes one undo step.
+    void startUndoHistory(bool matchesFile);
+    void stopUndoHistory();
+    void undoEdit();
+    void redoEdit();
+    // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
+    QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension) override;
+
+    void DisplayProcessingMsg(bool bShow);
+    void HandleWallpaper();
+    void HandleLogo();
+    void HandleDB();
+    void STBInfo_Initialize();
+    void WP_Initialize();
+    void Logo_Initialize();
+    void DB_Initialize(bool bSaveEnable);
+
+    void setStatusText(const QString &text) override;
+    // What the link and transfer commands ask of the window.
+    QMainWindow &hostWindow() override { return *this; }
+    void showReceiverInformation(bool select) override;
+    void setDisconnect(std::function<void()> plain,
+                       std::function<void(std::function<void()> then)> forClose) override
+    {
+        disconnectLink = std::move(plain);
+        disconnectForClose = std::move(forClose);
+    }
+    QAction *commandAction(const QString &key) const override;
+    void selectTab(int tab);
+    int shownTab() const { return m_lastTab; }
+
+    // A command's one action, by its toolbar key ("SAVE", or a separator's
+    // "SEP1") or by its menu item's name ("mnuFile_Save").
+    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    frmSTBInfoS *stbInfoView() const { return m_stbInfo; }
+    frmWPaper *wallpaperView() const { return m_wallpaper; }
+    frmLogo *logoView() const { return m_logo; }
+    frmDatabase *databaseView() const { return m_database; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // What the database pages ask of the window (with commandAction above).
+    void setModified(int fileType) override { SetModified(fileType); }
+    // Shows and hides the commands as view shows them.
+    void showCommandsFor(commands::View view) override;
+
+private:
+    void createActions();
+    void createToolbar();
+    void createMenus();
+    void addRecentFileItems(QMenu *file);
+    void createTabStrip();
+    void createStatusBar();
+    void connectCommands();
+    void tabClicked(int index);
+    void showView(int tab);
+    void setSaveEnabled(bool enabled);
+    void setSaveAsEnabled(bool enabled);
+    void updateLogoSaveAs();
+    void showAbout();
+    void showConfiguration();
+    void showRecentFiles();
+    void keepPlacement();
+    UndoHistory *undoHistory();
+    void replayEdit(bool back);
+    void updateUndoActions();
+    static QString settingsNotWritten();
+
+    Prompt &m_prompt;
+    FileChooser &m_chooser;
+    QToolBar *m_toolbar;
+    QTabBar *m_tabDvbs;
+    QStackedWidget *m_views;
+    frmSTBInfoS *m_stbInfo;
+    frmWPaper *m_wallpaper;
+    frmLogo *m_logo;
+    frmDatabase *m_database;
+    QHash<QString, QAction *> m_buttons;
+    QHash<QString, QAction *> m_menuItems;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QLabel *> m_panels;
+    QWidget *m_processing = nullptr;
+    QString m_lastDialogFolder;
+    int m_lastTab = -1;
+    bool m_closingAfterDisconnect = false;
+    bool m_recentFilesUnwritten = false; // the last write of the recent files failed and was reported
+    QStringList m_recentFiles;
+    QList<QAction *> m_recentActions;
+    QAction *m_recentSeparator = nullptr;
+    std::unique_ptr<UndoHistory> m_history;
+};
+
+// The operations editors call without holding the window.
+void SetModified(int fileType);

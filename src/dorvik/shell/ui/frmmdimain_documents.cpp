@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's document rules: the tab switch, the toolbar and menu
+// rules of each view, the questions about unsaved documents, and the
+// operations that discard and prepare documents.
+#include "frmmdimain.h"
+
+#include "state/documentstate.h"
+#include "frmprocessing.h"
+#include "shell/commandtable.h"
+
+#include "editor/ui/frmdatabase.h"
+#include "link/ui/frmstbinfos.h"
+#include "pictures/ui/frmlogo.h"
+#include "pictures/ui/frmwpaper.h"
+#include "platform/filechooser.h"
+#include "platform/prompt.h"
+#include "store/maintenance.h"
+#include "store/undohistory.h"
+#include "widgets/waitcursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kProgramTitle = u"Quillmar DB Tool"_s;
+
+} // namespace
+
+void frmMDIMain::setSaveEnabled(bool enabled)
+{
+    m_buttons.value(u"SAVE"_s)->setEnabled(enabled); // and its menu item, the same action
+}
+
+void frmMDIMain::setSaveAsEnabled(bool enabled)
+{
+    m_buttons.value(u"SAVEAS"_s)->setEnabled(enabled);
+}
+
+void frmMDIMain::selectTab(int tab)
+{
+    if (m_tabDvbs->currentIndex() != tab)
+        m_tabDvbs->setCurrentIndex(tab);
+    else if (m_lastTab != tab)
+        tabClicked(tab);
+}
+
+void frmMDIMain::tabClicked(int index)
+{
+    if (index == m_lastTab)
+        return;
+    if (m_lastTab >= 0 && !ConfirmSaveChanges()) {
+        const QSignalBlocker blocker(m_tabDvbs);
+        m_tabDvbs->setCurrentIndex(m_lastTab);
+        return;
+    }
+    showView(index);
+    m_lastTab = index;
+}
+
+void frmMDIMain::showView(int tab)
+{
+    m_views->setCurrentIndex(tab);
+    QString file;
+    switch (tab) {
+    case StbInfoTab:
+        STBInfo_Initialize();
+        break;
+    case WallpaperTab:
+        WP_Initialize();
+        if (!g_docs.m_strWPActiveFile.isEmpty()) {
+            g_docs.m_ActiveType = g_CurFileType = 4;
+            file = g_docs.m_strWPActiveFile;
+        }
+        break;
+    case LogoTab:
+        Logo_Initialize();
+        if (!g_docs.m_strLGActiveFile.isEmpty()) {
+            g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType;
+            file = g_docs.m_strLGActiveFile;
+        }
+        break;
+    case DatabaseTab:
+        DB_Initialize(true);
+        m_database->selectPage(0);
+        m_database->RefreshNetworkData();
+        if (!g_docs.m_strDBActiveFile.isEmpty()) {
+            g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType;
+            file = g_docs.m_strDBActiveFile;
+        }
+        break;
+    default:
+        break;
+    }
+    setWindowTitle(file.isEmpty() ? g_strCaption : g_strCaption + u" - ["_s + file + u"]"_s);
+}
+
+void frmMDIMain::showCommandsFor(commands::View view)
+{
+    // The Edit menu's separators have no names: found by their place.
+    QList<QAction *> editSeparators;
+    if (QMenu *edit = m_menus.value(u"mnuEdit"_s))
+        for (QAction *action : edit->actions())
+            if (action->isSeparator())
+                editSeparators.append(action);
+    for (const commands::ViewRule &rule : commands::viewRules()) {
+        const bool shown = commands::Shown(rule, view, g_bLinked);
+        QAction *action = nullptr;
+        if (QMenu *menu = m_menus.value(rule.key))
+            action = menu->menuAction();
+        else if (rule.key.startsWith(u"EDITSEP"_s))
+            action = editSeparators.value(rule.key.back().digitValue());
+        else
+            action = rule.key.startsWith(u"mnu"_s) ? m_menuItems.value(rule.key) : m_buttons.value(rule.key);
+        if (action)
+            action->setVisible(shown);
+    }
+}
+
+void frmMDIMain::STBInfo_Initialize()
+{
+    showCommandsFor(commands::View::StbInfo);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
+}
+
+void frmMDIMain::WP_Initialize()
+{
+    showCommandsFor(commands::View::Wallpaper);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
+    m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Wallpaper to a FLASH bank file..."_s);
+    if (!g_bWPModified)
+        setSaveEnabled(false);
+    setSaveAsEnabled(m_wallpaper->hasChosenPicture()
+                     || (m_wallpaper->previewVisible() && !g_docs.m_strWPActiveFile.isEmpty()));
+}
+
+void frmMDIMain::Logo_Initialize()
+{
+    showCommandsFor(commands::View::Logo);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
+    m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Logo to a FLASH bank file..."_s);
+    if (!g_bLGModified)
+        setSaveEnabled(false);
+    updateLogoSaveAs();
+}
+
+void frmMDIMain::updateLogoSaveAs()
+{
+    setSaveAsEnabled(!g_docs.m_strLGActiveFile.isEmpty() && m_logo->shownTabHasPicture());
+}
+
+void frmMDIMain::DB_Initialize(bool bSaveEnable)
+{
+    // The database view comes up on its first page.
+    showCommandsFor(commands::View::Network);
+    m_buttons.value(u"SAVE"_s)->setToolTip(u"Save database to a FLASH bank file..."_s);
+    m_buttons.value(u"OPEN"_s)->setToolTip(u"Open file"_s);
+    m_menuItems.value(u"mnuEdit_Add"_s)->setText(u"Add &New Network"_s);
+    m_menuItems.value(u"mnuEdit_Remove"_s)->setText(u"&Remove Network(s)"_s);
+    m_menuItems.value(u"mnuEdit_RemoveAll"_s)->setText(u"&Clear Networks"_s);
+    if (!bSaveEnable) {
+        setSaveEnabled(false);
+        setSaveAsEnabled(false);
+    }
+}
+
+void frmMDIMain::SetModified(int fileType)
+{
+    switch (fileType) {
+    case 13:
+    case 8:
+        g_bDBModified = true;
+        setSaveEnabled(true);
+        if (UndoHistory *history = undoHistory(); history && history->checkpoint())
+            updateUndoActions();
+        break;
+    case 4:
+        g_bWPModified = true;
+        setSaveEnabled(true);
+        setSaveAsEnabled(true);
+        break;
+    case 5:
+    case 6:
+    case 7:
+        g_bLGModified = true;
+        setSaveEnabled(true);
+        setSaveAsEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmMDIMain::ConfirmSaveChanges()
+{
+    struct Question {
+        QString text;
+        bool *flag;
+        std::function<bool()> *save;
+        void (frmMDIMain::*discard)();
+    };
+    std::optional<Question> q;
+    switch (FirstUnsavedDocument()) {
+    case UnsavedDocument::Wallpaper:
+        q = Question{u"The wallpaper data has not been saved!\nDo you want to save it?"_s, &g_bWPModified,
+                     &Save_Wallpaper, &frmMDIMain::ClearWallpaperDoc};
+        break;
+    case UnsavedDocument::Logo:
+        q = Question{u"The logo data has not been saved!\n Do you want to save it?"_s, &g_bLGModified, &Save_Logo,
+                     &frmMDIMain::ClearLogoDoc};
+        break;
+    case UnsavedDocument::Database:
+        q = Question{u"The database data has not been saved!\n Do you want to save it?"_s, &g_bDBModified,
+                     &Save_Database, &frmMDIMain::ClearDatabaseDoc};
+        break;
+    case UnsavedDocument::None:
+        return true;
+    }
+    const prompt::Answer answer =
+        m_prompt.ask({q->text, QString(), prompt::Icon::Question, prompt::Buttons::YesNoCancel, {}});
+    if (answer == prompt::Answer::Cancel)
+        return false;
+    if (answer == prompt::Answer::Yes) {
+        if (*q->save)
+            (*q->save)();
+    } else {
+        (this->*q->discard)();
+    }
+    *q->flag = false;
+    return true;
+}
+
+void frmMDIMain::ClearWallpaperDoc()
+{
+    m_wallpaper->clearDocument();
+    g_docs.m_strWPActiveFile.clear();
+    setSaveEnabled(false);
+    setSaveAsEnabled(false);
+}
+
+void frmMDIMain::ClearLogoDoc()
+{
+    m_logo->clearDocument();
+    g_docs.m_strLGActiveFile.clear();
+    setSaveEnabled(false);
+    setSaveAsEnabled(false);
+}
+
+void frmMDIMain::ClearDatabaseDoc()
+{
+    stopUndoHistory();
+    {
+        const WaitCursor wait;
+        if (g_oStore)
+            if (SqlStatus failed = DeleteAll(*g_oStore))
+                m_prompt.warning(failed->text(), u"WARNING!!"_s);
+        m_database->RefreshNetworkData();
+        m_database->setAddEnabled(false);
+        DB_Initialize(false);
+    }
+    m_database->selectPage(0);
+    setSaveEnabled(false);
+    setSaveAsEnabled(false);
+    g_docs.m_strDBActiveFile.clear();
+}
+
+void frmMDIMain::PrepareWallpaperDoc()
+{
+    m_wallpaper->prepareDocument();
+}
+
+void frmMDIMain::PrepareLogoDoc(int kind)
+{
+    m_logo->prepareDocument(kind);
+}
+
+void frmMDIMain::PrepareDatabaseDoc()
+{
+    stopUndoHistory();
+    if (g_oStore) {
+        const WaitCursor wait;
+        if (SqlStatus failed = DeleteAll(*g_oStore))
+            m_prompt.warning(failed->text(), u"WARNING!!"_s);
+    }
+    m_database->setAddEnabled(true);
+    setSaveAsEnabled(true);
+}
+
+void frmMDIMain::AbandonDatabaseDoc()
+{
+    m_database->setAddEnabled(false);
+    setSaveAsEnabled(false);
+    g_docs.m_strDBActiveFile.clear();
+}
+
+QString frmMDIMain::ShowFileDialog(const QString &mode, const QString &name, const QString &extension)
+{
+    FileDialogRequest request;
+    request.folder = m_lastDialogFolder;
+    request.fileName = name;
+    if (extension.toLower() == u"ssu"_s)
+        request.filter = u"Received Flash Data Files (*.ssu)|*.ssu"_s;
+    request.defaultExtension = extension;
+    // A new file is named in a dialog that does not ask for an existing one.
+    request.mode = mode == u"OPEN"_s ? FileDialogRequest::Mode::Open : FileDialogRequest::Mode::Save;
+    request.overwritePrompt = mode == u"SAVEAS"_s;
+    const QString chosen = m_chooser.choose(request);
+    if (!chosen.isEmpty())
+        m_lastDialogFolder = QFileInfo(chosen).absolutePath() + u'/';
+    return chosen;
+}
+
+void frmMDIMain::DisplayProcessingMsg(bool bShow)
+{
+    g_bIdle = !bShow;
+    switch (m_lastTab) {
+    case WallpaperTab:
+        m_wallpaper->setSelectEnabled(!bShow);
+        break;
+    case LogoTab:
+        m_logo->setTabsEnabled(!bShow);
+        break;
+    case DatabaseTab:
+        m_database->setPagesEnabled(!bShow);
+        break;
+    default:
+        break;
+    }
+    if (bShow && !m_processing) {
+        m_processing = new frmProcessing(this);
+        m_processing->show();
+    } else if (!bShow && m_processing) {
+        delete m_processing;
+        m_processing = nullptr;
+    }
+    for (QMenu *menu : std::as_const(m_menus))
+        menu->setEnabled(!bShow);
+    m_toolbar->setEnabled(!bShow);
+    m_tabDvbs->setEnabled(!bShow);
+    if (bShow)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMDIMain::HandleWallpaper()
+{
+    selectTab(WallpaperTab);
+}
+
+void frmMDIMain::HandleLogo()
+{
+    selectTab(LogoTab);
+}
+
+void frmMDIMain::HandleDB()
+{
+    selectTab(DatabaseTab);
+}
+
+void frmMDIMain::closeEvent(QCloseEvent *event)
+{
+    if (!g_bIdle) {
+        event->ignore();
+        return;
+    }
+    if (m_closingAfterDisconnect) {
+        keepPlacement();
+        event->accept();
+        return;
+    }
+    g_bExiting = true;
+    QString question;
+    switch (FirstUnsavedDocument()) {
+    case UnsavedDocument::Wallpaper:
+        question = u"Do you want to save wallpaper before exit?"_s;
+        break;
+    case UnsavedDocument::Logo:
+        question = u"Do you want to save logo before exit?"_s;
+        break;
+    case UnsavedDocument::Database:
+        question = u"Do you want to save database before exit?"_s;
+        break;
+    case UnsavedDocument::None:
+        break;
+    }
+    prompt::Answer answer = prompt::Answer::No;
+    if (!question.isEmpty())
+        answer = m_prompt.ask(
+            {question, u"Exit "_s + kProgramTitle, prompt::Icon::Question, prompt::Buttons::YesNoCancel, {}});
+    if (answer == prompt::Answer::Cancel) {
+        g_bExiting = false;
+        event->ignore();
+        return;
+    }
+    if (answer == prompt::Answer::Yes) {
+        if (fileSave)
+            fileSave();
+    } else if (g_bLinked && disconnectForClose) {
+        // The window closes once the receiver has been told.
+        event->ignore();
+        disconnectForClose([this] {
+            m_closingAfterDisconnect = true;
+            close();
+        });
+        return;
+    } else if (g_bLinked && disconnectLink) {
+        disconnectLink();
+    }
+    keepPlacement();
+    event->accept();
+}

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmmdimain.h"
+
+#include "state/documentstate.h"
+#include "editor/ui/frmdatabase.h"
+#include "platform/prompt.h"
+#include "store/undohistory.h"
+#include "widgets/waitcursor.h"
+
+#include <QAction>
+
+using namespace Qt::Literals::StringLiterals;
+
+UndoHistory *frmMDIMain::undoHistory()
+{
+    if (!g_oStore)
+        return nullptr;
+    if (!m_history || &m_history->store() != g_oStore.get())
+        m_history = std::make_unique<UndoHistory>(*g_oStore);
+    return m_history.get();
+}
+
+void frmMDIMain::startUndoHistory(bool matchesFile)
+{
+    if (UndoHistory *history = undoHistory())
+        if (SqlStatus failed = history->start(matchesFile))
+            // Editing goes on; only the way back is missing.
+            m_prompt.warning(u"Undo is not available for this database.\n"_s + failed->text(), u"WARNING!!"_s);
+    updateUndoActions();
+}
+
+void frmMDIMain::stopUndoHistory()
+{
+    if (UndoHistory *history = undoHistory())
+        history->stop();
+    updateUndoActions();
+}
+
+void frmMDIMain::undoEdit()
+{
+    replayEdit(true);
+}
+
+void frmMDIMain::redoEdit()
+{
+    replayEdit(false);
+}
+
+void frmMDIMain::replayEdit(bool back)
+{
+    UndoHistory *history = undoHistory();
+    if (!g_bIdle || !history || !history->running())
+        return;
+    SqlStatus failed;
+    {
+        const WaitCursor wait;
+        failed = back ? history->undo() : history->redo();
+    }
+    if (failed)
+        m_prompt.warning(failed->text(), back ? u"Undo"_s : u"Redo"_s);
+    g_bDBModified = !history->matchesFile();
+    setSaveEnabled(g_bDBModified);
+    m_database->reloadKeepingPlace();
+    updateUndoActions();
+}
+
+void frmMDIMain::updateUndoActions()
+{
+    const UndoHistory *history = m_history && g_oStore && &m_history->store() == g_oStore.get() ? m_history.get()
+                                                                                               : nullptr;
+    if (QAction *undo = m_menuItems.value(u"mnuEdit_Undo"_s))
+        undo->setEnabled(history && history->canUndo());
+    if (QAction *redo = m_menuItems.value(u"mnuEdit_Redo"_s))
+        redo->setEnabled(history && history->canRedo());
+}
