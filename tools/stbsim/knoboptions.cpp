@@ -22,6 +22,8 @@ KnobOptions::KnobOptions(QCommandLineParser &parser)
     add(parser, u"bad-blocks"_s, u"Send the first N data blocks with a wrong CRC."_s, &Knobs::badDataBlocks);
     add(parser, u"answer-wait-ms"_s, u"Milliseconds a sent data block waits for its answer before going out again."_s,
         &Knobs::dataAnswerMs);
+    add(parser, u"block-gap-ms"_s, u"Milliseconds of silence inside a received block before it is refused."_s,
+        &Knobs::blockGapMs);
     add(parser, u"fail-update"_s, u"Report every flash write as failed."_s, &Knobs::failVerdict);
     add(parser, u"busy"_s, u"Busy bytes (0xAA) sent while writing the flash."_s, &Knobs::busyBytes);
     add(parser, u"busy-interval"_s, u"Milliseconds between busy bytes."_s, &Knobs::busyIntervalMs);
