@@ -119,6 +119,7 @@ private Q_SLOTS:
     void receiveMisbehaving();
     void receiverChecksHeader_data();
     void receiverChecksHeader();
+    void receiverWaitsOutDamagedBlock();
 };
 
 void TestLinkTransfer::sendWritesFlash_data()
@@ -384,6 +385,36 @@ void TestLinkTransfer::receiverChecksHeader()
     QCOMPARE(rig.requestSend(path), RequestResult::Refused);
     QCOMPARE(rig.prompt.texts(), QStringList{u"Connect to STB Failed!"_s});
     QVERIFY2(rig.receiver.lastRefusal().contains(refusal), qPrintable(rig.receiver.lastRefusal()));
+}
+
+// The first block arrives with its STX damaged and SOH bytes in its data:
+// the receiver lets all of it pass and NAKs once the line is quiet, without
+// taking an SOH in it for a request frame (each refused with a NAK of its
+// own, which had the tool send the block again and again), then takes the
+// block when it comes whole.
+void TestLinkTransfer::receiverWaitsOutDamagedBlock()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const auto ch = [](int byte) { return static_cast<char>(byte); };
+    const QByteArray flash(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, ch(xmodem::kSoh));
+    const QByteArray file = stbsim::flashFile(g_STBInfo, flash, ssu::Database);
+    const QString path = rig.file(u"soh.ssu"_s);
+    writeFile(path, file);
+    QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
+
+    rig.openLine();
+    const QByteArray block = xmodem::dataBlock(1, file.mid(0, xmodem::kBlockDataSize));
+    QByteArray damaged = block;
+    damaged[0] = ch(xmodem::kStx ^ 0x40);
+    rig.line.write(damaged);
+    rig.clock.sleep(10);
+    QCOMPARE(rig.line.read(100), QByteArray());
+    rig.clock.sleep(100);
+    QCOMPARE(rig.line.read(100), QByteArray(1, ch(xmodem::kNak)));
+    rig.line.write(block);
+    rig.clock.sleep(10);
+    QCOMPARE(rig.line.read(100), QByteArray(1, ch(xmodem::kAck)));
 }
 
 QTEST_GUILESS_MAIN(TestLinkTransfer)
