@@ -304,6 +304,7 @@ void TestTransfer::sendGivesUp_data()
 
     QTest::newRow("every block NAKed") << int(xmodem::kNak);
     QTest::newRow("every block answered with C") << int(xmodem::kCrcRequest);
+    QTest::newRow("every answer garbled") << int(xmodem::kAck ^ 0x80);
 }
 
 // A receiver that never takes a block, yet keeps answering, does not keep
