@@ -85,7 +85,7 @@ bool measure(const Case &c, const QString &folder, int runs)
     int delivered = 0, withMessage = 0, silent = 0, wrong = 0, open = 0, slow = 0;
     double worstRatio = 0, longest = 0, total = 0, ratioSum = 0, floorSum = 0;
     std::vector<std::string> notes;
-    std::map<std::string, int> endings; // the last message of runs that ended without the file
+    std::map<std::string, int> endings; // the first message of runs that ended without the file
     for (int n = 0; n < runs; ++n) {
         const auto once = sending ? sendOnce : receiveOnce;
         const bench::Transfer clean = once(folder, Knobs{}, c.banks, n);
@@ -120,7 +120,7 @@ bool measure(const Case &c, const QString &folder, int runs)
             notes.push_back("seed " + std::to_string(n + 1) + ": WRONG BYTES");
         } else if (noisy.messages > 0) {
             ++withMessage;
-            ++endings[noisy.lastMessage.toStdString()];
+            ++endings[noisy.firstMessage.toStdString()];
         } else {
             ++silent;
             notes.push_back("seed " + std::to_string(n + 1) + ": ended without a message");

@@ -27,12 +27,12 @@ class MessageLog final : public Prompt {
 public:
     prompt::Answer ask(const prompt::Message &message) override
     {
-        ++count;
-        last = message.text;
+        if (count++ == 0)
+            first = message.text;
         return prompt::defaultAnswerOf(message);
     }
     int count = 0;
-    QString last;
+    QString first;
 };
 
 struct Transfer {
@@ -41,7 +41,7 @@ struct Transfer {
     double lineSeconds = 0; // request to the end of the engine
     bool portClosed = true;
     int messages = 0;
-    QString lastMessage;
+    QString firstMessage;
     int retries = 0; // blocks sent again (send) or refused (receive)
 };
 
@@ -101,7 +101,7 @@ inline Transfer sendFile(stbsim::VirtualReceiver &receiver, const stbsim::Virtua
     t.lineSeconds = double(line.nowNs() - start) / 1e9;
     t.portClosed = !line.isOpen();
     t.messages = prompt.count;
-    t.lastMessage = prompt.last;
+    t.firstMessage = prompt.first;
     return t;
 }
 
@@ -135,7 +135,7 @@ inline Transfer receiveFile(stbsim::VirtualReceiver &receiver, const stbsim::Vir
     t.lineSeconds = double(line.nowNs() - start) / 1e9;
     t.portClosed = !line.isOpen();
     t.messages = prompt.count;
-    t.lastMessage = prompt.last;
+    t.firstMessage = prompt.first;
     return t;
 }
 

@@ -58,7 +58,7 @@ class Relay(threading.Thread):
         # is free again.
         self.queues = {self.master: [], self.far: []}
         self.free = {self.master: 0.0, self.far: 0.0}
-        self.lost = self.flipped = 0
+        self.lost = self.flipped = self.unheard = 0
 
     def damage(self, byte):
         if self.loss and self.random.random() < self.loss:
@@ -94,6 +94,11 @@ class Relay(threading.Thread):
                     written = os.write(fd, bytes(b for _, b in queue[:due]))
                 except BlockingIOError:
                     written = 0
+                except OSError:
+                    # Nobody at that end just now (a port being closed and
+                    # opened again): the bytes are lost, as on a real line.
+                    written = due
+                    self.unheard += due
                 del queue[:written]
 
     def run(self):
@@ -174,11 +179,11 @@ def transfer(args, folder, way, image, noise, loss, seed, send_file=None):
     return code, seconds, err, result, (relay.flipped, relay.lost)
 
 
-def last_message(err):
+def first_message(err):
     lines = [l.strip() for l in err.replace("\r", "\n").split("\n") if l.strip()]
     messages = [l for l in lines if not l.startswith("[") and not l.startswith("Received")
                 and not l.startswith("Retry")]
-    return messages[-1] if messages else "(none)"
+    return messages[0] if messages else "(none)"
 
 
 def main():
@@ -248,7 +253,7 @@ def main():
             elif code is None:
                 verdict = "NO END within %.0f s" % args.limit
             else:
-                verdict = "ended: " + last_message(err)
+                verdict = "ended: " + first_message(err)
             longest = max(longest, seconds)
             print("%-7s seed %3d: %-40s %6.1f s  %.2fx  retries %3d  (%d flipped, %d lost)"
                   % (way, seed, verdict, seconds, seconds / clean, retries, flipped, lost))
