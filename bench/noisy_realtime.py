@@ -21,6 +21,8 @@ It is not part of the test suite: each run takes about a minute.
 """
 
 import argparse
+import collections
+import math
 import os
 import random
 import select
@@ -33,6 +35,7 @@ import time
 import tty
 
 BYTES_PER_SECOND = 11520
+BYTE_TIME = 1.0 / BYTES_PER_SECOND
 BANK = 64 * 1024
 BANKS = 64
 APP1_START = 2
@@ -41,7 +44,10 @@ APP1_BANKS = 8
 
 class Relay(threading.Thread):
     """Moves bytes between our pseudo-terminal (the tool's port) and the
-    receiver's, paced and damaged."""
+    receiver's, paced and damaged. It hands bytes over about once a
+    millisecond, as a USB serial adapter does, and draws the distance to the
+    next damaged byte rather than a chance per byte, so it needs little of
+    the machine and keeps its pace on a busy one."""
 
     def __init__(self, far_device, noise, loss, seed):
         super().__init__(daemon=True)
@@ -54,44 +60,65 @@ class Relay(threading.Thread):
         self.noise, self.loss = noise, loss
         self.random = random.Random(seed)
         self.stopping = False
-        # Per direction: bytes with the time they are due, and when the line
-        # is free again.
-        self.queues = {self.master: [], self.far: []}
+        # Per direction: chunks of bytes, each with the time its first byte
+        # is due (the rest follow one byte time apart), and when the line is
+        # free again.
+        self.queues = {self.master: collections.deque(), self.far: collections.deque()}
         self.free = {self.master: 0.0, self.far: 0.0}
         self.lost = self.flipped = self.unheard = 0
+        # Bytes that crossed so far, and the index of the next lost and the
+        # next damaged one.
+        self.count = 0
+        self.next_loss = self.gap(loss) - 1
+        self.next_flip = self.gap(noise) - 1
 
-    def damage(self, byte):
-        if self.loss and self.random.random() < self.loss:
-            self.lost += 1
-            return None
-        if self.noise and self.random.random() < self.noise:
-            self.flipped += 1
-            return byte ^ (1 << self.random.randrange(8))
-        return byte
+    def gap(self, chance):
+        """Bytes up to and including the next one hit, for a chance per byte."""
+        if chance <= 0:
+            return 1 << 62
+        return 1 + int(math.log(1.0 - self.random.random()) / math.log(1.0 - chance))
+
+    def damage(self, data):
+        """Each byte is lost with the chance self.loss, else gets one bit
+        flipped with the chance self.noise."""
+        start, end = self.count, self.count + len(data)
+        self.count = end
+        lost = set()
+        while self.next_loss < end:
+            lost.add(self.next_loss - start)
+            self.next_loss += self.gap(self.loss)
+        while self.next_flip < end:
+            at = self.next_flip - start
+            if at not in lost:
+                data[at] ^= 1 << self.random.randrange(8)
+                self.flipped += 1
+            self.next_flip += self.gap(self.noise)
+        self.lost += len(lost)
+        if lost:
+            data = bytearray(b for i, b in enumerate(data) if i not in lost)
+        return data
 
     def take(self, source, target):
         try:
-            data = os.read(source, 4096)
+            data = bytearray(os.read(source, 4096))
         except OSError:
             return
-        now = time.monotonic()
-        t = max(now, self.free[target])
-        for b in data:
-            t += 1.0 / BYTES_PER_SECOND  # a lost byte took its time on the line too
-            damaged = self.damage(b)
-            if damaged is not None:
-                self.queues[target].append((t, damaged))
-        self.free[target] = t
+        t = max(time.monotonic(), self.free[target])
+        self.free[target] = t + len(data) * BYTE_TIME  # a lost byte took its time on the line too
+        data = self.damage(data)
+        if data:
+            self.queues[target].append([t, data])
 
     def flush(self):
         now = time.monotonic()
         for fd, queue in self.queues.items():
-            due = 0
-            while due < len(queue) and queue[due][0] <= now:
-                due += 1
-            if due:
+            while queue:
+                first, data = queue[0]
+                due = min(len(data), int((now - first) / BYTE_TIME))
+                if due <= 0:
+                    break
                 try:
-                    written = os.write(fd, bytes(b for _, b in queue[:due]))
+                    written = os.write(fd, bytes(data[:due]))
                 except BlockingIOError:
                     written = 0
                 except OSError:
@@ -99,14 +126,18 @@ class Relay(threading.Thread):
                     # opened again): the bytes are lost, as on a real line.
                     written = due
                     self.unheard += due
-                del queue[:written]
+                if written == len(data):
+                    queue.popleft()
+                    continue
+                queue[0] = [first + written * BYTE_TIME, data[written:]]
+                break
 
     def run(self):
         while not self.stopping:
             now = time.monotonic()
-            waits = [q[0][0] - now for q in self.queues.values() if q]
-            timeout = min([0.05] + waits)
-            ready, _, _ = select.select([self.master, self.far], [], [], max(timeout, 0))
+            waits = [q[0][0] + BYTE_TIME - now for q in self.queues.values() if q]
+            timeout = max(min([0.05] + waits), 0.001)
+            ready, _, _ = select.select([self.master, self.far], [], [], timeout)
             if self.master in ready:
                 self.take(self.master, self.far)
             if self.far in ready:
