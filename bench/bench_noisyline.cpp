@@ -121,6 +121,8 @@ bool measure(const Case &c, const QString &folder, int runs)
         } else if (noisy.messages > 0) {
             ++withMessage;
             ++endings[noisy.firstMessage.toStdString()];
+            if (c.mark > 0)
+                notes.push_back("seed " + std::to_string(n + 1) + ": " + noisy.firstMessage.toStdString());
         } else {
             ++silent;
             notes.push_back("seed " + std::to_string(n + 1) + ": ended without a message");

@@ -224,6 +224,14 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
         return;
     }
     const bool next = number == static_cast<std::uint8_t>(m_expected);
+    if (!next && m_dataBlocks > 0 && number == static_cast<std::uint8_t>(m_expected - 1)
+        && m_file.endsWith(block.mid(3, dataSize))) {
+        // Our ACK was lost and the last block came again. Checked before a
+        // block 1 that starts the file over: the 257th, 513th... block is
+        // numbered 1 too.
+        sendByte(xmodem::kAck);
+        return;
+    }
     if (next || (number == 1 && m_dataBlocks > 1)) {
         if (m_dataBlocks == m_knobs.transferCancelAfterBlocks) {
             sendByte(xmodem::kCan);
