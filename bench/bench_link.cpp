@@ -4,20 +4,11 @@
 // bytes a second), on virtual time. The figure is the file's bytes over what
 // the line could carry in the time the transfer took, request to verdict.
 // 1K-XModem cannot pass 1024 / 1030 (block framing and the ACK): 99.4%.
-#include "flashmap.h"
-#include "link/requests.h"
-#include "link/transfer.h"
-#include "link/xmodem.h"
-#include "pacedline.h"
-#include "platform/prompt.h"
-#include "ssu/ssuheader.h"
-#include "virtualreceiver.h"
+#include "linksupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -26,12 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kBanks = 16; // 1 MB of flash
-
-// The outcome is read from the engine; its messages would only clutter.
-class Quiet final : public Prompt {
-public:
-    prompt::Answer ask(const prompt::Message &message) override { return prompt::defaultAnswerOf(message); }
-};
 constexpr double kTarget = 0.97;
 
 // The default receiver with a first application of exactly 1 MB.
@@ -40,30 +25,6 @@ STBInfo benchReceiver()
     STBInfo info = defaultReceiver();
     info.app1Banks = kBanks;
     return info;
-}
-
-QByteArray pattern(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = seed;
-    for (qsizetype i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        data[i] = static_cast<char>(x >> 24);
-    }
-    return data;
-}
-
-// The receiver takes frames once woken.
-void wake(stbsim::PacedLine &line)
-{
-    line.open(u"sim"_s, SerialSettings{});
-    line.write("Link\r");
-    line.waitForInput(2000);
-    line.sleep(50);
-    line.clear();
-    const char ack = static_cast<char>(xmodem::kAck);
-    line.write(QByteArrayView(&ack, 1));
-    line.close();
 }
 
 struct Figure {
@@ -91,68 +52,25 @@ Figure benchSend(const QString &folder)
 {
     const STBInfo info = benchReceiver();
     stbsim::VirtualReceiver receiver(info);
-    stbsim::PacedLine line(receiver);
-    wake(line);
-
-    const QByteArray file = stbsim::flashFile(info, pattern(qint64(info.totalFlashBanks) * ssu::kBankSize, 7),
+    const QByteArray file = stbsim::flashFile(info, bench::pattern(qint64(info.totalFlashBanks) * ssu::kBankSize, 7),
                                               ssu::FirstApplication);
-    const QString path = folder + u"/send.ssu"_s;
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(file);
-    out.close();
-
-    Quiet prompt;
-    std::atomic_bool cancelled{false};
+    QByteArray expected = receiver.flash();
+    expected.replace(qsizetype(info.app1Start) * ssu::kBankSize, qsizetype(kBanks) * ssu::kBankSize,
+                     file.mid(ssu::kHeaderSize, qsizetype(kBanks) * ssu::kBankSize));
     const auto wall = std::chrono::steady_clock::now();
-    const qint64 start = line.nowNs();
-    line.open(u"sim"_s, SerialSettings{});
-    const auto request = linkrequest::RequestSend(line, line, prompt, file.left(ssu::kHeaderSize), cancelled);
-    line.close();
-    XModemTransfer engine(line, line, prompt, cancelled, u"sim"_s, SerialSettings{});
-    if (request == linkrequest::RequestResult::Accepted)
-        engine.SendFile(path, QString(), transfer::kSendLimit);
-
-    Figure f;
-    f.bytes = file.size();
-    f.lineSeconds = static_cast<double>(line.nowNs() - start) / 1e9;
-    f.wallSeconds = since(wall);
-    f.ok = engine.outcome() == transfer::Outcome::Updated
-           && receiver.flash().mid(info.app1Start * ssu::kBankSize, kBanks * ssu::kBankSize)
-                  == file.mid(ssu::kHeaderSize, kBanks * ssu::kBankSize);
-    return f;
+    const bench::Transfer t = bench::sendFile(receiver, {}, file, expected, folder);
+    return {file.size(), t.lineSeconds, since(wall), t.delivered};
 }
 
 Figure benchReceive(const QString &folder)
 {
     const STBInfo info = benchReceiver();
     stbsim::VirtualReceiver receiver(info);
-    receiver.flash() = pattern(receiver.flash().size(), 9);
-    stbsim::PacedLine line(receiver);
-    wake(line);
-
-    const QString path = folder + u"/received.ssu"_s;
-    Quiet prompt;
-    std::atomic_bool cancelled{false};
+    receiver.flash() = bench::pattern(receiver.flash().size(), 9);
     const auto wall = std::chrono::steady_clock::now();
-    const qint64 start = line.nowNs();
-    line.open(u"sim"_s, SerialSettings{});
-    const auto request =
-        linkrequest::RequestReceive(line, line, prompt, ssu::FirstApplication, 0, path, cancelled);
-    line.close();
-    XModemTransfer engine(line, line, prompt, cancelled, u"sim"_s, SerialSettings{});
-    if (request == linkrequest::RequestResult::Accepted)
-        engine.ReceiveFile(path);
-
-    QFile in(path);
-    const QByteArray received = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    Figure f;
-    f.bytes = received.size();
-    f.lineSeconds = static_cast<double>(line.nowNs() - start) / 1e9;
-    f.wallSeconds = since(wall);
-    f.ok = engine.outcome() == transfer::Outcome::Received
-           && received == stbsim::flashFile(info, receiver.flash(), ssu::FirstApplication);
-    return f;
+    const bench::Transfer t = bench::receiveFile(receiver, {}, ssu::FirstApplication, 0, folder);
+    return {stbsim::flashFile(info, receiver.flash(), ssu::FirstApplication).size(), t.lineSeconds, since(wall),
+            t.delivered};
 }
 
 bool met(const Figure &f)

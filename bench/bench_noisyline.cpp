@@ -1,184 +1,147 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Transfers of one 64 KB bank over a noisy line modelled at 115200 baud, 8N1,
-// on virtual time: a hundred sends and a hundred receives, each with its own
-// seed, at one flipped bit in 5,000 bytes and one lost byte in 10,000, then
-// at one in 1,000 and one in 2,000. Each transfer's line time is set beside
-// that of the same transfer on a clean line. A transfer counts as delivered
-// when the bytes arrived whole and the engine says so; any other end must
-// come with a message, and none may claim success with wrong bytes.
-#include "flashmap.h"
-#include "link/requests.h"
-#include "link/transfer.h"
-#include "link/xmodem.h"
-#include "pacedline.h"
-#include "platform/prompt.h"
-#include "ssu/ssuheader.h"
-#include "virtualreceiver.h"
+// Transfers over a noisy line modelled at 115200 baud, 8N1, on virtual time:
+// a hundred sends and a hundred receives, each with its own seed, at one
+// flipped bit in 5,000 bytes and one lost byte in 10,000, then at one in
+// 1,000 and one in 2,000. Each transfer's line time is set beside that of
+// the same transfer on a clean line. A transfer counts as delivered when the
+// bytes arrived whole and the engine says so; any other end must come with a
+// message, and none may claim success with wrong bytes.
+//
+// The mark (at least 99 of 100 receives and all sends delivered within 1.5
+// times the clean time) is measured on a 512 KB file. A block of 1029 bytes
+// is hit at the lower rate with a chance of about 0.27, so a block takes 1.36
+// sends on average before any waiting; the retries alone spread the ratio
+// with a standard deviation of about 0.03 over 512 blocks, but of about 0.09
+// over the 64 blocks of one bank, where "99 of 100 within 1.5x" is out of
+// reach whatever the engines do. The one-bank figures are shown for
+// comparison only.
+//
+// Usage: bench_noisyline [runs [--marks-only]]   (100 runs by default;
+// --marks-only runs the 512 KB cases at the lower rate alone). Exits 1 while a
+// mark is missed.
+#include "linksupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using Knobs = stbsim::VirtualReceiver::Knobs;
 
 namespace {
 
-constexpr int kRuns = 100;
+constexpr double kRatioMark = 1.5;
+constexpr double kLongestMark = 600;
 
-class Counting final : public Prompt {
-public:
-    prompt::Answer ask(const prompt::Message &message) override
-    {
-        ++messages;
-        return prompt::defaultAnswerOf(message);
-    }
-    int messages = 0;
+// The default receiver with a first application of `banks` banks, so a
+// file of that size can be sent and asked for.
+STBInfo receiverFor(int banks)
+{
+    STBInfo info = defaultReceiver();
+    info.app1Banks = banks;
+    return info;
+}
+
+bench::Transfer sendOnce(const QString &folder, const Knobs &line, int banks, int n)
+{
+    const STBInfo info = receiverFor(banks);
+    stbsim::VirtualReceiver receiver(info, Knobs{});
+    receiver.flash() = bench::pattern(receiver.flash().size(), quint32(n));
+    const QByteArray file = stbsim::flashFile(info, bench::pattern(receiver.flash().size(), quint32(n + 1000)),
+                                              ssu::FirstApplication);
+    QByteArray expected = receiver.flash();
+    expected.replace(qsizetype(info.app1Start) * ssu::kBankSize, qsizetype(banks) * ssu::kBankSize,
+                     file.mid(ssu::kHeaderSize, qsizetype(banks) * ssu::kBankSize));
+    return bench::sendFile(receiver, line, file, expected, folder);
+}
+
+bench::Transfer receiveOnce(const QString &folder, const Knobs &line, int banks, int n)
+{
+    stbsim::VirtualReceiver receiver(receiverFor(banks), Knobs{});
+    receiver.flash() = bench::pattern(receiver.flash().size(), quint32(n + 2000));
+    return bench::receiveFile(receiver, line, ssu::FirstApplication, 0, folder);
+}
+
+struct Case {
+    const char *way;
+    int banks;
+    double noise;
+    double loss;
+    // The share of runs that must be delivered within kRatioMark; 0: only
+    // that every run ends soundly.
+    double mark;
 };
 
-QByteArray pattern(qsizetype size, quint32 seed)
+// Prints one case; true when it met its mark.
+bool measure(const Case &c, const QString &folder, int runs)
 {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = seed;
-    for (qsizetype i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        data[i] = static_cast<char>(x >> 24);
-    }
-    return data;
-}
-
-void wake(stbsim::PacedLine &line)
-{
-    line.open(u"sim"_s, SerialSettings{});
-    line.write("Link\r");
-    line.waitForInput(2000);
-    line.sleep(50);
-    line.clear();
-    const char ack = static_cast<char>(xmodem::kAck);
-    line.write(QByteArrayView(&ack, 1));
-    line.close();
-}
-
-enum class End { Delivered, EndedWithMessage, Silent, WrongBytes };
-
-struct Run {
-    End end = End::Silent;
-    double seconds = 0;
-    bool portClosed = true;
-};
-
-Run sendOnce(const QString &folder, const Knobs &line, int n)
-{
-    const STBInfo info = defaultReceiver();
-    stbsim::VirtualReceiver receiver(info, Knobs{});
-    stbsim::PacedLine port(receiver);
-    wake(port);
-    receiver.setLineKnobs(line);
-    const int bank = n % info.totalFlashBanks;
-    const QByteArray before = pattern(receiver.flash().size(), quint32(n));
-    receiver.flash() = before;
-    const QByteArray file = stbsim::flashFile(info, pattern(before.size(), quint32(n + 1000)), ssu::SpecifiedBank, bank);
-    const QString path = folder + u"/send.ssu"_s;
-    QFile out(path);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(file);
-    out.close();
-    QByteArray expected = before;
-    expected.replace(qsizetype(bank) * ssu::kBankSize, ssu::kBankSize, file.mid(ssu::kHeaderSize, ssu::kBankSize));
-
-    Counting prompt;
-    std::atomic_bool cancelled{false};
-    const qint64 start = port.nowNs();
-    port.open(u"sim"_s, SerialSettings{});
-    const auto request = linkrequest::RequestSend(port, port, prompt, file.left(ssu::kHeaderSize), cancelled);
-    port.close();
-    XModemTransfer engine(port, port, prompt, cancelled, u"sim"_s, SerialSettings{});
-    if (request == linkrequest::RequestResult::Accepted)
-        engine.SendFile(path, QString(), transfer::kSendLimit);
-    Run run;
-    run.seconds = double(port.nowNs() - start) / 1e9;
-    run.portClosed = !port.isOpen();
-    if (engine.outcome() == transfer::Outcome::Updated)
-        run.end = receiver.flash() == expected ? End::Delivered : End::WrongBytes;
-    else
-        run.end = prompt.messages > 0 ? End::EndedWithMessage : End::Silent;
-    return run;
-}
-
-Run receiveOnce(const QString &folder, const Knobs &line, int n)
-{
-    const STBInfo info = defaultReceiver();
-    stbsim::VirtualReceiver receiver(info, Knobs{});
-    receiver.flash() = pattern(receiver.flash().size(), quint32(n + 2000));
-    stbsim::PacedLine port(receiver);
-    wake(port);
-    receiver.setLineKnobs(line);
-    const int bank = (n * 7) % info.totalFlashBanks;
-    const QString path = folder + u"/received.ssu"_s;
-
-    Counting prompt;
-    std::atomic_bool cancelled{false};
-    const qint64 start = port.nowNs();
-    port.open(u"sim"_s, SerialSettings{});
-    const auto request =
-        linkrequest::RequestReceive(port, port, prompt, linkrequest::kSpecifiedBank, bank, path, cancelled);
-    port.close();
-    XModemTransfer engine(port, port, prompt, cancelled, u"sim"_s, SerialSettings{});
-    if (request == linkrequest::RequestResult::Accepted)
-        engine.ReceiveFile(path);
-    QFile in(path);
-    const QByteArray received = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    Run run;
-    run.seconds = double(port.nowNs() - start) / 1e9;
-    run.portClosed = !port.isOpen();
-    if (engine.outcome() == transfer::Outcome::Received)
-        run.end = received == stbsim::flashFile(info, receiver.flash(), ssu::SpecifiedBank, bank) ? End::Delivered
-                                                                                                   : End::WrongBytes;
-    else
-        run.end = prompt.messages > 0 ? End::EndedWithMessage : End::Silent;
-    return run;
-}
-
-// Prints one way at one noise level; true when it met its mark.
-template<typename Once>
-bool measure(const char *what, const QString &folder, double noise, double loss, bool strict, Once once)
-{
+    const bool sending = std::string(c.way) == "send";
     int delivered = 0, withMessage = 0, silent = 0, wrong = 0, open = 0, slow = 0;
-    double worstRatio = 0, longest = 0, total = 0;
-    for (int n = 0; n < kRuns; ++n) {
-        const Run clean = once(folder, Knobs{}, n);
+    double worstRatio = 0, longest = 0, total = 0, ratioSum = 0, floorSum = 0;
+    std::vector<std::string> notes;
+    std::map<std::string, int> endings; // the first message of runs that ended without the file
+    for (int n = 0; n < runs; ++n) {
+        const auto once = sending ? sendOnce : receiveOnce;
+        const bench::Transfer clean = once(folder, Knobs{}, c.banks, n);
         Knobs line;
-        line.noise = noise;
-        line.loss = loss;
+        line.noise = c.noise;
+        line.loss = c.loss;
         line.noiseSeed = quint32(n + 1);
-        const Run noisy = once(folder, line, n);
-        const double ratio = noisy.seconds / clean.seconds;
-        longest = std::max(longest, noisy.seconds);
-        total += noisy.seconds;
+        const bench::Transfer noisy = once(folder, line, c.banks, n);
+        const double ratio = noisy.lineSeconds / clean.lineSeconds;
+        longest = std::max(longest, noisy.lineSeconds);
+        total += noisy.lineSeconds;
         open += noisy.portClosed ? 0 : 1;
-        switch (noisy.end) {
-        case End::Delivered:
+        // The time the retries alone cost: each one a block and its answer
+        // more on the line, with no waiting at all.
+        const double floor =
+            (clean.lineSeconds + noisy.retries * double(xmodem::kBlockSize + 1) / stbsim::PacedLine::k115200Baud8N1)
+            / clean.lineSeconds;
+        if (noisy.delivered) {
             ++delivered;
+            ratioSum += ratio;
+            floorSum += floor;
             worstRatio = std::max(worstRatio, ratio);
-            if (ratio > 1.5)
+            if (ratio > kRatioMark) {
                 ++slow;
-            break;
-        case End::EndedWithMessage: ++withMessage; break;
-        case End::Silent: ++silent; break;
-        case End::WrongBytes: ++wrong; break;
+                if (c.mark > 0)
+                    notes.push_back("seed " + std::to_string(n + 1) + ": " + std::to_string(ratio).substr(0, 5)
+                                    + "x (" + std::to_string(noisy.retries) + " retries, alone "
+                                    + std::to_string(floor).substr(0, 5) + "x)");
+            }
+        } else if (noisy.outcome == transfer::Outcome::Updated || noisy.outcome == transfer::Outcome::Received) {
+            ++wrong;
+            notes.push_back("seed " + std::to_string(n + 1) + ": WRONG BYTES");
+        } else if (noisy.messages > 0) {
+            ++withMessage;
+            ++endings[noisy.firstMessage.toStdString()];
+            if (c.mark > 0)
+                notes.push_back("seed " + std::to_string(n + 1) + ": " + noisy.firstMessage.toStdString());
+        } else {
+            ++silent;
+            notes.push_back("seed " + std::to_string(n + 1) + ": ended without a message");
         }
     }
-    std::printf("%-8s bit 1/%-5.0f byte 1/%-5.0f: %3d of %d delivered (%d over 1.5x clean time, worst %.2fx), "
-                "%d ended with a message, %d silent, %d wrong bytes, %d port left open; mean %.1f s, longest %.1f s\n",
-                what, 1 / noise, 1 / loss, delivered, kRuns, slow, worstRatio, withMessage, silent, wrong, open,
-                total / kRuns, longest);
+    std::printf("%-7s %3d KB, bit 1/%-4.0f byte 1/%-5.0f: %3d of %d delivered (%d over %.1fx clean time, mean %.3fx, "
+                "retries alone %.3fx, worst %.3fx), %d ended with a message, %d silent, %d wrong bytes, "
+                "%d port left open; mean %.1f s, longest %.1f s%s\n",
+                c.way, c.banks * 64, 1 / c.noise, 1 / c.loss, delivered, runs, slow, kRatioMark,
+                delivered > 0 ? ratioSum / delivered : 0.0, delivered > 0 ? floorSum / delivered : 0.0, worstRatio,
+                withMessage, silent, wrong, open,
+                total / runs, longest, c.mark > 0 ? "" : " (ends only)");
+    for (const auto &[message, count] : endings)
+        std::printf("    ended %d times with \"%s\"\n", count, message.c_str());
+    for (const std::string &note : notes)
+        std::printf("    %s\n", note.c_str());
     std::fflush(stdout);
-    const bool sound = silent == 0 && wrong == 0 && open == 0 && longest <= 600;
-    return strict ? sound && delivered - slow >= (std::string_view(what) == "send" ? kRuns : kRuns - 1) : sound;
+    const bool sound = silent == 0 && wrong == 0 && open == 0 && longest <= kLongestMark;
+    return sound && (c.mark <= 0 || delivered - slow >= int(c.mark * runs + 0.5));
 }
 
 } // namespace
@@ -189,10 +152,19 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const bool marksOnly = argc > 2 && std::string(argv[2]) == "--marks-only";
+    const Case cases[] = {
+        {"receive", 8, 1.0 / 5000, 1.0 / 10000, 0.99},
+        {"send", 8, 1.0 / 5000, 1.0 / 10000, 1.0},
+        {"receive", 1, 1.0 / 5000, 1.0 / 10000, 0},
+        {"send", 1, 1.0 / 5000, 1.0 / 10000, 0},
+        {"receive", 8, 1.0 / 1000, 1.0 / 2000, 0},
+        {"send", 8, 1.0 / 1000, 1.0 / 2000, 0},
+    };
     bool ok = true;
-    ok &= measure("receive", folder.path(), 1.0 / 5000, 1.0 / 10000, true, receiveOnce);
-    ok &= measure("send", folder.path(), 1.0 / 5000, 1.0 / 10000, true, sendOnce);
-    ok &= measure("receive", folder.path(), 1.0 / 1000, 1.0 / 2000, false, receiveOnce);
-    ok &= measure("send", folder.path(), 1.0 / 1000, 1.0 / 2000, false, sendOnce);
+    for (const Case &c : cases)
+        if (c.mark > 0 || !marksOnly)
+            ok &= measure(c, folder.path(), runs);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QString>
@@ -44,6 +45,19 @@ inline QString sharedDataFolder(int argc, char *argv[])
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QDir::cleanPath(QString::fromUtf8(DORVIK_SOURCE_DIR) + QStringLiteral("/../shared/data"));
+}
+
+// size bytes of a seeded pseudo-random pattern: the same seed gives the
+// same bytes, so a run can be repeated.
+inline QByteArray pattern(qsizetype size, quint32 seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = seed;
+    for (qsizetype i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        data[i] = static_cast<char>(x >> 24);
+    }
+    return data;
 }
 
 } // namespace bench

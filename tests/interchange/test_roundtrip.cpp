@@ -33,8 +33,8 @@ std::unique_ptr<Store> freshStore(const QString &dir, const QString &name)
 {
     ScriptedPrompt quiet;
     std::unique_ptr<Store> store = CreateStore(quiet, QDir(dir).filePath(name + u".db"_s));
-    if (store)
-        FillFavoriteLists(quiet, *store, ReadFavoriteNames(QDir(dir).filePath(u"none.ini"_s)));
+    if (store && !FillFavoriteLists(quiet, *store, ReadFavoriteNames(QDir(dir).filePath(u"none.ini"_s))))
+        return nullptr;
     return store;
 }
 

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void receiveMisbehaving();
     void receiverChecksHeader_data();
     void receiverChecksHeader();
+    void receiverWaitsOutDamagedBlock();
+    void receiverTakesRepeatOfBlockNumberedOne();
 };
 
 void TestLinkTransfer::sendWritesFlash_data()
@@ -384,6 +386,68 @@ void TestLinkTransfer::receiverChecksHeader()
     QCOMPARE(rig.requestSend(path), RequestResult::Refused);
     QCOMPARE(rig.prompt.texts(), QStringList{u"Connect to STB Failed!"_s});
     QVERIFY2(rig.receiver.lastRefusal().contains(refusal), qPrintable(rig.receiver.lastRefusal()));
+}
+
+// The first block arrives with its STX damaged and SOH bytes in its data:
+// the receiver lets all of it pass and NAKs once the line is quiet, without
+// taking an SOH in it for a request frame (each refused with a NAK of its
+// own, which had the tool send the block again and again), then takes the
+// block when it comes whole.
+void TestLinkTransfer::receiverWaitsOutDamagedBlock()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const auto ch = [](int byte) { return static_cast<char>(byte); };
+    const QByteArray flash(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, ch(xmodem::kSoh));
+    const QByteArray file = stbsim::flashFile(g_STBInfo, flash, ssu::Database);
+    const QString path = rig.file(u"soh.ssu"_s);
+    writeFile(path, file);
+    QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
+
+    rig.openLine();
+    const QByteArray block = xmodem::dataBlock(1, file.mid(0, xmodem::kBlockDataSize));
+    QByteArray damaged = block;
+    damaged[0] = ch(xmodem::kStx ^ 0x40);
+    rig.line.write(damaged);
+    rig.clock.sleep(10);
+    QCOMPARE(rig.line.read(100), QByteArray());
+    rig.clock.sleep(100);
+    QCOMPARE(rig.line.read(100), QByteArray(1, ch(xmodem::kNak)));
+    rig.line.write(block);
+    rig.clock.sleep(10);
+    QCOMPARE(rig.line.read(100), QByteArray(1, ch(xmodem::kAck)));
+}
+
+// Block 257 is numbered 1 on the line. Sent again because its ACK was lost,
+// it is a repeat, not the file starting over.
+void TestLinkTransfer::receiverTakesRepeatOfBlockNumberedOne()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 3), ssu::FirstApplication);
+    QVERIFY(file.size() > 258 * xmodem::kBlockDataSize);
+    const QString path = rig.file(u"app1.ssu"_s);
+    writeFile(path, file);
+    QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
+
+    rig.openLine();
+    const auto send = [&rig, &file](int n) {
+        rig.line.write(xmodem::dataBlock(n, file.mid(qsizetype(n - 1) * xmodem::kBlockDataSize, xmodem::kBlockDataSize)));
+        rig.clock.sleep(5);
+        return rig.line.read(100);
+    };
+    const QByteArray ack(1, static_cast<char>(xmodem::kAck));
+    const int blocks = int((file.size() + xmodem::kBlockDataSize - 1) / xmodem::kBlockDataSize);
+    for (int n = 1; n <= blocks; ++n) {
+        QCOMPARE(send(n), ack);
+        if (n == 257)
+            QCOMPARE(send(n), ack);
+    }
+    rig.line.write(QByteArray(1, static_cast<char>(xmodem::kEot)));
+    QVERIFY(rig.line.waitForInput(1000));
+    QCOMPARE(rig.line.read(1), ack);
+    rig.clock.sleep(2000);
+    QCOMPARE(rig.receiver.flashWrites(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLinkTransfer)

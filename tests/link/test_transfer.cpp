@@ -192,6 +192,18 @@ void TestTransfer::send_data()
     nak.nakAt = 3;
     QTest::newRow("NAK sends the block again") << five << nak << run(1, 3) + run(3, 5) << ack << u"Update Success!"_s
                                                << qint16(0) << Outcome::Updated;
+    ReceiverScript garbledAck;
+    garbledAck.garbleAt = 3;
+    QTest::newRow("a garbled ACK sends the block again")
+        << five << garbledAck << run(1, 3) + run(3, 5) << ack << u"Update Success!"_s << qint16(0) << Outcome::Updated;
+    ReceiverScript garbledNak = garbledAck;
+    garbledNak.nakAt = 3;
+    QTest::newRow("a garbled NAK sends the block again")
+        << five << garbledNak << run(1, 3) + run(3, 5) << ack << u"Update Success!"_s << qint16(0) << Outcome::Updated;
+    ReceiverScript stray;
+    stray.strayAt = 3;
+    QTest::newRow("a stray byte while the block goes out is no answer")
+        << five << stray << run(1, 5) << ack << u"Update Success!"_s << qint16(0) << Outcome::Updated;
     ReceiverScript restart;
     restart.restartAt = 3;
     QTest::newRow("C starts over from block 1") << five << restart << run(1, 3) + run(1, 5) << ack
@@ -247,8 +259,10 @@ void TestTransfer::send()
     }
     if (outcome == Outcome::UserCancelled)
         QVERIFY(peer.m_written.endsWith(QByteArray(6, ch(xmodem::kCan))));
-    if (script.nakAt)
+    if (script.nakAt || script.garbleAt)
         QCOMPARE(rig.texts.value(Field::TotalRetryCount).last(), u"1"_s);
+    if (script.garbleAt)
+        QCOMPARE(rig.errorTexts(), QStringList{u"Block 3 answer garbled, sent again."_s});
 }
 
 void TestTransfer::sendTimesOut_data()
@@ -290,6 +304,7 @@ void TestTransfer::sendGivesUp_data()
 
     QTest::newRow("every block NAKed") << int(xmodem::kNak);
     QTest::newRow("every block answered with C") << int(xmodem::kCrcRequest);
+    QTest::newRow("every answer garbled") << int(xmodem::kAck ^ 0x80);
 }
 
 // A receiver that never takes a block, yet keeps answering, does not keep

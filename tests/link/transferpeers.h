@@ -111,6 +111,10 @@ struct ReceiverScript {
     int restartAt = 0;
     int cancelAt = 0;
     int userCancelAt = 0;
+    // The answer to that block damaged on the line (one bit flipped).
+    int garbleAt = 0;
+    // A stray byte arrives while that block is still crossing the line.
+    int strayAt = 0;
     bool silent = false;
     // After EOT: bytes with the pause before each, in ms.
     QList<std::pair<int, std::uint8_t>> verdict = {{200, xmodem::kSuccess}};
@@ -163,6 +167,9 @@ private:
         const QByteArray payload = b.mid(3, 1024);
         const bool intact = static_cast<std::uint8_t>(b.at(1)) == m_expected % 256
             && xmodem::dataBlock(m_expected, payload) == b;
+        const bool repeat = m_expected > 1 && xmodem::dataBlock(m_expected - 1, payload) == b;
+        if (m_arrivals == m_script.strayAt)
+            send(QByteArray(1, '\0'), atNs - 40'000'000);
         char answer = ch(xmodem::kAck);
         if (m_arrivals == m_script.cancelAt)
             answer = ch(xmodem::kCan);
@@ -170,12 +177,16 @@ private:
             answer = ch(xmodem::kCrcRequest);
             m_data.clear();
             m_expected = 1;
+        } else if (repeat) {
+            // Our ACK got lost: the block is here already.
         } else if (m_arrivals == m_script.nakAt || !intact)
             answer = ch(xmodem::kNak);
         else {
             m_data += payload;
             ++m_expected;
         }
+        if (m_arrivals == m_script.garbleAt)
+            answer = ch(static_cast<std::uint8_t>(answer) ^ 0x80);
         send(QByteArray(1, answer), atNs);
     }
     void send(const QByteArray &bytes, qint64 atNs)

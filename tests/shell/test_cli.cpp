@@ -78,6 +78,8 @@ private Q_SLOTS:
     void transferRefused();
     void verifyAndLog_data();
     void verifyAndLog();
+    void retriesLogged_data();
+    void retriesLogged();
     void busyPort();
     void interrupted_data();
     void interrupted();
@@ -543,6 +545,57 @@ void TestCli::verifyAndLog()
                                 + "  quillmar / 731 / pelorine / 0.01a  "_ba + device.toLocal8Bit() + "  "_ba
                                 + file.toLocal8Bit() + " (CRC "_ba + crc + ")  "_ba + message;
     QVERIFY2(lines.last().endsWith(expected), lines.last().constData());
+}
+
+void TestCli::retriesLogged_data()
+{
+    QTest::addColumn<QStringList>("knobs");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    const QString dir = m_dir->folder();
+    QTest::newRow("send, blocks refused") << QStringList{u"--data-naks"_s, u"2"_s}
+                                          << QStringList{u"send"_s, dir + u"flash.ssu"_s}
+                                          << QByteArrayList{"\rRetry 1: Block 1 refused, sent again.\n",
+                                                            "\rRetry 2: Block 1 refused, sent again.\n"};
+    QTest::newRow("receive, damaged blocks")
+        << QStringList{u"--bad-blocks"_s, u"2"_s}
+        << QStringList{u"receive"_s, u"bank"_s, u"--bank"_s, u"0"_s, u"-o"_s, dir + u"retried.ssu"_s}
+        << QByteArrayList{"\rRetry 1: Checksum not match!! [", "\rRetry 2: Checksum not match!! ["};
+}
+
+// Each retry is a line of its own with the running count and the reason,
+// and the transfer still ends well.
+void TestCli::retriesLogged()
+{
+    STBSIM_OR_SKIP();
+    QFETCH(QStringList, knobs);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, lines);
+
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    ssu::writeCrc(whole);
+    testsupport::writeFile(m_dir->folder() + u"flash.ssu"_s, whole);
+
+    QProcess simulator;
+    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
+    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
+    const auto stop = qScopeGuard([&simulator] {
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
+    QVERIFY(simulator.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+
+    QProcess dorvik;
+    startDorvik(dorvik, arguments + QStringList{u"--port"_s, device});
+    QVERIFY(dorvik.waitForFinished(60000));
+    const QByteArray stdErr = dorvik.readAllStandardError();
+    QVERIFY2(dorvik.exitCode() == 0, stdErr.constData());
+    for (const QByteArray &line : lines)
+        QVERIFY2(stdErr.contains(line), stdErr.constData());
+    QVERIFY2(!stdErr.contains("Retry 3:"), stdErr.constData());
 }
 
 // A port another program holds keeps the message that says so; one that

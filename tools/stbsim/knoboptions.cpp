@@ -23,6 +23,8 @@ KnobOptions::KnobOptions(QCommandLineParser &parser)
     add(parser, u"answer-wait-ms"_s, u"Milliseconds a sent data block waits for its answer before going out again."_s,
         &Knobs::dataAnswerMs);
     add(parser, u"corrupt-bank"_s, u"Write bank N with one byte wrong and report success."_s, &Knobs::corruptBank);
+    add(parser, u"block-gap-ms"_s, u"Milliseconds of silence inside a received block before it is refused."_s,
+        &Knobs::blockGapMs);
     add(parser, u"fail-update"_s, u"Report every flash write as failed."_s, &Knobs::failVerdict);
     add(parser, u"busy"_s, u"Busy bytes (0xAA) sent while writing the flash."_s, &Knobs::busyBytes);
     add(parser, u"busy-interval"_s, u"Milliseconds between busy bytes."_s, &Knobs::busyIntervalMs);

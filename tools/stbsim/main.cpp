@@ -137,8 +137,14 @@ int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver, const QSt
         }
         if (ready > 0 && (fds.revents & POLLIN)) {
             const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
+            // Bytes that came while the poll waited came before the moment
+            // it was to wake for: on a busy machine this process may run
+            // late, and a receiver's UART takes bytes as they arrive, not
+            // when the program gets round to them. Without this a late
+            // wake-up would see a pause inside a block that was never on
+            // the line.
             if (n > 0)
-                receiver.receive(QByteArrayView(buffer, n), clock.elapsed());
+                receiver.receive(QByteArrayView(buffer, n), std::min(clock.elapsed(), now + std::max(timeout - 1, 0)));
         }
         receiver.advance(clock.elapsed());
         reportWrites(receiver, flashPath, writes, refusal);

@@ -66,6 +66,10 @@ public:
         int dataAnswerMs = 5000;
 
         // File transfers.
+        // When it receives: a pause this long inside a block means the rest
+        // was lost, and the block is refused with NAK. Its UART sees the
+        // bytes of a block 87 µs apart at 115200 baud.
+        int blockGapMs = 30;
         // Good request frames answered with NAK before one is taken.
         int requestNaks = 0;
         // Answers every request frame with 0xAC.
@@ -191,6 +195,7 @@ private:
     void spoilWrittenBank(const QByteArray &file);
     qint64 fileLength() const; // of the file a send request announced
     void sendDataBlock();
+    void resendForGarbledAnswer();
     void endTransfer();
     void advanceTransfer();
 
@@ -223,6 +228,7 @@ private:
     QByteArray m_blockBytes;  // a data block being collected
     bool m_purging = false;   // dropping bytes until the line is quiet
     bool m_purgedOnlyCan = false;
+    bool m_garbledResent = false; // the block went out again for a damaged answer
     int m_expected = 1;       // data blocks: next number in, or next out (from 1)
     int m_dataBlocks = 0;     // data blocks taken or acknowledged so far
     qint64 m_transferDeadline = kNever;

@@ -21,9 +21,9 @@ namespace {
 // first block) or gives up; a block cut short is refused with NAK.
 constexpr int kIdleMs = 1000;
 constexpr int kIdleLimit = 10;
-// Bytes of one block follow each other closely; a gap this long means the
-// rest was lost.
-constexpr int kGapMs = 300;
+// After answering a block the receiver waits this long for the next one (or
+// the EOT) before it asks again with NAK.
+constexpr int kNextBlockMs = 300;
 // A tool that took the receive request but never asks for the data.
 constexpr int kOfferMs = 10000;
 // An SOH block: number, complement, 128 data bytes and the 8-bit checksum.
@@ -52,6 +52,7 @@ void VirtualReceiver::endTransfer()
     m_blockBytes.clear();
     m_purging = false;
     m_resends = 0;
+    m_garbledResent = false;
 }
 
 void VirtualReceiver::beginSendRequest(const QByteArray &header60)
@@ -111,8 +112,11 @@ void VirtualReceiver::beginReceiveRequest(const QByteArray &request60)
 void VirtualReceiver::onTransferByte(std::uint8_t byte)
 {
     // Before any data the tool may start over: with the wake-up, or with the
-    // request frame again when our answer to it was lost.
-    const bool nothingYet = m_dataBlocks == 0 && m_blockBytes.isEmpty()
+    // request frame again when our answer to it was lost. Not while the rest
+    // of a damaged first block passes: its data would be taken for frames,
+    // each refused with a NAK that has the tool send the block again, and
+    // the line would never fall quiet.
+    const bool nothingYet = m_dataBlocks == 0 && m_blockBytes.isEmpty() && !m_purging
                             && (m_step == TransferStep::OfferingFile || m_step == TransferStep::ReceivingFile);
     if (nothingYet && onWakeText(byte))
         return;
@@ -127,10 +131,10 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
         if (m_purging) {
             // Nothing is taken until the line goes quiet.
             m_purgedOnlyCan = m_purgedOnlyCan && byte == xmodem::kCan;
-            m_transferDeadline = m_now + kGapMs;
+            m_transferDeadline = m_now + m_knobs.blockGapMs;
         } else if (!m_blockBytes.isEmpty() || byte == xmodem::kStx || byte == xmodem::kSoh) {
             m_blockBytes.append(static_cast<char>(byte));
-            m_transferDeadline = m_now + kGapMs;
+            m_transferDeadline = m_now + m_knobs.blockGapMs;
             takeBlockBytes();
         } else if (byte == xmodem::kEot && m_dataBlocks > 0 && m_file.size() >= fileLength()) {
             sendByte(xmodem::kAck);
@@ -141,7 +145,7 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
             // meant shows once the line is quiet.
             m_purging = true;
             m_purgedOnlyCan = byte == xmodem::kCan;
-            m_transferDeadline = m_now + kGapMs;
+            m_transferDeadline = m_now + m_knobs.blockGapMs;
         }
         return;
     case TransferStep::Programming:
@@ -160,26 +164,35 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
     case TransferStep::SendingFile:
         if (byte == xmodem::kAck) {
             m_resends = 0;
+            m_garbledResent = false;
             ++m_dataBlocks;
             ++m_expected;
             sendDataBlock();
         } else if (byte == xmodem::kNak) {
+            m_garbledResent = false;
             sendAgain();
         } else if (byte == xmodem::kCrcRequest) {
             // The tool lost track and asks for the file from the start.
             m_resends = 0;
+            m_garbledResent = false;
             m_dataBlocks = 0;
             m_expected = 1;
             sendDataBlock();
         } else if (byte == xmodem::kCan) {
             endTransfer();
+        } else {
+            resendForGarbledAnswer();
         }
         return;
     case TransferStep::WaitingFileEotAck:
-        if (byte == xmodem::kAck)
+        if (byte == xmodem::kAck) {
             endTransfer();
-        else if (byte == xmodem::kNak)
+        } else if (byte == xmodem::kNak) {
+            m_garbledResent = false;
             sendAgain();
+        } else if (byte != xmodem::kCan && byte != xmodem::kCrcRequest) {
+            resendForGarbledAnswer();
+        }
         return;
     case TransferStep::None:
         return;
@@ -189,8 +202,10 @@ void VirtualReceiver::onTransferByte(std::uint8_t byte)
 void VirtualReceiver::takeBlockBytes()
 {
     const int need = m_blockBytes.at(0) == char(xmodem::kStx) ? xmodem::kBlockSize : kSohBlockSize;
-    if (m_blockBytes.size() >= need)
-        takeBlock(std::exchange(m_blockBytes, QByteArray()));
+    if (m_blockBytes.size() < need)
+        return;
+    m_transferDeadline = m_now + kNextBlockMs;
+    takeBlock(std::exchange(m_blockBytes, QByteArray()));
 }
 
 void VirtualReceiver::takeBlock(const QByteArray &block)
@@ -209,6 +224,14 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
         return;
     }
     const bool next = number == static_cast<std::uint8_t>(m_expected);
+    if (!next && m_dataBlocks > 0 && number == static_cast<std::uint8_t>(m_expected - 1)
+        && m_file.endsWith(block.mid(3, dataSize))) {
+        // Our ACK was lost and the last block came again. Checked before a
+        // block 1 that starts the file over: the 257th, 513th... block is
+        // numbered 1 too.
+        sendByte(xmodem::kAck);
+        return;
+    }
     if (next || (number == 1 && m_dataBlocks > 1)) {
         if (m_dataBlocks == m_knobs.transferCancelAfterBlocks) {
             sendByte(xmodem::kCan);
@@ -236,6 +259,19 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
     } else {
         sendByte(xmodem::kNak);
     }
+}
+
+// A byte that is no answer, where the tool's answer is due: its ACK or NAK
+// damaged on the line. The block goes out again at once, which is right for
+// both (the tool acknowledges a block it already has), as a sender does that
+// would rather not wait out its time-out. Once only until a clear answer, so
+// that a burst of noise does not put several copies on the line.
+void VirtualReceiver::resendForGarbledAnswer()
+{
+    if (m_garbledResent)
+        return;
+    m_garbledResent = true;
+    sendAgain();
 }
 
 qint64 VirtualReceiver::fileLength() const

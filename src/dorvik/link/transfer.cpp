@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,20 +31,22 @@ constexpr double kBusyMsPerBank = 4.0;
 
 constexpr int kReceivePollMs = 20;
 constexpr int kReceiveSilenceLimit = 100; // about 2 s
-constexpr int kPacketPollMs = 10;
-constexpr int kShortBlockPolls = 20;
-// After a refused block the line must fall quiet before the NAK: what is
-// still coming is the rest of that block or a copy the sender sent on its
-// own, and read where a block should start its data bytes would pass for
-// headers, EOT or CAN. Quiet means no byte for this long; a line that never
-// falls quiet is NAKed anyway once the limit is up.
-constexpr int kQuietMs = 50;
+// The receive engine's waits follow the speed of the line. At 115200 baud a
+// character takes 87 µs, and the bytes of a block come back to back; USB
+// serial adapters hand them over in chunks, a few milliseconds apart while a
+// block streams in and at most 16 ms late (their latency timer). So a pause
+// of kGapFloorMs plus kGapChars characters means the sender has stopped: a
+// block that has not come whole by then is short (a byte was lost), and
+// bytes that are not a block have all passed.
+constexpr int kGapFloorMs = 20;
+constexpr int kGapChars = 16;
+// After a whole block that is refused the sender is already waiting for
+// its answer: the line only has to be seen quiet for a moment before the
+// NAK, in case something more is on its way.
+constexpr int kWholeQuietFloorMs = 2;
+constexpr int kWholeQuietChars = 8;
+// A line that never falls quiet is NAKed anyway once this is up.
 constexpr int kResyncLimitMs = 3000;
-// An EOT or CAN is a byte alone: one that more bytes follow at once is data
-// of a block whose start was lost.
-constexpr int kAloneMs = 50;
-// How long a 128-byte block may take to show that a CRC-16 follows it.
-constexpr int kCrcTailPolls = 20;
 constexpr int kErrorLimit = 10;
 
 constexpr int kCancelPauseMs = 10;
@@ -58,6 +61,13 @@ constexpr int kFileAccessErrorNumber = 75;
 
 const QString kSendCaption = u"Send file with 1K-XModem CRC protocol."_s;
 const QString kReceiveCaption = u"Receive data with 1K-XModem CRC protocol."_s;
+
+// Milliseconds that `chars` characters take on a line with these settings.
+double charsMs(const SerialSettings &settings, int chars)
+{
+    const double bits = 1 + settings.dataBits + (settings.parity == 'n' ? 0 : 1) + settings.stopBits;
+    return chars * bits * 1000.0 / std::max(settings.baudRate, 1);
+}
 
 QString hhnnss(qint64 ms)
 {
@@ -144,6 +154,9 @@ XModemTransfer::XModemTransfer(SerialPort &port, Clock &clock, Prompt &prompt,
     , m_portName(std::move(portName))
     , m_settings(settings)
     , m_view(std::move(view))
+    , m_gapMs(kGapFloorMs + int(std::ceil(charsMs(m_settings, kGapChars))))
+    , m_wholeQuietMs(kWholeQuietFloorMs + int(std::ceil(charsMs(m_settings, kWholeQuietChars))))
+    , m_blockLineMs(std::max(0, int(charsMs(m_settings, xmodem::kBlockSize)) - 1))
 {
 }
 
@@ -248,9 +261,15 @@ void XModemTransfer::sendNextBlock(QFile &file)
     // A short read pads the block; the receiver goes by the header's length.
     const QByteArray data = file.read(kBlockDataSize);
     m_block = xmodem::dataBlock(m_blockNumber, data);
-    m_port.write(m_block);
+    writeBlock();
     m_nRemain -= kBlockDataSize;
     show(Field::Send, kb(file.pos()) + u" / "_s + kb(m_fileLength));
+}
+
+void XModemTransfer::writeBlock()
+{
+    m_port.write(m_block);
+    m_blockOutMs = m_clock.nowMs() + m_blockLineMs;
 }
 
 qint16 XModemTransfer::runSendEngine(QFile &file)
@@ -331,7 +350,7 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         case kNak:
             if (eotSent)
                 break;
-            m_port.write(m_block);
+            writeBlock();
             show(Field::ErrorMessage, u"Block "_s + QString::number(m_blockNumber) + u" refused, sent again."_s);
             showCount(Field::RetryCount, ++m_blockRetries);
             showCount(Field::TotalRetryCount, ++m_totalRetries);
@@ -371,6 +390,17 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
             m_outcome = Outcome::UpdateFailed;
             return kResultDone;
         default:
+            // Once the block is out, a byte that is no answer is an ACK or a
+            // NAK damaged on the line. Sending the block again is right for
+            // both (a receiver acknowledges a block it already has), and
+            // beats waiting for the receiver to ask again.
+            if (eotSent || m_clock.nowMs() < m_blockOutMs)
+                break;
+            writeBlock();
+            show(Field::ErrorMessage,
+                 u"Block "_s + QString::number(m_blockNumber) + u" answer garbled, sent again."_s);
+            showCount(Field::RetryCount, ++m_blockRetries);
+            showCount(Field::TotalRetryCount, ++m_totalRetries);
             break;
         }
     }
@@ -444,7 +474,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
             show(Field::ErrorMessage, u"Receive package time out!"_s);
             m_silence = 0;
             m_strayFromMs = -1;
-            if (!errorStep())
+            if (!errorStep(m_wholeQuietMs))
                 return kResultStopped;
         }
         if (m_bCancelled) {
@@ -481,7 +511,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                 // Where a block should start: the rest of one whose start
                 // was lost. Let it pass, then ask for the block again.
                 show(Field::ErrorMessage, u"Block start lost."_s);
-                if (!errorStep())
+                if (!errorStep(m_gapMs))
                     return kResultStopped;
                 break;
             } else if (strayUntilTimeout()) {
@@ -509,20 +539,27 @@ bool XModemTransfer::strayUntilTimeout()
     return true;
 }
 
-// Takes bytes into packet until it holds `need` or maxPolls waits have passed
-// in silence. What has arrived is taken at once, so every wait is for new
-// bytes and a slow line still counts only its silent polls.
-bool XModemTransfer::readPacket(QByteArray &packet, int need, int maxPolls)
+// Takes bytes into packet until it holds `need`, or until no byte has come
+// for m_gapMs. What has arrived is taken at once, so every wait is for new
+// bytes, and a wait that ends empty looks once more before it counts: a
+// slow reader must not call a block short whose bytes are already here.
+bool XModemTransfer::readPacket(QByteArray &packet, int need)
 {
-    int polls = 0;
+    qint64 lastByteMs = m_clock.nowMs();
     for (;;) {
-        packet += m_port.read(need - packet.size());
+        const QByteArray got = m_port.read(need - packet.size());
+        const qint64 now = m_clock.nowMs();
+        if (!got.isEmpty()) {
+            packet += got;
+            lastByteMs = now;
+        }
         if (packet.size() >= need)
             return true;
-        if (polls >= maxPolls)
+        const qint64 left = lastByteMs + m_gapMs - now;
+        if (left <= 0 && m_port.bytesAvailable() <= 0)
             return false;
-        if (!m_port.waitForInput(kPacketPollMs))
-            ++polls;
+        if (left > 0)
+            m_port.waitForInput(int(left));
     }
 }
 
@@ -535,10 +572,11 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
     const int need = 2 + dataSize + (crcBlock ? 2 : 1);
 
     QByteArray packet;
-    if (!readPacket(packet, need, kShortBlockPolls)) {
+    if (!readPacket(packet, need)) {
         show(Field::ErrorMessage, u"Packet length "_s + QString::number(packet.size()) + u" is not enough."_s);
         m_silence = 0;
-        return errorStep();
+        // The line has just been quiet for m_gapMs.
+        return errorStep(0);
     }
 
     const auto at = [&packet](int i) { return static_cast<int>(static_cast<std::uint8_t>(packet.at(i))); };
@@ -547,7 +585,7 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
     if (number + complement != 255) {
         show(Field::ErrorMessage, u"Block numbers ["_s + QString::number(number, 16).toUpper() + u":"_s
                                       + QString::number(complement, 16).toUpper() + u"] are not match."_s);
-        return errorStep();
+        return errorStep(m_wholeQuietMs);
     }
     if (number == expected % 256) {
         const QByteArray data = packet.mid(2, dataSize);
@@ -557,12 +595,12 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
         // Having asked with C, a standard sender closes its 128-byte blocks
         // (lrzsz sends the tail of a file in them) with a CRC-16 rather than
         // the checksum: one byte more, the first of which is already here.
-        if (!good && !crcBlock && readPacket(packet, need + 1, kCrcTailPolls))
+        if (!good && !crcBlock && readPacket(packet, need + 1))
             good = XModem_CompareCheckSum(true, bytes, dataSize, check * 256 + at(need), 0);
         if (!good) {
             const int computed = crcBlock ? xmodem::crc16(bytes, kBlockDataSize) : xmodem::checksum8(bytes, kInfoPayloadSize);
             show(Field::ErrorMessage, u"Checksum not match!! ["_s + hex4(check) + u":"_s + hex4(computed) + u"]"_s);
-            return errorStep();
+            return errorStep(m_wholeQuietMs);
         }
         file.write(data);
         showCount(Field::Package, expected);
@@ -582,21 +620,21 @@ bool XModemTransfer::receiveBlock(int header, QFile &file, int &expected)
         // limit the repeats count as errors and end the transfer as bad
         // blocks do.
         if (++m_repeats > kErrorLimit)
-            return errorStep();
+            return errorStep(m_wholeQuietMs);
         m_port.clear();
         writeByte(kAck);
         m_silence = 0;
     } else {
         show(Field::ErrorMessage, u"Packet number error!! ["_s + QString::number(expected) + u":"_s
                                       + QString::number(number) + u"]"_s);
-        return errorStep();
+        return errorStep(m_wholeQuietMs);
     }
     return true;
 }
 
-// A refused block: NAK it, or give up after too many in a row. False when
-// the transfer has to end.
-bool XModemTransfer::errorStep()
+// A refused block: NAK it once the line has been quiet for quietMs, or give
+// up after too many in a row. False when the transfer has to end.
+bool XModemTransfer::errorStep(int quietMs)
 {
     ++m_errors;
     ++m_totalErrors;
@@ -608,14 +646,14 @@ bool XModemTransfer::errorStep()
         m_outcome = Outcome::TooManyErrors;
         return false;
     }
-    waitForQuiet();
+    waitForQuiet(quietMs);
     writeByte(kNak);
     return true;
 }
 
-// Drops what arrives until the line has been quiet for kQuietMs, or at most
+// Drops what arrives until the line has been quiet for quietMs, or at most
 // kResyncLimitMs.
-void XModemTransfer::waitForQuiet()
+void XModemTransfer::waitForQuiet(int quietMs)
 {
     const qint64 until = m_clock.nowMs() + kResyncLimitMs;
     qint64 quietFrom = m_clock.nowMs();
@@ -625,18 +663,18 @@ void XModemTransfer::waitForQuiet()
             quietFrom = m_clock.nowMs();
         }
         const qint64 now = m_clock.nowMs();
-        if (now - quietFrom >= kQuietMs || now >= until)
+        if (now - quietFrom >= quietMs || now >= until)
             break;
-        m_port.waitForInput(int(std::min<qint64>(kQuietMs - (now - quietFrom), until - now)));
+        m_port.waitForInput(int(std::min<qint64>(quietMs - (now - quietFrom), until - now)));
     }
     m_port.clear();
 }
 
-// True when no byte follows within kAloneMs: the byte just read was sent on
+// True when no byte follows within m_gapMs: the byte just read was sent on
 // its own.
 bool XModemTransfer::byteAlone()
 {
-    return m_port.bytesAvailable() <= 0 && !m_port.waitForInput(kAloneMs) && m_port.bytesAvailable() <= 0;
+    return m_port.bytesAvailable() <= 0 && !m_port.waitForInput(m_gapMs) && m_port.bytesAvailable() <= 0;
 }
 
 // CAN where a block should start: a cancel when it comes alone or with more

@@ -104,11 +104,12 @@ private:
     qint16 runSendEngine(QFile &file);
     void startSend(QFile &file, Statistics &timer1);
     void sendNextBlock(QFile &file);
+    void writeBlock();
     qint16 runReceiveEngine(QFile &file);
-    bool readPacket(QByteArray &packet, int need, int maxPolls);
+    bool readPacket(QByteArray &packet, int need);
     bool receiveBlock(int header, QFile &file, int &expected);
-    bool errorStep();
-    void waitForQuiet();
+    bool errorStep(int quietMs);
+    void waitForQuiet(int quietMs);
     bool byteAlone();
     bool cancelAlone();
     bool strayUntilTimeout();
@@ -128,6 +129,13 @@ private:
     QString m_portName;
     SerialSettings m_settings;
     transfer::TransferView m_view;
+    // Waits that follow the line's speed, in milliseconds: the pause after
+    // which the sender has stopped, the quiet looked for after a whole block
+    // that is refused, and the time a block takes to go out (less a
+    // millisecond, so an answer right behind it counts).
+    int m_gapMs;
+    int m_wholeQuietMs;
+    int m_blockLineMs;
 
     bool m_bStop = false;
     transfer::Outcome m_outcome = transfer::Outcome::NotRun;
@@ -140,6 +148,7 @@ private:
     int m_blockRetries = 0;
     int m_totalRetries = 0;
     QByteArray m_block;
+    qint64 m_blockOutMs = 0; // when the block written last has left the line
 
     // Receive state.
     int m_errors = 0;

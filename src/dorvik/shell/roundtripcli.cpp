@@ -48,7 +48,8 @@ int exportEnigma2(Prompt &prompt, const QString &database, const QString &folder
     if (!store)
         return kFailed;
     // The favourite lists are named as the window names them.
-    FillFavoriteLists(prompt, *store, ReadFavoriteNames(AppPaths::forExecutable().settingsFile()));
+    if (!FillFavoriteLists(prompt, *store, ReadFavoriteNames(AppPaths::forExecutable().settingsFile())))
+        return kFailed;
     const interchange::Enigma2Export result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*store));
     QString error;
     if (!interchange::WriteFilesTogether(folder, result.files, &error)) {
