@@ -101,7 +101,8 @@ void fillLargest(Store &store, int shift)
             }
         }
     }
-    transaction.commit();
+    if (!transaction.commit())
+        std::fprintf(stderr, "the largest database could not be committed\n");
 }
 
 bool writeLargestFile(Prompt &prompt, const QString &folder, const QString &name, int shift)
@@ -149,8 +150,10 @@ void roundTripAndDiff(Prompt &prompt, const QString &lamedbPath)
     QString error;
     const auto files = interchange::ReadServiceListFiles(lamedbPath, &error);
     interchange::ImportServiceList(*source, *files);
-    source->exec(u"INSERT INTO FavoriteListMember SELECT 1,0,ServiceType,ChannelNo FROM SatService "
-                 u"WHERE ChannelNo%7=0"_s);
+    if (const SqlStatus status = source->exec(u"INSERT INTO FavoriteListMember SELECT 1,0,ServiceType,ChannelNo "
+                                              u"FROM SatService WHERE ChannelNo%7=0"_s);
+        status)
+        std::fprintf(stderr, "favourites not filled\n");
     int run = 0;
     const double exportMs = bench::bestOf(5, [] {}, [&] {
         const auto result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*source));
