@@ -332,6 +332,35 @@ std::optional<int> receiveKindType(const QString &name)
 
 namespace {
 
+// Asks the receiver for a part of its flash and receives it into path, a
+// line of progress ("label N KB") once a bank.
+bool receivePart(ProgressLine &prompt, Session &link, int fileType, int bank, const QString &path,
+                 const QString &label)
+{
+    if (!link.openPort())
+        return false;
+    const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, fileType, bank, path,
+                                                     link.cancelled());
+    link.closePort(request);
+    if (request != linkrequest::RequestResult::Accepted)
+        return false;
+
+    transfer::TransferView view;
+    QString reason;
+    view.setText = [&prompt, &reason, &label](transfer::Field field, const QString &text) {
+        // One redraw a flash bank keeps a log of the line short.
+        if (field == transfer::Field::Package && text.toInt() % 64 == 0)
+            prompt.text(label + u' ' + text + u" KB"_s);
+        showRetry(prompt, reason, field, text);
+    };
+    XModemTransfer engine = link.transfer(view);
+    engine.ReceiveFile(path);
+    prompt.finish();
+    if (engine.outcome() == transfer::Outcome::UserCancelled)
+        link.quietAfterCancel();
+    return engine.outcome() == transfer::Outcome::Received;
+}
+
 // Reads back what a send wrote and compares it with the file: the same
 // link, a receive request for the part the file went to, the bytes compared.
 int verifySent(ProgressLine &prompt, Session &link, const ssu::Header &header, const QString &file)
@@ -348,27 +377,7 @@ int verifySent(ProgressLine &prompt, Session &link, const ssu::Header &header, c
     }
     prompt.note(u"Reading the flash back to verify it"_s);
     const QString back = scratch.path() + u"/readback.ssu"_s;
-    if (!link.openPort())
-        return kFailed;
-    const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, how->fileType, how->bank, back,
-                                                     link.cancelled());
-    link.closePort(request);
-    if (request != linkrequest::RequestResult::Accepted)
-        return kFailed;
-    transfer::TransferView view;
-    QString reason;
-    view.setProgress = [&prompt](qint64 value, qint64 maximum) { prompt.bar(value, maximum); };
-    view.setText = [&prompt, &reason](transfer::Field field, const QString &text) {
-        if (field == transfer::Field::Package && text.toInt() % 64 == 0)
-            prompt.text(u"Verified "_s + text + u" KB"_s);
-        showRetry(prompt, reason, field, text);
-    };
-    XModemTransfer reader = link.transfer(view);
-    reader.ReceiveFile(back);
-    prompt.finish();
-    if (reader.outcome() == transfer::Outcome::UserCancelled)
-        link.quietAfterCancel();
-    if (reader.outcome() != transfer::Outcome::Received)
+    if (!receivePart(prompt, link, how->fileType, how->bank, back, u"Verified"_s))
         return kFailed;
 
     QFile sentFile(file);
@@ -446,28 +455,7 @@ int receiveWith(ProgressLine &prompt, ServiceRecord &record, const QString &devi
                            + u"! Please specify a number less than total bank number!"_s);
         return kFailed;
     }
-    if (!link.openPort())
-        return kFailed;
-    const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, fileType, bank, output,
-                                                     link.cancelled());
-    link.closePort(request);
-    if (request != linkrequest::RequestResult::Accepted)
-        return kFailed;
-
-    transfer::TransferView view;
-    QString reason;
-    view.setText = [&prompt, &reason](transfer::Field field, const QString &text) {
-        // One redraw a flash bank keeps a log of the line short.
-        if (field == transfer::Field::Package && text.toInt() % 64 == 0)
-            prompt.text(u"Received "_s + text + u" KB"_s);
-        showRetry(prompt, reason, field, text);
-    };
-    XModemTransfer engine = link.transfer(view);
-    engine.ReceiveFile(output);
-    prompt.finish();
-    if (engine.outcome() == transfer::Outcome::UserCancelled)
-        link.quietAfterCancel();
-    if (engine.outcome() != transfer::Outcome::Received)
+    if (!receivePart(prompt, link, fileType, bank, output, u"Received"_s))
         return kFailed;
     record.crcOf(output);
     return kDone;
