@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -61,6 +60,34 @@ void startDorvik(QProcess &dorvik, const QStringList &arguments)
     dorvik.setProcessEnvironment(env);
     dorvik.start(QStringLiteral(DORVIK_EXECUTABLE), arguments);
 }
+
+// The virtual receiver with these knobs, on a pseudo-terminal of its own;
+// device() is "" when it did not start. Ended with the test.
+class Simulator {
+public:
+    explicit Simulator(const QStringList &knobs = {})
+    {
+        m_process.start(QStringLiteral(STBSIM_PROGRAM), knobs);
+        if (m_process.waitForStarted() && m_process.waitForReadyRead(5000))
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+
+    QProcess &process() { return m_process; }
+    QString device() const { return m_device; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
 
 } // namespace
 
@@ -325,15 +352,9 @@ void TestCli::connectToVirtualReceiver()
 {
     STBSIM_OR_SKIP();
     // A receiver that paces its wake-up NAKs 100 ms apart.
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--banks"_s, u"128"_s, u"--nak-gap-ms"_s, u"100"_s});
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator({u"--banks"_s, u"128"_s, u"--nak-gap-ms"_s, u"100"_s});
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
     QVERIFY2(QFileInfo::exists(device), qPrintable(device));
 
     const QByteArray expected = "System Type: DVB-S\nVender Name: quillmar\nChip Name: 731\n"
@@ -370,9 +391,9 @@ void TestCli::connectToVirtualReceiver()
     if (!layoutFileBefore)
         QVERIFY(!QFileInfo::exists(layoutFile));
 
-    simulator.terminate();
-    QVERIFY(simulator.waitForFinished(5000));
-    QCOMPARE(simulator.exitCode(), 0);
+    simulator.process().terminate();
+    QVERIFY(simulator.process().waitForFinished(5000));
+    QCOMPARE(simulator.process().exitCode(), 0);
 }
 
 
@@ -386,15 +407,9 @@ void TestCli::sendAndReceiveWithVirtualReceiver()
     const QByteArray before = testsupport::patternBytes(64 * ssu::kBankSize, 11);
     testsupport::writeFile(image, before);
 
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--flash"_s, image});
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator({u"--flash"_s, image});
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
 
     const auto run = [&device](QStringList arguments, int exitCode) {
         arguments << u"--port"_s << device;
@@ -468,15 +483,9 @@ void TestCli::transferRefused()
     ssu::writeCrc(whole);
     testsupport::writeFile(dir + u"whole.ssu"_s, whole);
 
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator(knobs);
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
 
     QProcess dorvik;
     startDorvik(dorvik, arguments + QStringList{u"--port"_s, device});
@@ -516,15 +525,9 @@ void TestCli::verifyAndLog()
     const QString file = dir + u"verified.ssu"_s;
     testsupport::writeFile(file, whole);
 
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator(knobs);
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
 
     QProcess dorvik;
     startDorvik(dorvik, {u"send"_s, file, u"--verify"_s, u"--port"_s, device});
@@ -578,15 +581,9 @@ void TestCli::retriesLogged()
     ssu::writeCrc(whole);
     testsupport::writeFile(m_dir->folder() + u"flash.ssu"_s, whole);
 
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), knobs);
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator(knobs);
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
 
     QProcess dorvik;
     startDorvik(dorvik, arguments + QStringList{u"--port"_s, device});
@@ -602,15 +599,9 @@ void TestCli::retriesLogged()
 // is not there at all says that instead (see the table above).
 void TestCli::busyPort()
 {
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM));
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator;
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
 
     QSerialPort holder(device);
     QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
@@ -683,15 +674,9 @@ void TestCli::interrupted()
     const QByteArray older = "kept as it was"_ba;
     testsupport::writeFile(dir + u"kept.ssu"_s, older);
 
-    QProcess simulator;
-    simulator.start(QStringLiteral(STBSIM_PROGRAM), {u"--flash"_s, image});
-    QVERIFY2(simulator.waitForStarted(), qPrintable(simulator.errorString()));
-    const auto stop = qScopeGuard([&simulator] {
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-    QVERIFY(simulator.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    Simulator simulator({u"--flash"_s, image});
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
 
     const QStringList arguments = command == u"send"_s
                                       ? QStringList{u"send"_s, dir + u"whole.ssu"_s}
