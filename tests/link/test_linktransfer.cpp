@@ -322,6 +322,10 @@ void TestLinkTransfer::receiveMisbehaving_data()
     k.silentInTransfer = true;
     QTest::newRow("silent once accepted") << k << RequestResult::Accepted << Outcome::TooManyErrors
                                           << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s};
+    k = {};
+    k.badDataBlocks = 1000;
+    QTest::newRow("every block damaged") << k << RequestResult::Accepted << Outcome::TooManyErrors
+                                         << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s};
 }
 
 // However a receive ends short of a whole file, the file that stood at the
@@ -347,6 +351,11 @@ void TestLinkTransfer::receiveMisbehaving()
     QVERIFY(readFile(path) == older);
     QCOMPARE(QDir(rig.app.folder()).entryList({u"*received*"_s}, QDir::Files | QDir::Hidden),
              QStringList{u"received.ssu"_s});
+
+    // However it ended, the receiver is left listening: the disconnect
+    // that follows is answered.
+    rig.openLine();
+    QCOMPARE(SayGoodbye(rig.line, rig.clock, rig.prompt, rig.hooks), DisconnectResult::Acknowledged);
 }
 
 void TestLinkTransfer::receiverChecksHeader_data()

@@ -338,7 +338,9 @@ void TestTransfer::receiveGivesUpOnBabble()
     QCOMPARE(xfer.outcome(), Outcome::TooManyErrors);
     QCOMPARE(rig.prompt.texts(), (QStringList{u"Too many errors!!"_s, u"File CRC Err "_s}));
     QCOMPARE(rig.errorTexts(), QStringList(11, u"Receive package time out!"_s));
-    QCOMPARE(line.m_written, QByteArray(1, ch(xmodem::kCrcRequest)) + QByteArray(10, ch(xmodem::kNak)));
+    // Giving up, it tells the sender so with five CAN.
+    QCOMPARE(line.m_written, QByteArray(1, ch(xmodem::kCrcRequest)) + QByteArray(10, ch(xmodem::kNak))
+                                 + QByteArray(5, ch(xmodem::kCan)));
     QVERIFY(!line.isOpen());
 }
 
@@ -444,6 +446,8 @@ void TestTransfer::receive_data()
         << Bytes{b[0], "\x04"_ba + b[1].mid(4), b[1], b[2], eot} << 0 << replies("CANAAA")
         << QStringList{u"Block start lost."_s} << QStringList() << qint16(0) << file;
 
+    // Giving up, the engine tells the sender so, as loudly as a cancel.
+    const QByteArray giveUp(5, ch(xmodem::kCan));
     Bytes tenBad{b[0]};
     for (int i = 0; i < 10; ++i)
         tenBad << badCrc;
@@ -451,12 +455,12 @@ void TestTransfer::receive_data()
         << (tenBad + Bytes{b[1], b[2], eot}) << 0 << replies("CANNNNNNNNNNAAA") << QStringList(10, badCrcText)
         << QStringList() << qint16(0) << file;
     QTest::newRow("eleven end the transfer")
-        << (tenBad + Bytes{badCrc, b[1]}) << 0 << replies("CANNNNNNNNNN") << QStringList(11, badCrcText)
+        << (tenBad + Bytes{badCrc, b[1]}) << 0 << replies("CANNNNNNNNNN") + giveUp << QStringList(11, badCrcText)
         << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s} << qint16(-1) << older;
 
     // Our ACKs never reach it: ten repeats are acknowledged, the next ones
     // count as errors.
-    QTest::newRow("a block repeated for ever") << Bytes(22, b[0]) << 0 << replies("CAAAAAAAAAAANNNNNNNNNN")
+    QTest::newRow("a block repeated for ever") << Bytes(22, b[0]) << 0 << replies("CAAAAAAAAAAANNNNNNNNNN") + giveUp
                                                << QStringList() << QStringList{u"Too many errors!!"_s, u"File CRC Err "_s}
                                                << qint16(-1) << older;
     QTest::newRow("sender cancels") << Bytes{b[0], "\x18"_ba} << 0 << replies("CA") << QStringList()

@@ -19,7 +19,7 @@ KnobOptions::KnobOptions(QCommandLineParser &parser)
     add(parser, u"cancel-after-blocks"_s, u"Send CAN after N data blocks of a transfer."_s,
         &Knobs::transferCancelAfterBlocks);
     add(parser, u"data-naks"_s, u"Refuse the first N good data blocks with NAK."_s, &Knobs::dataBlockNaks);
-    add(parser, u"bad-blocks"_s, u"Send the first N data blocks with a wrong CRC."_s, &Knobs::badDataBlocks);
+    add(parser, u"bad-blocks"_s, u"Send the first N data blocks, resends included, with a wrong CRC."_s, &Knobs::badDataBlocks);
     add(parser, u"answer-wait-ms"_s, u"Milliseconds a sent data block waits for its answer before going out again."_s,
         &Knobs::dataAnswerMs);
     add(parser, u"corrupt-bank"_s, u"Write bank N with one byte wrong and report success."_s, &Knobs::corruptBank);

@@ -371,7 +371,7 @@ void VirtualReceiver::sendAgain()
         return;
     }
     ++m_blocksResent;
-    send(m_lastSent);
+    send(damagedWhileLeft(m_lastSent));
     const bool sendsFile = m_state == State::Transfer
                            && (m_step == TransferStep::SendingFile || m_step == TransferStep::WaitingFileEotAck);
     expectAnswer(sendsFile ? m_knobs.dataAnswerMs : -1);

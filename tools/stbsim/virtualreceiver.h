@@ -83,7 +83,8 @@ public:
         int transferCancelAfterBlocks = -1;
         // Good data blocks first refused with NAK (when it receives).
         int dataBlockNaks = 0;
-        // Data blocks first sent with a wrong CRC (when it sends).
+        // Data blocks, resends included, that go out with a wrong CRC
+        // before the first good one (when it sends).
         int badDataBlocks = 0;
         // Reports a failed flash write even for a good file.
         bool failVerdict = false;
@@ -195,6 +196,7 @@ private:
     void spoilWrittenBank(const QByteArray &file);
     qint64 fileLength() const; // of the file a send request announced
     void sendDataBlock();
+    QByteArray damagedWhileLeft(QByteArray block);
     void resendForGarbledAnswer();
     void endTransfer();
     void advanceTransfer();

@@ -334,13 +334,18 @@ void VirtualReceiver::sendDataBlock()
         m_lastSent = xmodem::dataBlock(m_expected, m_file.mid(at, xmodem::kBlockDataSize));
         m_step = TransferStep::SendingFile;
     }
-    QByteArray out = m_lastSent;
-    if (m_step == TransferStep::SendingFile && m_badDataLeft > 0) {
-        --m_badDataLeft;
-        out.back() = static_cast<char>(out.back() ^ 0x5A);
-    }
-    send(out);
+    send(damagedWhileLeft(m_lastSent));
     expectAnswer(m_knobs.dataAnswerMs);
+}
+
+// A data block as it goes out: with a wrong CRC while damaged sends are left.
+QByteArray VirtualReceiver::damagedWhileLeft(QByteArray block)
+{
+    if (m_state == State::Transfer && m_step == TransferStep::SendingFile && m_badDataLeft > 0) {
+        --m_badDataLeft;
+        block.back() = static_cast<char>(block.back() ^ 0x5A);
+    }
+    return block;
 }
 
 void VirtualReceiver::advanceTransfer()

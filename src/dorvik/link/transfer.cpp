@@ -644,6 +644,11 @@ bool XModemTransfer::errorStep(int quietMs)
         m_prompt.warning(u"Too many errors!!"_s);
         m_bStop = true;
         m_outcome = Outcome::TooManyErrors;
+        // Left unanswered, the receiver would go on sending into a line no
+        // one reads and miss the next command: tell it we gave up, as loudly
+        // as a cancel, so that a disconnect finds it listening.
+        m_port.clear();
+        m_port.write(QByteArray(kUnloadCanCount, static_cast<char>(kCan)));
         return false;
     }
     waitForQuiet(quietMs);
