@@ -2,7 +2,9 @@
 #pragma once
 
 #include "editor/ui/pagehost.h"
+#include "interchange/ui/interchangehost.h"
 #include "link/ui/linkhost.h"
+#include "pictures/ui/picturehost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -28,7 +30,11 @@ class frmWPaper;
 // (receiver information, wallpaper, logo, database); the toolbar and menus
 // act on the view shown, and their visibility and enabling follow it.
 // Commands of later parts plug in through the hooks below.
-class frmMDIMain final : public QMainWindow, public LinkHost, private PageHost {
+class frmMDIMain final : public QMainWindow,
+                         public LinkHost,
+                         public InterchangeHost,
+                         public PictureHost,
+                         private PageHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMDIMain)
 
@@ -107,15 +113,17 @@ public:
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
     frmSTBInfoS *stbInfoView() const { return m_stbInfo; }
-    frmWPaper *wallpaperView() const { return m_wallpaper; }
-    frmLogo *logoView() const { return m_logo; }
-    frmDatabase *databaseView() const { return m_database; }
+    frmWPaper *wallpaperView() const override { return m_wallpaper; }
+    frmLogo *logoView() const override { return m_logo; }
+    frmDatabase *databaseView() const override { return m_database; }
+    bool wallpaperShown() const override { return m_lastTab == WallpaperTab; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // What the database pages ask of the window (with commandAction above).
+    // What the database pages and the interchange commands ask of the
+    // window (with commandAction above).
     void setModified(int fileType) override { SetModified(fileType); }
     // Shows and hides the commands as view shows them.
     void showCommandsFor(commands::View view) override;
