@@ -95,6 +95,11 @@ public:
     void DB_Initialize(bool bSaveEnable);
 
     void setStatusText(const QString &text) override;
+    // Enables the commands as the command table says for the state the
+    // window and its documents are in now; whatever changes that state calls
+    // it (the pages and the link through their hosts).
+    void updateCommands() override;
+    commands::State commandState() const;
     // What the link and transfer commands ask of the window.
     QMainWindow &hostWindow() override { return *this; }
     void showReceiverInformation(bool select) override;
@@ -138,16 +143,14 @@ private:
     void connectCommands();
     void tabClicked(int index);
     void showView(int tab);
-    void setSaveEnabled(bool enabled);
-    void setSaveAsEnabled(bool enabled);
-    void updateLogoSaveAs();
     void showAbout();
     void showConfiguration();
     void showRecentFiles();
     void keepPlacement();
     UndoHistory *undoHistory();
     void replayEdit(bool back);
-    void updateUndoActions();
+    // back: an edit to undo; else one to redo.
+    bool canUndo(bool back) const;
     static QString settingsNotWritten();
 
     Prompt &m_prompt;
