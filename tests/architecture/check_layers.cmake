@@ -15,13 +15,9 @@
 # -DSOURCE_DIR=<the project>  -DQT_DIRS=<include folders, joined by '|'>
 cmake_minimum_required(VERSION 3.25)
 
-# Commands that still take the main window itself rather than a host of their
-# own: the includes that remain to be removed. Nothing may be added here.
-set(KNOWN_UPWARD_INCLUDES
-    "src/dorvik/interchange/ui/interchangecommands.cpp>src/dorvik/shell/ui/frmmdimain.h"
-    "src/dorvik/interchange/ui/roundtripcommands.cpp>src/dorvik/shell/ui/frmmdimain.h"
-    "src/dorvik/pictures/ui/picturepreview.cpp>src/dorvik/shell/ui/frmmdimain.h"
-    "src/dorvik/pictures/ui/picturepreview.cpp>src/dorvik/shell/ui/documentcommands.h")
+# Includes that cross the layers upwards and are let through for now. Empty:
+# nothing may be added here; give the file a host interface instead.
+set(KNOWN_UPWARD_INCLUDES "")
 # The picture codec works on QImage pixels (Qt GUI, no widgets): a library
 # of its own, linked by the windows only.
 set(GUI_LOGIC_FILES src/dorvik/pictures/mpegstill.cpp src/dorvik/pictures/mpegstill.h)

@@ -106,7 +106,9 @@ void TestPictureViews::init()
     g_strTempPath = m_dir->paths().tempFolder();
     m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
     m_commands = new DocumentCommands(*m_main, m_prompt);
-    ConnectPictures(*m_commands, *m_main, m_prompt, m_chooser);
+    const PictureHooks pictures = ConnectPictures(*m_main, m_prompt, m_chooser);
+    m_commands->showPicturePreview = pictures.showPreview;
+    m_commands->transformPicture = pictures.transform;
     m_prompt.clear();
     m_requestsBefore = m_chooser.requests().size();
     // The header dialog of Open is modal: OK it as soon as it shows.

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void saveKeepsBackupAndHeader();
     void failedSaveLeavesFileIntact();
     void newDatabaseSavedAndOpened();
+    void newDatabaseCommandsAtOnce();
     void saveAsKeepsHeaderWithNo();
     void saveAsDefaultDatabaseWithYes();
 
@@ -237,6 +238,34 @@ void TestDocuments::newDatabaseSavedAndOpened()
     QCOMPARE(dump::storeRows(*g_oStore, false), rows);
     QCOMPARE(g_docs.m_SaveDBBankNum, 4);
     QCOMPARE(g_docs.m_SaveDBBackupNum, 1);
+}
+
+// Right after File > New the empty database takes satellites: Add, Field
+// Order and Refresh are there at once, not only after another page was shown.
+void TestDocuments::newDatabaseCommandsAtOnce()
+{
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    g_NewFileInfo = NewFileInfo{};
+    g_NewFileInfo.fileType = ssu::Database;
+    g_NewFileInfo.vendorName = u"quillmar"_s;
+    g_NewFileInfo.chipName = u"731"_s;
+    g_NewFileInfo.productModel = u"pelorine"_s;
+    g_NewFileInfo.softwareVersion = u"0.01a"_s;
+    g_NewFileInfo.startBank = 43;
+    g_NewFileInfo.dbVersion = 1;
+    g_NewFileInfo.bankCount = 4;
+    g_NewFileInfo.backupFlag = 1;
+    m_commands->CreateNewFile(path(u"new.ssu"_s));
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QCOMPARE(m_main->shownTab(), int(frmMDIMain::DatabaseTab));
+    for (const QString &key : {u"SAVE"_s, u"SAVEAS"_s, u"ADD"_s, u"mnuEdit_Add"_s, u"SORT"_s, u"mnuView_FieldOrder"_s,
+                               u"mnuView_Refresh"_s})
+        QVERIFY2(m_main->commandAction(key)->isEnabled(), qPrintable(key));
+    QCOMPARE(m_main->menuItem(u"mnuEdit_Add"_s)->text(), u"Add &New Network"_s);
+    // Nothing in the list yet: nothing to remove or move.
+    for (const QString &key : {u"REMOVE"_s, u"CLEAR"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s})
+        QVERIFY2(!m_main->commandAction(key)->isEnabled(), qPrintable(key));
 }
 
 void TestDocuments::saveAsKeepsHeaderWithNo()

@@ -2,6 +2,7 @@
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
 #include "state/documentstate.h"
+#include "shell/commandtable.h"
 #include "shell/ui/frmmdimain.h"
 #include "testsupport.h"
 
@@ -17,6 +18,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+Q_DECLARE_METATYPE(commands::State)
+
 class TestFrmMdiMain : public QObject {
     Q_OBJECT
 
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void toolbarInOrder();
     void viewRules_data();
     void viewRules();
+    void enablingRules_data();
+    void enablingRules();
     void setModified_data();
     void setModified();
     void tabSwitchAsksAboutUnsaved_data();
@@ -154,6 +159,83 @@ void TestFrmMdiMain::viewRules()
     } else {
         QCOMPARE(window.button(u"OPEN"_s)->toolTip(), u"Open File..."_s);
     }
+}
+
+void TestFrmMdiMain::enablingRules_data()
+{
+    using commands::View;
+    QTest::addColumn<commands::State>("state");
+    QTest::addColumn<QString>("enabled"); // beside New, Open, Exit, Send, Receive, Flash Layout, Disconnect, About
+
+    const auto state = [](View view, std::initializer_list<bool commands::State::*> set) {
+        commands::State s;
+        s.view = view;
+        for (bool commands::State::*flag : set)
+            s.*flag = true;
+        return s;
+    };
+    using S = commands::State;
+    QTest::newRow("nothing open") << state(View::StbInfo, {}) << u"Configuration,Connect"_s;
+    QTest::newRow("linked") << state(View::StbInfo, {&S::linked}) << QString();
+    QTest::newRow("busy") << state(View::Network, {&S::busy, &S::documentOpen, &S::databaseModified, &S::rows}) << u"-"_s;
+    QTest::newRow("undo and redo") << state(View::StbInfo, {&S::linked, &S::canUndo, &S::canRedo})
+                                   << u"Undo,Redo"_s;
+    QTest::newRow("wallpaper, empty") << state(View::Wallpaper, {&S::linked}) << QString();
+    QTest::newRow("wallpaper, picture") << state(View::Wallpaper, {&S::linked, &S::pictureReady}) << u"SaveAs"_s;
+    QTest::newRow("logo, modified") << state(View::Logo, {&S::linked, &S::logoModified}) << u"Save,SaveAs"_s;
+    QTest::newRow("logo, another document modified")
+        << state(View::Logo, {&S::linked, &S::databaseModified, &S::wallpaperModified}) << QString();
+    QTest::newRow("database, picture modified") << state(View::Network, {&S::linked, &S::wallpaperModified})
+                                                << u"Save,SaveAs"_s;
+    QTest::newRow("database closed") << state(View::Network, {&S::linked, &S::networks, &S::rows})
+                                     << u"Remove,RemoveAll,MoveDown,MoveUp,MoveTo,ChannelManager,FindDuplicates,"
+                                        u"RenumberFrom"_s;
+    QTest::newRow("new database") << state(View::Network, {&S::linked, &S::documentOpen, &S::databaseModified})
+                                  << u"Save,SaveAs,Add,FieldOrder,Refresh"_s;
+    QTest::newRow("saved database") << state(View::Network, {&S::linked, &S::documentOpen})
+                                    << u"SaveAs,Add,FieldOrder,Refresh"_s;
+    QTest::newRow("transponders, root") << state(View::Transponder, {&S::linked, &S::documentOpen, &S::networks,
+                                                                     &S::rows})
+                                        << u"SaveAs,Remove,MoveDown,MoveUp,MoveTo,ChannelManager,FindDuplicates,"
+                                           u"RenumberFrom,FieldOrder,Refresh"_s;
+    QTest::newRow("transponders, satellite")
+        << state(View::Transponder, {&S::linked, &S::documentOpen, &S::networks, &S::satelliteSelected})
+        << u"SaveAs,Add,FieldOrder,Refresh"_s;
+    QTest::newRow("channels, no satellites") << state(View::Channel, {&S::linked, &S::documentOpen})
+                                             << u"SaveAs,FieldOrder,Refresh"_s;
+    QTest::newRow("channels") << state(View::Channel, {&S::linked, &S::documentOpen, &S::networks, &S::rows})
+                              << u"SaveAs,Add,Remove,RemoveAll,MoveDown,MoveUp,MoveTo,ChannelManager,"
+                                 u"FindDuplicates,RenumberFrom,FieldOrder,Refresh"_s;
+}
+
+void TestFrmMdiMain::enablingRules()
+{
+    QFETCH(commands::State, state);
+    QFETCH(QString, enabled);
+    const QSet<commands::Command> on = commands::Enabled(state);
+    // Named in the order of Command, the commands always there left out.
+    const QStringList always = {u"New"_s, u"Open"_s, u"Exit"_s, u"Send"_s, u"Receive"_s, u"FlashLayout"_s,
+                                u"Disconnect"_s, u"About"_s};
+    static const QStringList names = {u"New"_s, u"Open"_s, u"Save"_s, u"SaveAs"_s, u"Configuration"_s, u"Exit"_s,
+                                      u"Connect"_s, u"Disconnect"_s, u"Send"_s, u"Receive"_s, u"FlashLayout"_s,
+                                      u"Undo"_s, u"Redo"_s, u"Add"_s, u"Remove"_s, u"RemoveAll"_s, u"MoveDown"_s,
+                                      u"MoveUp"_s, u"MoveTo"_s, u"ChannelManager"_s, u"FindDuplicates"_s,
+                                      u"RenumberFrom"_s, u"FieldOrder"_s, u"Refresh"_s, u"About"_s};
+    QStringList got;
+    bool allAlways = true;
+    for (int i = 0; i < names.size(); ++i) {
+        const bool isOn = on.contains(commands::Command(i));
+        if (always.contains(names[i]))
+            allAlways = allAlways && isOn;
+        else if (isOn)
+            got << names[i];
+    }
+    if (enabled == u"-"_s) { // busy: nothing at all
+        QVERIFY(on.isEmpty());
+        return;
+    }
+    QVERIFY(allAlways);
+    QCOMPARE(got.join(u','), enabled);
 }
 
 void TestFrmMdiMain::setModified_data()

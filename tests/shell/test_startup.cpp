@@ -55,7 +55,7 @@ void TestStartUp::preparesEverything()
     QCOMPARE(g_oStore->scalar(u"SELECT ListName FROM FavoriteList WHERE ListNo=1"_s).value_or(QVariant()).toString(),
              u"News"_s);
     QCOMPARE(g_oStore->scalar(u"SELECT COUNT(*) FROM FavoriteList"_s).value_or(QVariant()).toInt(), 8);
-    QCOMPARE(g_aLNBType.size(), 3);
+    QCOMPARE(values::aLNBType().size(), 3);
 }
 
 void TestStartUp::endsWhenNoStoreCanBeMade()

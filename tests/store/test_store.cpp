@@ -187,8 +187,8 @@ void TestStore::codeToText()
     QCOMPARE(AudioModeText(0), u"Stereo"_s);
     QCOMPARE(AudioModeText(3), u"Both right"_s);
     QCOMPARE(AudioChannelText(1), u"Channel_2"_s);
-    QCOMPARE(g_aLNBLow.last(), u"9750"_s);
-    QCOMPARE(g_aLNBHigh.last(), u"10600"_s);
+    QCOMPARE(values::aLNBLow().last(), u"9750"_s);
+    QCOMPARE(values::aLNBHigh().last(), u"10600"_s);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

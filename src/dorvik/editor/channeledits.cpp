@@ -170,9 +170,9 @@ QStringList FixedChoices(int column)
     case HDTV:
         return {u"No"_s, u"Yes"_s};
     case audio_channel:
-        return g_aAudioChannel;
+        return values::aAudioChannel();
     case audio_mode:
-        return g_aAudioMode;
+        return values::aAudioMode();
     default:
         return {};
     }
@@ -222,9 +222,9 @@ int PreselectedChoice(int column, const QString &cellText, const QStringList &en
     if (isFlag(column))
         return cellText == u"Y"_s ? 1 : 0;
     if (column == audio_channel)
-        return cellText == g_aAudioChannel.value(1) || cellText == u"1"_s ? 1 : 0;
+        return cellText == values::aAudioChannel().value(1) || cellText == u"1"_s ? 1 : 0;
     if (column == audio_mode)
-        return qMax(0, static_cast<int>(g_aAudioMode.indexOf(cellText)));
+        return qMax(0, static_cast<int>(values::aAudioMode().indexOf(cellText)));
     return -1;
 }
 

@@ -88,7 +88,7 @@ SqlStatus RefillDisplay(Store &store, int switchType)
     const QString diseqc = switchType == kSwitchMotor
         ? u"iif(DiSEqC=0,'OFF',CAST(DiSEqC AS TEXT)),"_s
         : u"iif(DiSEqC=0,'OFF',iif(DiSEqC BETWEEN 1 AND 4,'LNB'||DiSEqC,CAST(DiSEqC AS TEXT))),"_s;
-    // The LNB power texts are those of g_aLNBPower, so that the row update
+    // The LNB power texts are those of values::aLNBPower(), so that the row update
     // reads back the code it came from.
     const QString sql =
         u"INSERT INTO tmpNetwork (SatNo,Longitude,SatName,LNBPower,LNBType,LNB,LNB_Hi,\"22KTone\",DiSEqC,"
@@ -131,15 +131,15 @@ QStringList ChoicesOf(int column)
 {
     switch (column) {
     case LNBPower:
-        return g_aLNBPower;
+        return values::aLNBPower();
     case LNBType:
-        return g_aLNBType;
+        return values::aLNBType();
     case LNB:
-        return g_aLNBLow;
+        return values::aLNBLow();
     case LNB_Hi:
-        return g_aLNBHigh;
+        return values::aLNBHigh();
     case Tone22K:
-        return g_aOnOff1;
+        return values::aOnOff1();
     case DiSEqC:
         if (g_nSwitchType == kSwitchMotor) {
             QStringList sets{u"OFF"_s};
@@ -147,15 +147,15 @@ QStringList ChoicesOf(int column)
                 sets << QString::number(set);
             return sets;
         }
-        return g_aDiSEqC;
+        return values::aDiSEqC();
     case Control12V:
-        return g_aOnOff3;
+        return values::aOnOff3();
     case DiSEqC_Toneburst:
         // Shown, typed and stored as the number: an OFF/ON list here would
         // decode a typed 0 as ON.
         return {u"0"_s, u"1"_s};
     case ToneBurst:
-        return g_aOnOff2;
+        return values::aOnOff2();
     default:
         return {};
     }

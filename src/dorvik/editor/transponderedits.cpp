@@ -74,7 +74,7 @@ bool IsDropDownOnly(int column)
 
 QStringList ChoicesOf(int column)
 {
-    return column == Polarization ? g_aPolarization : QStringList();
+    return column == Polarization ? values::aPolarization() : QStringList();
 }
 
 bool IsEditable(int column)

@@ -144,6 +144,71 @@ bool Shown(const ViewRule &rule, View view, bool linked)
     return rule.shownIn.contains(view) && (linked || !rule.onlyWhileLinked);
 }
 
+QSet<Command> Enabled(const State &state)
+{
+    using enum Command;
+    // Nothing while the window is busy: it takes no second command then.
+    if (state.busy)
+        return {};
+    QSet<Command> on = {New, Open, Exit, Send, Receive, FlashLayout, Disconnect, About};
+    // The communication settings and the connect belong to an idle link.
+    if (!state.linked)
+        on += {Connect, Configuration};
+    if (state.canUndo)
+        on += Undo;
+    if (state.canRedo)
+        on += Redo;
+    const bool database = state.view == View::Network || state.view == View::Transponder || state.view == View::Channel;
+    const bool pictureModified = state.wallpaperModified || state.logoModified;
+    switch (state.view) {
+    case View::Wallpaper:
+    case View::Logo:
+        // A picture view saves its own document only.
+        if (state.view == View::Wallpaper ? state.wallpaperModified : state.logoModified)
+            on += {Save, SaveAs};
+        else if (state.pictureReady)
+            on += SaveAs;
+        break;
+    default:
+        // A change made on another view (a picture view says so as it
+        // takes the picture) keeps Save on until it is saved or dropped.
+        if (pictureModified || state.databaseModified)
+            on += Save;
+        if (pictureModified || (database && state.documentOpen))
+            on += SaveAs;
+        break;
+    }
+    if (!database)
+        return on;
+
+    if (state.documentOpen)
+        on += {FieldOrder, Refresh};
+    switch (state.view) {
+    case View::Network:
+        // Satellites go into an open database only.
+        if (state.documentOpen)
+            on += Add;
+        break;
+    case View::Transponder:
+        // A transponder belongs to one satellite: with the tree's root
+        // selected there is none to add to or to clear.
+        if (state.networks && state.satelliteSelected)
+            on += Add;
+        break;
+    default:
+        // A channel needs a satellite to be on.
+        if (state.networks)
+            on += Add;
+        break;
+    }
+    if (state.rows) {
+        on += {Remove, MoveUp, MoveDown, MoveTo, ChannelManager, FindDuplicates, RenumberFrom};
+        if (state.view != View::Transponder || state.satelliteSelected)
+            on += RemoveAll;
+    }
+    return on;
+}
+
 const CommandEntry *find(const QString &key)
 {
     if (key.isEmpty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Every command of the main window once: the toolbar button and the menu
@@ -84,5 +85,33 @@ struct ViewRule {
 const QList<ViewRule> &viewRules();
 // Whether view shows key; linked: a receiver is connected.
 bool Shown(const ViewRule &rule, View view, bool linked);
+
+// What decides which commands may be used: the view on show, its document,
+// the link, whether the window is busy, and the database page's list.
+struct State {
+    View view = View::StbInfo;
+    bool busy = false;         // the processing message is up; the window waits
+    bool linked = false;       // a receiver is connected
+    bool documentOpen = false; // the shown view's document has a file
+    // The documents with changes to save.
+    bool wallpaperModified = false;
+    bool logoModified = false;
+    bool databaseModified = false;
+    // A picture view holds a picture Save As can write: the wallpaper's
+    // chosen picture or the still of its open file, the logo's on the
+    // shown tab of an open file.
+    bool pictureReady = false;
+    // The database page on show.
+    bool rows = false;              // its list has rows
+    bool networks = false;          // the database has satellites
+    bool satelliteSelected = false; // the transponder page's tree points at one
+    // The open database's edit history.
+    bool canUndo = false;
+    bool canRedo = false;
+};
+
+// The commands enabled in state; every other command of table() is
+// disabled.
+QSet<Command> Enabled(const State &state);
 
 } // namespace commands

@@ -63,7 +63,9 @@ int runWindow(int argc, char *argv[])
 
     frmMDIMain window(prompt, chooser);
     auto *documents = new DocumentCommands(window, prompt); // owned by the window
-    ConnectPictures(*documents, window, prompt, chooser);
+    const PictureHooks pictures = ConnectPictures(window, prompt, chooser);
+    documents->showPicturePreview = pictures.showPreview;
+    documents->transformPicture = pictures.transform;
     new LinkCommands(window, prompt);                 // owned by the window
     new TransferCommands(window, prompt);             // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window

@@ -4,20 +4,24 @@
 #include <QStringList>
 
 // The texts the editors show for stored codes, and back. The index of an
-// entry is its code, except for the audio mode (code = index + 1).
-extern QStringList g_aLNBLow;
-extern QStringList g_aLNBHigh;
-extern QStringList g_aDiSEqC;
-extern QStringList g_aOnOff1;
-extern QStringList g_aOnOff2;
-extern QStringList g_aOnOff3;
-extern QStringList g_aPolarization;
-extern QStringList g_aLNBPower;
-extern QStringList g_aLNBType;
-extern QStringList g_aAudioMode;
-extern QStringList g_aAudioChannel;
+// entry is its code, except for the audio mode (code = index + 1). The
+// tables never change: each is built on its first use.
+namespace values {
+const QStringList &aLNBLow();
+const QStringList &aLNBHigh();
+const QStringList &aDiSEqC();
+const QStringList &aOnOff1();
+const QStringList &aOnOff2();
+const QStringList &aOnOff3();
+const QStringList &aPolarization();
+const QStringList &aLNBPower();
+const QStringList &aLNBType();
+const QStringList &aAudioMode();
+const QStringList &aAudioChannel();
+} // namespace values
 
-// Fills the tables; start-up does it once.
+// Start-up's step that made the tables; they are constant now, so it only
+// says they are there.
 bool BuildValueTables();
 
 // Text to code: the index of the first entry equal to text, else the

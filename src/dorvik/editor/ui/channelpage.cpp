@@ -322,23 +322,16 @@ void ChannelPage::LayoutChannelGrid()
     if (isVisible())
         m_grid->setFocus();
 
-    pagecommands::applyFileGroup(m_host);
     const bool hasRows = model->rowCount() > 0;
     m_cmdAddNew->setEnabled(g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0);
     m_cmdMoveTo->setEnabled(hasRows);
     m_cmdRemove->setEnabled(hasRows);
     m_cmdClear->setEnabled(hasRows);
-    // Only the page on show decides the main window's commands.
+    pagecommands::commandsChanged(m_host);
+    // Only the page on show decides which commands the main window shows.
     if (!isVisibleTo(window()))
         return;
     pagecommands::showCommandsFor(m_host, commands::View::Channel);
-    // One action per command: the toolbar key names the menu item too.
-    pagecommands::enable(m_host, {u"ADD"_s}, m_cmdAddNew->isEnabled());
-    pagecommands::enable(m_host, {u"REMOVE"_s}, m_cmdRemove->isEnabled());
-    pagecommands::enable(m_host, {u"CLEAR"_s}, m_cmdClear->isEnabled());
-    pagecommands::enable(m_host, {u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s, u"CHANNELMANAGER"_s,
-                                  u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s},
-                         m_cmdMoveTo->isEnabled());
     pagecommands::setEditTexts(m_host, u"Add New Channel"_s, u"Remove Channel(s)"_s, u"Clear Channel(s)"_s);
 }
 

@@ -37,7 +37,7 @@ frmAddNewTransport::frmAddNewTransport(QWidget *parent)
             [](const QString &text) { return transponder::AcceptsText(transponder::Frequency, text); }, box));
         box->installEventFilter(this);
     }
-    m_cmbPolarization->addItems(g_aPolarization);
+    m_cmbPolarization->addItems(values::aPolarization());
     m_cmbPolarization->setCurrentIndex(0);
 
     auto *frame = new QGroupBox;

@@ -7,6 +7,10 @@
 #include "networkpage.h"
 #include "pagecommands.h"
 #include "state/documentstate.h"
+#include "store/maintenance.h"
+#include "store/store.h"
+#include "displaygrid.h"
+#include "editor/displaytablemodel.h"
 #include "transponderpage.h"
 #include "widgets/arrowkeyfilter.h"
 #include "widgets/messageboxprompt.h"
@@ -74,6 +78,23 @@ void frmDatabase::setPagesEnabled(bool enabled)
 void frmDatabase::setAddEnabled(bool enabled)
 {
     m_network->addButton()->setEnabled(enabled);
+}
+
+void frmDatabase::fillCommandState(commands::State &state) const
+{
+    const DisplayGrid *grid = m_network->grid();
+    state.view = commands::View::Network;
+    if (currentPage() == 1) {
+        grid = m_transponder->grid();
+        state.view = commands::View::Transponder;
+        state.satelliteSelected = m_transponder->selectedLongitude().has_value();
+    } else if (const ChannelPage *channels = channelPage()) {
+        grid = channels->grid();
+        state.view = commands::View::Channel;
+    }
+    state.rows = grid->displayModel()->rowCount() > 0;
+    state.networks = state.view != commands::View::Network && g_oStore
+        && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0;
 }
 
 void frmDatabase::RefreshNetworkData()

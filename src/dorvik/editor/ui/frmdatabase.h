@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "shell/commandtable.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +34,8 @@ public:
     void setPagesEnabled(bool enabled);
     void setAddEnabled(bool enabled);
     void RefreshNetworkData();
+    // The page on show and its list, as the window's commands follow them.
+    void fillCommandState(commands::State &state) const;
     // Rebuilds what every page shows from the store.
     void activate();
     // The page shown again from the store after Undo or Redo, keeping the

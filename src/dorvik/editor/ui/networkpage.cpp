@@ -169,13 +169,12 @@ void NetworkPage::LayoutNetworkGrid()
         m_grid->setColumnWidth(column, metrics.horizontalAdvance(caption) + kColumns[column].marginTwips / kTwipsPerPixel);
     }
 
-    const bool fileOpen = pagecommands::applyFileGroup(m_host);
+    const bool fileOpen = !g_docs.m_strDBActiveFile.isEmpty();
     m_cmdAddNew->setEnabled(fileOpen);
     const bool hasRows = model->rowCount() > 0;
     m_cmdRemove->setEnabled(hasRows);
     m_cmdClear->setEnabled(hasRows);
-    pagecommands::enable(m_host, {u"ADD"_s}, fileOpen);
-    pagecommands::enable(m_host, {u"REMOVE"_s, u"CLEAR"_s, u"MOVEUP"_s, u"MOVEDOWN"_s, u"MOVETO"_s}, hasRows);
+    pagecommands::commandsChanged(m_host);
     // Shown in the main window, that is, even while the main window itself
     // is not on screen yet.
     const QWidget *database = parentWidget();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pagecommands.h"
 
-#include "state/documentstate.h"
 #include "pagehost.h"
 
 #include <QAction>
@@ -20,13 +19,6 @@ QAction *actionOf(PageHost *host, const QString &key)
 
 } // namespace
 
-void enable(PageHost *host, const QStringList &keys, bool enabled)
-{
-    for (const QString &key : keys)
-        if (QAction *action = actionOf(host, key))
-            action->setEnabled(enabled);
-}
-
 void showCommandsFor(PageHost *host, commands::View view)
 {
     if (host)
@@ -44,12 +36,10 @@ void setText(PageHost *host, const QString &key, const QString &text)
         action->setToolTip(text);
 }
 
-bool applyFileGroup(PageHost *host)
+void commandsChanged(PageHost *host)
 {
-    const bool open = !g_docs.m_strDBActiveFile.isEmpty();
-    enable(host, {u"SAVEAS"_s, u"SORT"_s, u"mnuView_Refresh"_s}, open);
-    enable(host, {u"SAVE"_s}, open && g_bDBModified);
-    return open;
+    if (host)
+        host->updateCommands();
 }
 
 void setEditTexts(PageHost *host, const QString &add, const QString &remove, const QString &clear)

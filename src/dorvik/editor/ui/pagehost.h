@@ -8,8 +8,9 @@
 class QAction;
 
 // What a database page may ask of the window it sits in, handed to the page
-// when it is made: the window's commands (to show, enable and name them for
-// the page on show) and the modified mark of the open document. A page
+// when it is made: the window's commands (to show and name them for the
+// page on show, and to have them enabled again when its list changes) and
+// the modified mark of the open document. A page
 // made without one (a test, a tool) keeps to itself.
 class PageHost {
 public:
@@ -20,6 +21,9 @@ public:
     virtual void setModified(int fileType) = 0;
     // The page on show: the window shows the commands it has.
     virtual void showCommandsFor(commands::View view) = 0;
+    // What the page's list holds has changed: the window enables its
+    // commands again.
+    virtual void updateCommands() = 0;
 
 protected:
     ~PageHost() = default;

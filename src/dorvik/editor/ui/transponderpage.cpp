@@ -210,7 +210,6 @@ void TransponderPage::LayoutTransponderGrid()
             model->setLocked(column, !IsEditable(column));
     }
 
-    pagecommands::applyFileGroup(m_host);
     // A transponder belongs to one satellite: with the root selected there
     // is none to add to or to clear.
     const bool satellite = selectedLongitude().has_value();
@@ -218,13 +217,10 @@ void TransponderPage::LayoutTransponderGrid()
     m_cmdAddnewT->setEnabled(satellite && g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0);
     m_cmdRemT->setEnabled(hasRows);
     m_cmdClearT->setEnabled(hasRows && satellite);
-    // Only the page on show decides the main window's commands.
-    if (isVisibleTo(window())) {
+    // Only the page on show decides which commands the main window shows.
+    if (isVisibleTo(window()))
         pagecommands::showCommandsFor(m_host, commands::View::Transponder);
-        pagecommands::enable(m_host, {u"ADD"_s}, m_cmdAddnewT->isEnabled());
-        pagecommands::enable(m_host, {u"REMOVE"_s}, m_cmdRemT->isEnabled());
-        pagecommands::enable(m_host, {u"CLEAR"_s}, m_cmdClearT->isEnabled());
-    }
+    pagecommands::commandsChanged(m_host);
 }
 
 void TransponderPage::showRowCounter()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchangecommands.h"
+#include "interchangehost.h"
 
 #include "interchange/channelcsv.h"
 #include "channelprint.h"
@@ -12,13 +13,13 @@
 #include "platform/prompt.h"
 #include "platform/wholefile.h"
 #include "state/documentstate.h"
-#include "shell/ui/frmmdimain.h"
 #include "store/store.h"
 #include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QFile>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -56,13 +57,13 @@ QString chooseFile(FileChooser &chooser, FileDialogRequest::Mode mode, const QSt
 
 } // namespace
 
-InterchangeCommands::InterchangeCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser)
-    : QObject(&window)
-    , m_window(window)
+InterchangeCommands::InterchangeCommands(InterchangeHost &host, Prompt &prompt, FileChooser &chooser)
+    : QObject(&host.hostWindow())
+    , m_host(host)
     , m_prompt(prompt)
     , m_chooser(chooser)
 {
-    QAction *exit = window.menuItem(u"mnuFile_Exit"_s);
+    QAction *exit = host.commandAction(u"mnuFile_Exit"_s);
     QMenu *file = nullptr;
     if (exit)
         for (QObject *object : exit->associatedObjects())
@@ -102,14 +103,14 @@ int InterchangeCommands::askListType(const QString &title, bool offerBoth)
     if (offerBoth)
         items << u"TV and Radio"_s;
     bool ok = false;
-    const QString item = QInputDialog::getItem(&m_window, title, u"Channel list:"_s, items, 0, false, &ok);
+    const QString item = QInputDialog::getItem(&m_host.hostWindow(), title, u"Channel list:"_s, items, 0, false, &ok);
     return ok ? int(items.indexOf(item)) : -1;
 }
 
 void InterchangeCommands::changed(const QString &summary, const QString &title)
 {
-    ::SetModified(g_docs.m_DBActiveType ? g_docs.m_DBActiveType : 13);
-    if (frmDatabase *database = m_window.databaseView())
+    m_host.setModified(g_docs.m_DBActiveType ? g_docs.m_DBActiveType : 13);
+    if (frmDatabase *database = m_host.databaseView())
         database->activate();
     m_prompt.information(summary, title);
 }
@@ -143,7 +144,7 @@ void InterchangeCommands::importSatellites()
     if (query.exec(u"SELECT Longitude FROM SatNetwork"_s))
         while (query.next())
             present.insert(query.value(0).toInt());
-    frmImportSatellites dialog(file->satellites, present, &m_window);
+    frmImportSatellites dialog(file->satellites, present, &m_host.hostWindow());
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return;
     interchange::ImportReport report;
@@ -272,7 +273,7 @@ void InterchangeCommands::printChannelList()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, &m_window);
+    QPrintDialog dialog(&printer, &m_host.hostWindow());
     if (dialog.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;

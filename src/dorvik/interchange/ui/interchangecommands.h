@@ -5,8 +5,8 @@
 
 class FileChooser;
 class Prompt;
+class InterchangeHost;
 class QAction;
-class frmMDIMain;
 
 namespace interchange {
 struct ImportReport;
@@ -21,7 +21,7 @@ class InterchangeCommands final : public QObject {
     Q_DISABLE_COPY_MOVE(InterchangeCommands)
 
 public:
-    InterchangeCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser);
+    InterchangeCommands(InterchangeHost &host, Prompt &prompt, FileChooser &chooser);
 
     void importSatellites();
     void importServiceList();
@@ -38,7 +38,7 @@ private:
     // The import's summary: news when it added anything, else a warning.
     void reportImport(const interchange::ImportReport &report, const QString &title);
 
-    frmMDIMain &m_window;
+    InterchangeHost &m_host;
     Prompt &m_prompt;
     FileChooser &m_chooser;
     QList<QAction *> m_actions;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "roundtripcommands.h"
+#include "interchangehost.h"
 
 #include "editor/ui/channelpage.h"
 #include "editor/ui/displaygrid.h"
@@ -13,7 +14,6 @@
 #include "platform/prompt.h"
 #include "state/documentstate.h"
 #include "shell/dump.h"
-#include "shell/ui/frmmdimain.h"
 #include "store/store.h"
 #include "widgets/waitcursor.h"
 
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -56,13 +57,13 @@ bool selectRow(DisplayGrid *grid, const QString &field, int value)
 
 } // namespace
 
-RoundTripCommands::RoundTripCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser)
-    : QObject(&window)
-    , m_window(window)
+RoundTripCommands::RoundTripCommands(InterchangeHost &host, Prompt &prompt, FileChooser &chooser)
+    : QObject(&host.hostWindow())
+    , m_host(host)
     , m_prompt(prompt)
     , m_chooser(chooser)
 {
-    QAction *exit = window.menuItem(u"mnuFile_Exit"_s);
+    QAction *exit = host.commandAction(u"mnuFile_Exit"_s);
     QMenu *file = nullptr;
     if (exit)
         for (QObject *object : exit->associatedObjects())
@@ -148,14 +149,14 @@ void RoundTripCommands::compareWith()
     }
     if (m_compare)
         m_compare->close();
-    m_compare = new frmCompare(path, diff, &m_window);
+    m_compare = new frmCompare(path, diff, &m_host.hostWindow());
     m_compare->setAttribute(Qt::WA_DeleteOnClose);
     m_compare->setWindowFlag(Qt::Tool);
     connect(m_compare, &frmCompare::rowChosen, this, &RoundTripCommands::showInPage);
     // Beside the database window, so both stay in view; over its right
     // part when the screen has no room beside it.
-    const QRect frame = m_window.frameGeometry();
-    const QScreen *screen = m_window.screen();
+    const QRect frame = m_host.hostWindow().frameGeometry();
+    const QScreen *screen = m_host.hostWindow().screen();
     const QRect room = screen ? screen->availableGeometry() : frame;
     int left = frame.right() + 8;
     if (left + m_compare->width() > room.right())
@@ -166,7 +167,7 @@ void RoundTripCommands::compareWith()
 
 void RoundTripCommands::showInPage(const interchange::DiffRow &row)
 {
-    frmDatabase *database = m_window.databaseView();
+    frmDatabase *database = m_host.databaseView();
     if (!database || !m_compare)
         return;
     if (row.change == interchange::DiffRow::Added) {

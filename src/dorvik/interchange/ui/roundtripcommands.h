@@ -7,9 +7,8 @@
 #include "interchange/ui/frmcompare.h"
 
 class FileChooser;
+class InterchangeHost;
 class Prompt;
-
-class frmMDIMain;
 
 namespace interchange {
 struct DiffRow;
@@ -23,7 +22,7 @@ class RoundTripCommands final : public QObject {
     Q_DISABLE_COPY_MOVE(RoundTripCommands)
 
 public:
-    RoundTripCommands(frmMDIMain &window, Prompt &prompt, FileChooser &chooser);
+    RoundTripCommands(InterchangeHost &host, Prompt &prompt, FileChooser &chooser);
 
     void exportForReceivers();
     void compareWith();
@@ -36,7 +35,7 @@ private:
     // database window.
     void showInPage(const interchange::DiffRow &row);
 
-    frmMDIMain &m_window;
+    InterchangeHost &m_host;
     Prompt &m_prompt;
     FileChooser &m_chooser;
     QPointer<frmCompare> m_compare;

@@ -232,9 +232,7 @@ void LinkCommands::showLinked()
     for (QAction *action : {m_window.commandAction(u"DISCONNECT"_s)})
         if (action)
             action->setVisible(true);
-    for (QAction *action : {m_window.commandAction(u"CONNECT"_s), m_window.commandAction(u"CONFIG"_s)})
-        if (action)
-            action->setEnabled(false);
+    m_window.updateCommands();
     m_watch.start();
 }
 
@@ -245,9 +243,7 @@ void LinkCommands::showUnlinked()
     for (QAction *action : {m_window.commandAction(u"DISCONNECT"_s)})
         if (action)
             action->setVisible(false);
-    for (QAction *action : {m_window.commandAction(u"CONNECT"_s), m_window.commandAction(u"CONFIG"_s)})
-        if (action)
-            action->setEnabled(true);
+    m_window.updateCommands();
     m_window.showReceiverInformation(true);
     // The caption of the tab shown, now without the receiver.
     m_window.hostWindow().setWindowTitle(g_strCaption);

@@ -24,6 +24,8 @@ public:
     virtual bool ConfirmSaveChanges() = 0;
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
     virtual QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension) = 0;
+    // The link came up or went down: the window enables its commands again.
+    virtual void updateCommands() = 0;
     // The receiver information view shows the link's state again; select
     // brings its tab up as well.
     virtual void showReceiverInformation(bool select) = 0;

@@ -4,13 +4,12 @@
 #include "container/datablock.h"
 #include "container/qmrdb.h"
 #include "frmlogo.h"
+#include "picturehost.h"
 #include "frmwpaper.h"
 #include "pictures/mpegstill.h"
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
-#include "shell/ui/documentcommands.h"
 #include "state/documentstate.h"
-#include "shell/ui/frmmdimain.h"
 #include "ssu/ssuheader.h"
 
 #include <QFile>
@@ -115,18 +114,20 @@ int logoBanks()
 
 } // namespace
 
-void ConnectPictures(DocumentCommands &commands, frmMDIMain &main, Prompt &prompt, FileChooser &chooser)
+PictureHooks ConnectPictures(PictureHost &host, Prompt &prompt, FileChooser &chooser)
 {
-    main.wallpaperView()->setDialogs(prompt, chooser);
-    main.logoView()->setDialogs(prompt, chooser);
-    commands.showPicturePreview = [&main, &prompt](const QString &data, int kind) {
-        return kind == ssu::Wallpaper ? main.wallpaperView()->showPreview(data, prompt)
-                                      : main.logoView()->showPreview(data, kind, prompt);
+    host.wallpaperView()->setDialogs(prompt, chooser);
+    host.logoView()->setDialogs(prompt, chooser);
+    PictureHooks hooks;
+    hooks.showPreview = [&host, &prompt](const QString &data, int kind) {
+        return kind == ssu::Wallpaper ? host.wallpaperView()->showPreview(data, prompt)
+                                      : host.logoView()->showPreview(data, kind, prompt);
     };
     // Save and Save As work on the document of the shown tab.
-    commands.transformPicture = [&main](const QString &picture) {
-        return main.shownTab() == frmMDIMain::WallpaperTab
-            ? main.wallpaperView()->transformPicture(picture, PictureBudget(kWallpaperBanks))
-            : main.logoView()->transformPicture(picture, PictureBudget(logoBanks()));
+    hooks.transform = [&host](const QString &picture) {
+        return host.wallpaperShown()
+            ? host.wallpaperView()->transformPicture(picture, PictureBudget(kWallpaperBanks))
+            : host.logoView()->transformPicture(picture, PictureBudget(logoBanks()));
     };
+    return hooks;
 }

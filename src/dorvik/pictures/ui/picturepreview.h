@@ -6,12 +6,12 @@
 
 #include <optional>
 
-class DocumentCommands;
 class FileChooser;
+class PictureHost;
 class Prompt;
 class QLabel;
 class QProgressBar;
-class frmMDIMain;
+struct PictureHooks;
 
 // The file dialog filters of "Select File".
 inline constexpr char16_t kPictureFilter[] = u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg";
@@ -45,7 +45,7 @@ bool ShowPicturePreview(const QString &data, QLabel &box, Prompt &prompt, QProgr
 // the verified block around the data.
 qint64 PictureBudget(int banks);
 
-// Plugs the picture support into the main window's views and the document
-// commands: the views' file dialogs and messages, the preview after Open and
-// the conversion at Save.
-void ConnectPictures(DocumentCommands &commands, frmMDIMain &main, Prompt &prompt, FileChooser &chooser);
+// Plugs the picture support into the host's views (their file dialogs and
+// messages) and gives the document commands' picture steps: the preview
+// after Open and the conversion at Save.
+PictureHooks ConnectPictures(PictureHost &host, Prompt &prompt, FileChooser &chooser);

@@ -146,10 +146,6 @@ void DocumentCommands::openWallpaper(const QString &file)
     g_docs.m_ActiveType = g_CurFileType = ssu::Wallpaper;
     if (showPicturePreview && !showPicturePreview(data, ssu::Wallpaper))
         return fail(QString());
-    m_main.button(u"SAVE"_s)->setEnabled(false);
-    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(false);
-    m_main.button(u"SAVEAS"_s)->setEnabled(true);
-    m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(true);
     m_main.DisplayProcessingMsg(false);
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Opened"_s);
@@ -178,8 +174,6 @@ void DocumentCommands::openLogo(const QString &file, int kind)
     if (showPicturePreview && !showPicturePreview(data, kind))
         return fail(QString());
     m_main.DisplayProcessingMsg(false);
-    m_main.button(u"SAVEAS"_s)->setEnabled(true);
-    m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(true);
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Opened"_s);
 }
@@ -333,8 +327,7 @@ bool DocumentCommands::UpdateDefDatabaseFile(const QString &records, const QStri
 
 void DocumentCommands::saved(const QString &file)
 {
-    m_main.button(u"SAVE"_s)->setEnabled(false);
-    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(false);
+    m_main.updateCommands();
     m_main.setStatusText(file + u" Saved"_s);
 }
 

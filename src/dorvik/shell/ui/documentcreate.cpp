@@ -101,13 +101,7 @@ void DocumentCommands::CreateNewFile(const QString &file)
     default:
         return;
     }
-    const bool database = kind == ssu::Database || kind == ssu::DefaultDatabase;
-    m_main.button(u"SAVE"_s)->setEnabled(database);
-    m_main.menuItem(u"mnuFile_Save"_s)->setEnabled(database);
-    if (!database) {
-        m_main.button(u"SAVEAS"_s)->setEnabled(false);
-        m_main.menuItem(u"mnuFile_SaveAs"_s)->setEnabled(false);
-    }
+    m_main.updateCommands();
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Created"_s);
 }

@@ -88,13 +88,10 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent)
     // Nothing open yet: the commands of the receiver information.
     showCommandsFor(commands::View::StbInfo);
     connectCommands();
-    connect(m_logo, &frmLogo::subTabChanged, this, [this] { updateLogoSaveAs(); });
+    connect(m_logo, &frmLogo::subTabChanged, this, &frmMDIMain::updateCommands);
     connect(m_wallpaper, &frmWPaper::modified, this, &frmMDIMain::SetModified);
     connect(m_logo, &frmLogo::modified, this, &frmMDIMain::SetModified);
 
-    // Nothing is open yet: nothing to save.
-    setSaveEnabled(false);
-    setSaveAsEnabled(false);
     selectTab(StbInfoTab);
     resize(1100, 760);
 }
@@ -346,7 +343,7 @@ void frmMDIMain::connectCommands()
     both(QString(), u"mnuEdit_RenumberFrom"_s, [db] { db->renumberFrom(); });
     both(QString(), u"mnuEdit_Undo"_s, [this] { undoEdit(); });
     both(QString(), u"mnuEdit_Redo"_s, [this] { redoEdit(); });
-    updateUndoActions();
+    updateCommands();
 }
 
 void frmMDIMain::showAbout()

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "editor/ui/pagehost.h"
+#include "interchange/ui/interchangehost.h"
 #include "link/ui/linkhost.h"
+#include "pictures/ui/picturehost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -28,7 +30,11 @@ class frmWPaper;
 // (receiver information, wallpaper, logo, database); the toolbar and menus
 // act on the view shown, and their visibility and enabling follow it.
 // Commands of later parts plug in through the hooks below.
-class frmMDIMain final : public QMainWindow, public LinkHost, private PageHost {
+class frmMDIMain final : public QMainWindow,
+                         public LinkHost,
+                         public InterchangeHost,
+                         public PictureHost,
+                         private PageHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMDIMain)
 
@@ -89,6 +95,11 @@ public:
     void DB_Initialize(bool bSaveEnable);
 
     void setStatusText(const QString &text) override;
+    // Enables the commands as the command table says for the state the
+    // window and its documents are in now; whatever changes that state calls
+    // it (the pages and the link through their hosts).
+    void updateCommands() override;
+    commands::State commandState() const;
     // What the link and transfer commands ask of the window.
     QMainWindow &hostWindow() override { return *this; }
     void showReceiverInformation(bool select) override;
@@ -107,15 +118,17 @@ public:
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
     frmSTBInfoS *stbInfoView() const { return m_stbInfo; }
-    frmWPaper *wallpaperView() const { return m_wallpaper; }
-    frmLogo *logoView() const { return m_logo; }
-    frmDatabase *databaseView() const { return m_database; }
+    frmWPaper *wallpaperView() const override { return m_wallpaper; }
+    frmLogo *logoView() const override { return m_logo; }
+    frmDatabase *databaseView() const override { return m_database; }
+    bool wallpaperShown() const override { return m_lastTab == WallpaperTab; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // What the database pages ask of the window (with commandAction above).
+    // What the database pages and the interchange commands ask of the
+    // window (with commandAction above).
     void setModified(int fileType) override { SetModified(fileType); }
     // Shows and hides the commands as view shows them.
     void showCommandsFor(commands::View view) override;
@@ -130,16 +143,14 @@ private:
     void connectCommands();
     void tabClicked(int index);
     void showView(int tab);
-    void setSaveEnabled(bool enabled);
-    void setSaveAsEnabled(bool enabled);
-    void updateLogoSaveAs();
     void showAbout();
     void showConfiguration();
     void showRecentFiles();
     void keepPlacement();
     UndoHistory *undoHistory();
     void replayEdit(bool back);
-    void updateUndoActions();
+    // back: an edit to undo; else one to redo.
+    bool canUndo(bool back) const;
     static QString settingsNotWritten();
 
     Prompt &m_prompt;

@@ -35,14 +35,46 @@ const QString kProgramTitle = u"Quillmar DB Tool"_s;
 
 } // namespace
 
-void frmMDIMain::setSaveEnabled(bool enabled)
+commands::State frmMDIMain::commandState() const
 {
-    m_buttons.value(u"SAVE"_s)->setEnabled(enabled); // and its menu item, the same action
+    commands::State state;
+    // The processing message's lock; the link's own lock leaves the
+    // commands as they are and locks the toolbar and menus instead.
+    state.busy = m_processing != nullptr;
+    state.linked = g_bLinked;
+    state.canUndo = canUndo(true);
+    state.canRedo = canUndo(false);
+    state.wallpaperModified = g_bWPModified;
+    state.logoModified = g_bLGModified;
+    state.databaseModified = g_bDBModified;
+    // The view coming up, also while it is being set up.
+    switch (m_views->currentIndex()) {
+    case WallpaperTab:
+        state.view = commands::View::Wallpaper;
+        state.documentOpen = !g_docs.m_strWPActiveFile.isEmpty();
+        state.pictureReady = m_wallpaper->hasChosenPicture() || (m_wallpaper->previewVisible() && state.documentOpen);
+        break;
+    case LogoTab:
+        state.view = commands::View::Logo;
+        state.documentOpen = !g_docs.m_strLGActiveFile.isEmpty();
+        state.pictureReady = state.documentOpen && m_logo->shownTabHasPicture();
+        break;
+    case DatabaseTab:
+        m_database->fillCommandState(state);
+        state.documentOpen = !g_docs.m_strDBActiveFile.isEmpty();
+        break;
+    default:
+        break;
+    }
+    return state;
 }
 
-void frmMDIMain::setSaveAsEnabled(bool enabled)
+void frmMDIMain::updateCommands()
 {
-    m_buttons.value(u"SAVEAS"_s)->setEnabled(enabled);
+    const QSet<commands::Command> enabled = commands::Enabled(commandState());
+    for (const commands::CommandEntry &entry : commands::table())
+        if (QAction *action = entry.button.isEmpty() ? m_menuItems.value(entry.menuItem) : m_buttons.value(entry.button))
+            action->setEnabled(enabled.contains(entry.command));
 }
 
 void frmMDIMain::selectTab(int tab)
@@ -129,6 +161,7 @@ void frmMDIMain::STBInfo_Initialize()
 {
     showCommandsFor(commands::View::StbInfo);
     m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
+    updateCommands();
 }
 
 void frmMDIMain::WP_Initialize()
@@ -136,10 +169,7 @@ void frmMDIMain::WP_Initialize()
     showCommandsFor(commands::View::Wallpaper);
     m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Wallpaper to a FLASH bank file..."_s);
-    if (!g_bWPModified)
-        setSaveEnabled(false);
-    setSaveAsEnabled(m_wallpaper->hasChosenPicture()
-                     || (m_wallpaper->previewVisible() && !g_docs.m_strWPActiveFile.isEmpty()));
+    updateCommands();
 }
 
 void frmMDIMain::Logo_Initialize()
@@ -147,14 +177,7 @@ void frmMDIMain::Logo_Initialize()
     showCommandsFor(commands::View::Logo);
     m_buttons.value(u"OPEN"_s)->setToolTip(u"Open File..."_s);
     m_buttons.value(u"SAVE"_s)->setToolTip(u"Save Logo to a FLASH bank file..."_s);
-    if (!g_bLGModified)
-        setSaveEnabled(false);
-    updateLogoSaveAs();
-}
-
-void frmMDIMain::updateLogoSaveAs()
-{
-    setSaveAsEnabled(!g_docs.m_strLGActiveFile.isEmpty() && m_logo->shownTabHasPicture());
+    updateCommands();
 }
 
 void frmMDIMain::DB_Initialize(bool bSaveEnable)
@@ -166,10 +189,10 @@ void frmMDIMain::DB_Initialize(bool bSaveEnable)
     m_menuItems.value(u"mnuEdit_Add"_s)->setText(u"Add &New Network"_s);
     m_menuItems.value(u"mnuEdit_Remove"_s)->setText(u"&Remove Network(s)"_s);
     m_menuItems.value(u"mnuEdit_RemoveAll"_s)->setText(u"&Clear Networks"_s);
-    if (!bSaveEnable) {
-        setSaveEnabled(false);
-        setSaveAsEnabled(false);
-    }
+    // Save and Save As follow the document (bSaveEnable false: it is being
+    // cleared, and they go off with it).
+    Q_UNUSED(bSaveEnable);
+    updateCommands();
 }
 
 void frmMDIMain::SetModified(int fileType)
@@ -178,25 +201,21 @@ void frmMDIMain::SetModified(int fileType)
     case 13:
     case 8:
         g_bDBModified = true;
-        setSaveEnabled(true);
-        if (UndoHistory *history = undoHistory(); history && history->checkpoint())
-            updateUndoActions();
+        if (UndoHistory *history = undoHistory())
+            history->checkpoint();
         break;
     case 4:
         g_bWPModified = true;
-        setSaveEnabled(true);
-        setSaveAsEnabled(true);
         break;
     case 5:
     case 6:
     case 7:
         g_bLGModified = true;
-        setSaveEnabled(true);
-        setSaveAsEnabled(true);
         break;
     default:
-        break;
+        return;
     }
+    updateCommands();
 }
 
 bool frmMDIMain::ConfirmSaveChanges()
@@ -235,6 +254,7 @@ bool frmMDIMain::ConfirmSaveChanges()
         (this->*q->discard)();
     }
     *q->flag = false;
+    updateCommands();
     return true;
 }
 
@@ -242,16 +262,14 @@ void frmMDIMain::ClearWallpaperDoc()
 {
     m_wallpaper->clearDocument();
     g_docs.m_strWPActiveFile.clear();
-    setSaveEnabled(false);
-    setSaveAsEnabled(false);
+    updateCommands();
 }
 
 void frmMDIMain::ClearLogoDoc()
 {
     m_logo->clearDocument();
     g_docs.m_strLGActiveFile.clear();
-    setSaveEnabled(false);
-    setSaveAsEnabled(false);
+    updateCommands();
 }
 
 void frmMDIMain::ClearDatabaseDoc()
@@ -267,9 +285,8 @@ void frmMDIMain::ClearDatabaseDoc()
         DB_Initialize(false);
     }
     m_database->selectPage(0);
-    setSaveEnabled(false);
-    setSaveAsEnabled(false);
     g_docs.m_strDBActiveFile.clear();
+    updateCommands();
 }
 
 void frmMDIMain::PrepareWallpaperDoc()
@@ -291,14 +308,14 @@ void frmMDIMain::PrepareDatabaseDoc()
             m_prompt.warning(failed->text(), u"WARNING!!"_s);
     }
     m_database->setAddEnabled(true);
-    setSaveAsEnabled(true);
+    updateCommands();
 }
 
 void frmMDIMain::AbandonDatabaseDoc()
 {
     m_database->setAddEnabled(false);
-    setSaveAsEnabled(false);
     g_docs.m_strDBActiveFile.clear();
+    updateCommands();
 }
 
 QString frmMDIMain::ShowFileDialog(const QString &mode, const QString &name, const QString &extension)
@@ -345,6 +362,7 @@ void frmMDIMain::DisplayProcessingMsg(bool bShow)
         menu->setEnabled(!bShow);
     m_toolbar->setEnabled(!bShow);
     m_tabDvbs->setEnabled(!bShow);
+    updateCommands();
     if (bShow)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else if (QApplication::overrideCursor())

@@ -26,14 +26,14 @@ void frmMDIMain::startUndoHistory(bool matchesFile)
         if (SqlStatus failed = history->start(matchesFile))
             // Editing goes on; only the way back is missing.
             m_prompt.warning(u"Undo is not available for this database.\n"_s + failed->text(), u"WARNING!!"_s);
-    updateUndoActions();
+    updateCommands();
 }
 
 void frmMDIMain::stopUndoHistory()
 {
     if (UndoHistory *history = undoHistory())
         history->stop();
-    updateUndoActions();
+    updateCommands();
 }
 
 void frmMDIMain::undoEdit()
@@ -59,17 +59,13 @@ void frmMDIMain::replayEdit(bool back)
     if (failed)
         m_prompt.warning(failed->text(), back ? u"Undo"_s : u"Redo"_s);
     g_bDBModified = !history->matchesFile();
-    setSaveEnabled(g_bDBModified);
     m_database->reloadKeepingPlace();
-    updateUndoActions();
+    updateCommands();
 }
 
-void frmMDIMain::updateUndoActions()
+bool frmMDIMain::canUndo(bool back) const
 {
     const UndoHistory *history = m_history && g_oStore && &m_history->store() == g_oStore.get() ? m_history.get()
                                                                                                : nullptr;
-    if (QAction *undo = m_menuItems.value(u"mnuEdit_Undo"_s))
-        undo->setEnabled(history && history->canUndo());
-    if (QAction *redo = m_menuItems.value(u"mnuEdit_Redo"_s))
-        redo->setEnabled(history && history->canRedo());
+    return history && (back ? history->canUndo() : history->canRedo());
 }
