@@ -35,6 +35,10 @@ enum class Command {
     FieldOrder,
     Refresh,
     About,
+    VerifyAfterWriting,
+    BackupReceiver,
+    RestoreReceiver,
+    TransferLog,
 };
 
 struct CommandEntry {
