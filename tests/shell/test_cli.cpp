@@ -179,6 +179,19 @@ void TestCli::commands_data()
     QTest::newRow("two FILEs") << QStringList{u"info"_s, dir + u"db.ssu"_s, dir + u"default.ssu"_s} << 2
                                << QByteArray() << "dorvik: one FILE at a time\n"_ba;
 
+    QTest::newRow("backup: no folder") << QStringList{u"backup"_s, u"--port"_s, u"/dev/null"_s} << 2 << QByteArray()
+                                       << "dorvik: backup needs -o DIR and nothing more\n"_ba;
+    QTest::newRow("restore: --resume") << QStringList{u"restore"_s, dir, u"--port"_s, u"/dev/null"_s, u"--resume"_s}
+                                       << 2 << QByteArray() << "dorvik: -o and --resume go with backup\n"_ba;
+    QTest::newRow("restore: --only without KIND")
+        << QStringList{u"restore"_s, dir, u"--only"_s, u"--port"_s, u"/dev/null"_s} << 2 << QByteArray()
+        << "dorvik: --only needs one KIND or more\n"_ba;
+    // Refused before any port is opened.
+    QTest::newRow("restore: no backup there")
+        << QStringList{u"restore"_s, dir, u"--port"_s, u"/dev/null"_s} << 1 << QByteArray()
+        << "The backup in "_ba + QDir::toNativeSeparators(QDir(dir).absolutePath()).toLocal8Bit()
+               + " cannot be restored: its manifest cannot be read ("_ba;
+
     const QStringList texts = {u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s, u"--model"_s, u"pelorine"_s,
                                 u"--version"_s, u"0.01a"_s};
     QTest::newRow("new: unknown KIND") << QStringList{u"new"_s, u"logo"_s, dir + u"x.ssu"_s} << 2 << QByteArray()

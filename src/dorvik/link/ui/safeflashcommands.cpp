@@ -51,6 +51,26 @@ private:
     Prompt &m_inner;
 };
 
+// Each part ends with its verdict ("Update Success!", "Verified: ..."),
+// which would ask for a click after every part. Boxes that only inform are
+// held back, and the last one, the summary of a run that went through, is
+// shown when the run ends; warnings, errors and questions go through at once.
+class HeldInformation final : public Prompt {
+public:
+    explicit HeldInformation(Prompt &inner) : m_inner(inner) {}
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        if (message.icon != prompt::Icon::Information || message.buttons != prompt::Buttons::Ok)
+            return m_inner.ask(message);
+        held = message;
+        return prompt::Answer::Ok;
+    }
+    std::optional<prompt::Message> held;
+
+private:
+    Prompt &m_inner;
+};
+
 } // namespace
 
 SafeFlashCommands::SafeFlashCommands(LinkHost &window, Prompt &prompt, QString settingsFile, QString logFile)
@@ -143,7 +163,8 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
 
     const SerialSettings settings = SerialSettings::parse(g_strCommSettings).value_or(SerialSettings{});
     const QString portName = CommPortName();
-    UiThreadPrompt prompt(shown, this);
+    UiThreadPrompt toWindow(shown, this);
+    HeldInformation prompt(toWindow);
     // The part on show, and its kilobytes as the engine reports them.
     const auto step = [&progress](int index, int count, const QString &text) {
         QMetaObject::invokeMethod(
@@ -174,6 +195,8 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
         return work(link, step);
     });
     progress.close();
+    if (done && prompt.held)
+        shown.ask(*prompt.held);
     return done;
 }
 
