@@ -4,7 +4,11 @@
 // bytes a second), on virtual time. The figure is the file's bytes over what
 // the line could carry in the time the transfer took, request to verdict.
 // 1K-XModem cannot pass 1024 / 1030 (block framing and the ACK): 99.4%.
+// A backup of the whole default receiver (every part its layout names, one
+// request each) must stay within 2% of the time its files' bytes need.
 #include "linksupport.h"
+
+#include "link/backup.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -18,6 +22,7 @@ namespace {
 
 constexpr int kBanks = 16; // 1 MB of flash
 constexpr double kTarget = 0.97;
+constexpr double kBackupTarget = 0.98;
 
 // The default receiver with a first application of exactly 1 MB.
 STBInfo benchReceiver()
@@ -34,12 +39,12 @@ struct Figure {
     bool ok = false;
 };
 
-void report(const char *what, const Figure &f)
+void report(const char *what, const Figure &f, double target = kTarget)
 {
     const double capacity = f.lineSeconds * stbsim::PacedLine::k115200Baud8N1;
     const double use = capacity > 0 ? f.bytes / capacity : 0;
     std::printf("%-8s %8lld bytes in %7.2f s of line time: %5.1f%% of the line (target %.0f%%)%s; %.2f s to run\n",
-                what, static_cast<long long>(f.bytes), f.lineSeconds, use * 100, kTarget * 100,
+                what, static_cast<long long>(f.bytes), f.lineSeconds, use * 100, target * 100,
                 f.ok ? "" : ", TRANSFER FAILED", f.wallSeconds);
 }
 
@@ -73,9 +78,35 @@ Figure benchReceive(const QString &folder)
             t.delivered};
 }
 
-bool met(const Figure &f)
+// Every part of the default receiver read into a backup folder over one
+// link: the bytes are those of the files the backup holds.
+Figure benchBackup(const QString &folder)
 {
-    return f.ok && f.bytes >= f.lineSeconds * stbsim::PacedLine::k115200Baud8N1 * kTarget;
+    const STBInfo info = defaultReceiver();
+    stbsim::VirtualReceiver receiver(info);
+    receiver.flash() = bench::pattern(receiver.flash().size(), 11);
+    stbsim::PacedLine line(receiver);
+    bench::wake(line);
+    bench::MessageLog prompt;
+    std::atomic_bool cancelled{false};
+    flashpart::Link link{line, line, prompt, cancelled, u"sim"_s, SerialSettings{}, {}};
+    const QString dir = folder + u"/backup"_s;
+    const qint64 start = line.nowNs();
+    const auto wall = std::chrono::steady_clock::now();
+    const backup::Result result = backup::run(link, info, dir, false);
+    Figure f{0, double(line.nowNs() - start) / 1e9, since(wall), result == backup::Result::Done};
+    for (const backupset::Part &part : backupset::partsOf(info)) {
+        const QByteArray expected = stbsim::flashFile(info, receiver.flash(), part.fileType, part.bank);
+        QFile file(dir + u'/' + backupset::fileNameOf(part));
+        f.ok = f.ok && file.open(QIODevice::ReadOnly) && file.readAll() == expected;
+        f.bytes += expected.size();
+    }
+    return f;
+}
+
+bool met(const Figure &f, double target = kTarget)
+{
+    return f.ok && f.bytes >= f.lineSeconds * stbsim::PacedLine::k115200Baud8N1 * target;
 }
 
 } // namespace
@@ -90,5 +121,7 @@ int main(int argc, char *argv[])
     report("send", sent);
     const Figure received = benchReceive(folder.path());
     report("receive", received);
-    return met(sent) && met(received) ? 0 : 1;
+    const Figure backedUp = benchBackup(folder.path());
+    report("backup", backedUp, kBackupTarget);
+    return met(sent) && met(received) && met(backedUp, kBackupTarget) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "link/serialsettings.h"
 #include "state/stbinfo.h"
 #include "link/ui/transfercommands.h"
+#include "link/verify.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
 #include "state/documentstate.h"
@@ -301,6 +302,9 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     if (damaged)
         file[100] = static_cast<char>(file.at(100) ^ 1);
     testsupport::writeFile(path, file);
+    // The read-back after the write has tests of its own.
+    g_strIniPath = app.folder() + u"dur32.ini"_s;
+    QVERIFY(verify::setAfterWriting(g_strIniPath, false));
 
     transfertest::FakeClock clock;
     std::atomic_bool peerCancel{false};

@@ -50,6 +50,16 @@ QByteArray ssuFile(int type, int banks = 1)
     return file;
 }
 
+// A whole flash of 64 banks as one file, its bytes drawn from seed.
+QByteArray wholeFlash(quint32 seed)
+{
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    whole.replace(ssu::kHeaderSize, 64 * ssu::kBankSize, testsupport::patternBytes(64 * ssu::kBankSize, seed));
+    ssu::writeCrc(whole);
+    return whole;
+}
+
 // The real program, where there is no display.
 void startDorvik(QProcess &dorvik, const QStringList &arguments)
 {
@@ -107,6 +117,7 @@ private Q_SLOTS:
     void verifyAndLog();
     void retriesLogged_data();
     void retriesLogged();
+    void backupAndRestore();
     void busyPort();
     void interrupted_data();
     void interrupted();
@@ -167,6 +178,19 @@ void TestCli::commands_data()
     QTest::newRow("no FILE") << QStringList{u"check"_s} << 2 << QByteArray() << "dorvik: no FILE given\n"_ba;
     QTest::newRow("two FILEs") << QStringList{u"info"_s, dir + u"db.ssu"_s, dir + u"default.ssu"_s} << 2
                                << QByteArray() << "dorvik: one FILE at a time\n"_ba;
+
+    QTest::newRow("backup: no folder") << QStringList{u"backup"_s, u"--port"_s, u"/dev/null"_s} << 2 << QByteArray()
+                                       << "dorvik: backup needs -o DIR and nothing more\n"_ba;
+    QTest::newRow("restore: --resume") << QStringList{u"restore"_s, dir, u"--port"_s, u"/dev/null"_s, u"--resume"_s}
+                                       << 2 << QByteArray() << "dorvik: -o and --resume go with backup\n"_ba;
+    QTest::newRow("restore: --only without KIND")
+        << QStringList{u"restore"_s, dir, u"--only"_s, u"--port"_s, u"/dev/null"_s} << 2 << QByteArray()
+        << "dorvik: --only needs one KIND or more\n"_ba;
+    // Refused before any port is opened.
+    QTest::newRow("restore: no backup there")
+        << QStringList{u"restore"_s, dir, u"--port"_s, u"/dev/null"_s} << 1 << QByteArray()
+        << "The backup in "_ba + QDir::toNativeSeparators(QDir(dir).absolutePath()).toLocal8Bit()
+               + " cannot be restored: its manifest cannot be read ("_ba;
 
     const QStringList texts = {u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s, u"--model"_s, u"pelorine"_s,
                                 u"--version"_s, u"0.01a"_s};
@@ -548,6 +572,54 @@ void TestCli::verifyAndLog()
                                 + "  quillmar / 731 / pelorine / 0.01a  "_ba + device.toLocal8Bit() + "  "_ba
                                 + file.toLocal8Bit() + " (CRC "_ba + crc + ")  "_ba + message;
     QVERIFY2(lines.last().endsWith(expected), lines.last().constData());
+}
+
+// The real program and the virtual receiver on a pseudo-terminal: a
+// backup, the flash overwritten, the backup written back (the loader by
+// name), and the whole flash read out as it was backed up.
+void TestCli::backupAndRestore()
+{
+    STBSIM_OR_SKIP();
+    const QString dir = m_dir->folder();
+    const QByteArray before = wholeFlash(11);
+    testsupport::writeFile(dir + u"before.ssu"_s, before);
+    testsupport::writeFile(dir + u"after.ssu"_s, wholeFlash(12));
+    Simulator simulator;
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
+    const QString backupDir = dir + u"receiver-backup"_s;
+
+    const auto dorvikRun = [&device](QStringList arguments) {
+        arguments << u"--port"_s << device;
+        QProcess dorvik;
+        startDorvik(dorvik, arguments);
+        if (!dorvik.waitForFinished(300000))
+            return std::pair{-1, QByteArray("did not end")};
+        return std::pair{dorvik.exitCode(), dorvik.readAllStandardError()};
+    };
+    const QList<std::pair<QStringList, QByteArray>> steps = {
+        {{u"send"_s, dir + u"before.ssu"_s}, "Update Success!\n"},
+        {{u"backup"_s, u"-o"_s, backupDir}, "Backup done: 26 parts of the receiver's flash in "},
+        {{u"send"_s, dir + u"after.ssu"_s}, "Update Success!\n"},
+        {{u"restore"_s, backupDir, u"--verify"_s}, "Restore done: 21 parts written and verified.\n"},
+        {{u"restore"_s, backupDir, u"--only"_s, u"loader"_s}, "Restore done: 1 part written.\n"},
+        {{u"receive"_s, u"all"_s, u"-o"_s, dir + u"restored.ssu"_s}, ""},
+    };
+    for (const auto &[arguments, message] : steps) {
+        const auto [code, stdErr] = dorvikRun(arguments);
+        QVERIFY2(code == 0 && stdErr.contains(message), (arguments.join(u' ') + u": "_s
+                                                         + QString::fromLocal8Bit(stdErr)).toLocal8Bit().constData());
+    }
+    QVERIFY(QFileInfo::exists(backupDir + u"/manifest.json"_s));
+    const QByteArray restored = testsupport::readFile(dir + u"restored.ssu"_s);
+    QVERIFY(restored.mid(ssu::kHeaderSize, 64 * ssu::kBankSize) == before.mid(ssu::kHeaderSize, 64 * ssu::kBankSize));
+
+    QProcess log;
+    startDorvik(log, {u"log"_s});
+    QVERIFY(log.waitForFinished(30000));
+    const QByteArray lines = log.readAllStandardOutput();
+    QVERIFY2(lines.contains("  backup  done  quillmar / 731 / pelorine / 0.01a  "), lines.constData());
+    QVERIFY2(lines.contains("  restore  done  quillmar / 731 / pelorine / 0.01a  "), lines.constData());
 }
 
 void TestCli::retriesLogged_data()

@@ -31,6 +31,8 @@ KnobOptions::KnobOptions(QCommandLineParser &parser)
     add(parser, u"silent"_s, u"Hear everything, answer nothing."_s, &Knobs::silent);
     add(parser, u"silent-in-transfer"_s, u"Accept a transfer request, then say nothing more."_s,
         &Knobs::silentInTransfer);
+    add(parser, u"gone-after-requests"_s, u"Hear N transfer requests, then go quiet for good."_s,
+        &Knobs::goneAfterRequests);
     add(parser, u"noise"_s, u"Chance (0 to 1) of each byte on the line getting a bit flipped."_s, &Knobs::noise);
     add(parser, u"loss"_s, u"Chance (0 to 1) of each byte on the line being lost."_s, &Knobs::loss);
     add(parser, u"dropout"_s, u"Chance (0 to 1) of each byte on the line being the last before it goes dead."_s,

@@ -155,7 +155,7 @@ std::optional<std::uint8_t> VirtualReceiver::onLine(std::uint8_t byte)
 
 void VirtualReceiver::send(QByteArrayView bytes)
 {
-    if (m_knobs.silent || (m_knobs.silentInTransfer && m_state == State::Transfer))
+    if (m_knobs.silent || m_gone || (m_knobs.silentInTransfer && m_state == State::Transfer))
         return;
     for (const char c : bytes)
         if (const std::optional<std::uint8_t> byte = onLine(static_cast<std::uint8_t>(c)))

@@ -96,6 +96,10 @@ public:
         int busyIntervalMs = 100;
         // Accepts a request, then says nothing more.
         bool silentInTransfer = false;
+        // Hears this many transfer requests, then goes quiet for good, as a
+        // receiver switched off or unplugged in the middle of a long job
+        // (-1: never).
+        int goneAfterRequests = -1;
         // The chance of each byte on the line, either way, being lost.
         double loss = 0;
         // The chance of each byte on the line, either way, being the last
@@ -188,6 +192,8 @@ private:
     void beginSendRequest(const QByteArray &header60);
     // Type 0: the tool asks for part of the flash.
     void beginReceiveRequest(const QByteArray &request60);
+    // Counts a request against goneAfterRequests; true when it goes unheard.
+    bool goneBeforeRequest();
     bool requestNakked();
     void onTransferByte(std::uint8_t byte);
     void takeBlockBytes();
@@ -251,6 +257,8 @@ private:
     int m_flippedBytes = 0;
     int m_dropouts = 0;
     qint64 m_deadUntil = 0;
+    int m_requestsHeard = 0;
+    bool m_gone = false;
 };
 
 } // namespace stbsim

@@ -55,9 +55,18 @@ void VirtualReceiver::endTransfer()
     m_garbledResent = false;
 }
 
+bool VirtualReceiver::goneBeforeRequest()
+{
+    if (m_knobs.goneAfterRequests >= 0 && m_requestsHeard++ >= m_knobs.goneAfterRequests)
+        m_gone = true;
+    return m_gone;
+}
+
 void VirtualReceiver::beginSendRequest(const QByteArray &header60)
 {
     endTransfer(); // a request sent again starts the exchange over
+    if (goneBeforeRequest())
+        return;
     if (requestNakked())
         return;
     const QString why = m_knobs.refuseRequests ? u"told to refuse requests"_s : refusedHeader(m_info, header60);
@@ -86,6 +95,8 @@ void VirtualReceiver::beginSendRequest(const QByteArray &header60)
 void VirtualReceiver::beginReceiveRequest(const QByteArray &request60)
 {
     endTransfer();
+    if (goneBeforeRequest())
+        return;
     if (requestNakked())
         return;
     if (m_knobs.cancelRequests) {

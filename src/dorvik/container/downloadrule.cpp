@@ -129,7 +129,7 @@ QString firstFailure(const ssu::Header &h, qint64 realLength, const STBInfo &stb
 
 } // namespace
 
-bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb)
+bool CheckDownloadHeader(Prompt &prompt, const QString &path, const STBInfo &stb)
 {
     ssu::Header header;
     if (!ssu::ReadSSUHeader(path, header)) {
@@ -141,5 +141,13 @@ bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb)
         prompt.warning(failure);
         return false;
     }
-    return QMRCheckFlashHeaderOfShareBank(prompt, ssu::fileType(header), path);
+    return true;
+}
+
+bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb)
+{
+    if (!CheckDownloadHeader(prompt, path, stb))
+        return false;
+    ssu::Header header;
+    return ssu::ReadSSUHeader(path, header) && QMRCheckFlashHeaderOfShareBank(prompt, ssu::fileType(header), path);
 }

@@ -13,3 +13,8 @@ class Prompt;
 // data. Shows the first failing check's warning and gives false; the file is
 // only read.
 bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb = g_STBInfo);
+
+// The same checks of the header against the receiver without looking into
+// the data: for files read out of a receiver's flash, which hold whatever
+// the receiver kept there (erased banks, data of its own making).
+bool CheckDownloadHeader(Prompt &prompt, const QString &path, const STBInfo &stb);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "verify.h"
 
+#include "platform/privateprofile.h"
 #include "state/stbinfo.h"
 
 #include <algorithm>
@@ -111,6 +112,18 @@ QString differenceMessage(const Difference &d)
 {
     return u"Verify failed: bank %1 differs from the file at offset 0x%2."_s.arg(d.bank).arg(
         QString::number(d.offset, 16).toUpper().rightJustified(4, u'0'));
+}
+
+bool afterWriting(const QString &settingsFile)
+{
+    return ProfileDocument::load(settingsFile).readInt(u"Transfer"_s, u"VerifyAfterWriting"_s, 1) != 0;
+}
+
+bool setAfterWriting(const QString &settingsFile, bool on)
+{
+    std::optional<ProfileDocument> settings = ProfileDocument::loadForWriting(settingsFile);
+    return settings && settings->writeString(u"Transfer"_s, u"VerifyAfterWriting"_s, on ? u"1"_s : u"0"_s)
+           && settings->save(settingsFile);
 }
 
 } // namespace verify

@@ -44,4 +44,9 @@ std::optional<Difference> firstDifference(const QByteArray &sent, const QByteArr
 // "Verify failed: bank 12 differs from the file at offset 0x1A2B."
 QString differenceMessage(const Difference &difference);
 
+// "Verify after writing" of Send File, kept in the settings file
+// ([Transfer] VerifyAfterWriting=1); on unless the file says 0.
+bool afterWriting(const QString &settingsFile);
+[[nodiscard]] bool setAfterWriting(const QString &settingsFile, bool on);
+
 } // namespace verify

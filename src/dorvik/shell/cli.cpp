@@ -10,6 +10,7 @@
 #include "interchangecli.h"
 #include "newfilecli.h"
 #include "roundtripcli.h"
+#include "backupcli.h"
 #include "link/connect.h"
 #include "link/qtserialport.h"
 #include "link/serialport.h"
@@ -236,7 +237,7 @@ bool isCommandWord(const QString &word)
     static const QStringList commands = {
         u"info"_s,    u"check"_s,   u"dump"_s,   u"connect"_s,         u"send"_s,
         u"receive"_s, u"new"_s,     u"export-csv"_s, u"import-satellites"_s, u"import-services"_s,
-        u"log"_s,
+        u"log"_s, u"backup"_s, u"restore"_s,
     };
     return commands.contains(word);
 }
@@ -270,7 +271,8 @@ QString usageText()
            u"                               disconnect\n"
            u"       dorvik receive KIND --port DEV [--bank N] -o FILE [--settings ...]\n"
            u"                               connect, read a part of the receiver's flash into\n"
-           u"                               the SSU file FILE, disconnect\n"
+           u"                               the SSU file FILE, disconnect\n"_s
+           + safeFlashUsage() +
            u"       dorvik log              print the service record of connects and transfers\n"_s
            + interchangeUsage() + roundTripUsage() + newUsage()
            + u"       dorvik --help           show this text\n"
@@ -294,7 +296,8 @@ QString usageText()
            u"banks come from the flash layout file LAYOUT.ini when given, and the\n"
            u"options take the place of its values; --picture, a 704 x 576 BMP or JPEG,\n"
            u"fills a wallpaper or logo, which is otherwise made empty.\n"
-           u"Every connect, send and receive adds a line to the service record\n"
+           u"Every connect, send, receive, backup and restore adds a line to the service\n"
+           u"record\n"
            u"(transfer.log beside the settings file), which log prints.\n"
            u"Ctrl+C or SIGTERM during connect, send or receive tells the receiver, ends\n"
            u"the link and exits with 130 (\"Cancelled\" on standard error).\n"
@@ -377,6 +380,8 @@ int run(const QStringList &arguments, Prompt &prompt)
     if (const std::optional<int> done = runInterchange(arguments, prompt))
         return *done;
     if (const std::optional<int> done = runRoundTrip(arguments, prompt))
+        return *done;
+    if (const std::optional<int> done = runSafeFlash(arguments, prompt))
         return *done;
     QString why;
     const std::optional<commandline::Parsed> parsed = commandline::parse(arguments,

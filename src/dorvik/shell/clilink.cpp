@@ -4,6 +4,7 @@
 #include "container/downloadrule.h"
 #include "state/documentstate.h"
 #include "link/connect.h"
+#include "link/flashpart.h"
 #include "link/qtserialport.h"
 #include "link/requests.h"
 #include "link/serialsettings.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -43,11 +45,6 @@ extern "C" void onInterrupt(int)
 {
     g_interrupted.store(true);
 }
-
-// After a cancel the receiver drops what it was doing once the line has
-// been quiet for a moment; a goodbye sent sooner would be taken for the
-// rest of the transfer and go unheard.
-constexpr int kQuietAfterCancelMs = 1000;
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
@@ -69,14 +66,14 @@ public:
     // What the user was told last, for the service record.
     QString lastMessage() const { return m_lastMessage; }
 
-    void bar(qint64 value, qint64 maximum)
+    void bar(qint64 value, qint64 maximum, const QString &label = QString())
     {
         const int percent = maximum > 0 ? static_cast<int>(value * 100 / maximum) : 0;
         if (percent == m_percent)
             return;
         m_percent = percent;
         const int filled = percent * kBarWidth / 100;
-        draw(u"["_s + QString(filled, u'#') + QString(kBarWidth - filled, u'-') + u"] "_s
+        draw((label.isEmpty() ? QString() : label + u' ') + u"["_s + QString(filled, u'#') + QString(kBarWidth - filled, u'-') + u"] "_s
              + u"%1% %2 / %3 KB"_s.arg(percent, 3).arg(value / 1024).arg(maximum / 1024));
     }
     void text(const QString &line) { draw(line); }
@@ -200,33 +197,11 @@ public:
         return ConnectSTB(m_port, m_clock, m_prompt, m_hooks) == ConnectResult::Connected;
     }
 
-    // The main window's port, for the request.
-    bool openPort()
-    {
-        const std::optional<SerialSettings> settings = SerialSettings::parse(GetCommSettings());
-        if (settings && m_port.open(CommPortName(), *settings))
-            return true;
-        m_prompt.warning(PortOpenFailedMessage(m_port, CommPortName(),
-                                               u"Serial port "_s + CommPortName() + u"has used by other application!"_s));
-        return false;
-    }
-    // After a request: a receiver that was asked and is now waiting hears
-    // of an interrupt before the port closes.
-    void closePort(linkrequest::RequestResult request)
-    {
-        if (request == linkrequest::RequestResult::UserCancelled)
-            SendByte(m_port, xmodem::kCan);
-        m_port.clear();
-        m_port.close();
-        if (request == linkrequest::RequestResult::UserCancelled)
-            quietAfterCancel();
-    }
-    void quietAfterCancel() { m_clock.sleep(kQuietAfterCancelMs); }
-
-    XModemTransfer transfer(transfer::TransferView view)
+    // The link for moving parts of the flash, its engine reporting to view.
+    flashpart::Link partLink(Prompt &prompt, transfer::TransferView view)
     {
         const SerialSettings settings = SerialSettings::parse(GetCommSettings()).value_or(SerialSettings{});
-        return XModemTransfer(m_port, m_clock, m_prompt, g_interrupted, CommPortName(), settings, std::move(view));
+        return flashpart::Link{m_port, m_clock, prompt, g_interrupted, CommPortName(), settings, std::move(view)};
     }
 
     QtSerialPort &port() { return m_port; }
@@ -332,66 +307,40 @@ std::optional<int> receiveKindType(const QString &name)
 
 namespace {
 
-// Asks the receiver for a part of its flash and receives it into path, a
-// line of progress ("label N KB") once a bank.
-bool receivePart(ProgressLine &prompt, Session &link, int fileType, int bank, const QString &path,
-                 const QString &label)
+// A view that draws a line of progress ("label N KB") once a bank, and
+// each retry on a line of its own.
+transfer::TransferView receiveView(ProgressLine &prompt, const QString &label)
 {
-    if (!link.openPort())
-        return false;
-    const auto request = linkrequest::RequestReceive(link.port(), link.clock(), prompt, fileType, bank, path,
-                                                     link.cancelled());
-    link.closePort(request);
-    if (request != linkrequest::RequestResult::Accepted)
-        return false;
-
     transfer::TransferView view;
-    QString reason;
-    view.setText = [&prompt, &reason, &label](transfer::Field field, const QString &text) {
+    auto reason = std::make_shared<QString>();
+    view.setText = [&prompt, reason, label](transfer::Field field, const QString &text) {
         // One redraw a flash bank keeps a log of the line short.
         if (field == transfer::Field::Package && text.toInt() % 64 == 0)
             prompt.text(label + u' ' + text + u" KB"_s);
-        showRetry(prompt, reason, field, text);
+        showRetry(prompt, *reason, field, text);
     };
-    XModemTransfer engine = link.transfer(view);
-    engine.ReceiveFile(path);
+    return view;
+}
+
+// Asks the receiver for a part of its flash and receives it into path.
+bool receivePart(ProgressLine &prompt, Session &link, int fileType, int bank, const QString &path,
+                 const QString &label)
+{
+    flashpart::Link part = link.partLink(prompt, receiveView(prompt, label));
+    const bool received = flashpart::receive(part, fileType, bank, path);
     prompt.finish();
-    if (engine.outcome() == transfer::Outcome::UserCancelled)
-        link.quietAfterCancel();
-    return engine.outcome() == transfer::Outcome::Received;
+    return received;
 }
 
 // Reads back what a send wrote and compares it with the file: the same
 // link, a receive request for the part the file went to, the bytes compared.
-int verifySent(ProgressLine &prompt, Session &link, const ssu::Header &header, const QString &file)
+int verifySent(ProgressLine &prompt, Session &link, const QString &file)
 {
-    const std::optional<verify::ReadBack> how = verify::readBackFor(header, g_STBInfo);
-    if (!how) {
-        prompt.warning(u"Verify failed: a file of this kind cannot be read back from the receiver."_s);
-        return kFailed;
-    }
-    const QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        prompt.warning(u"Cannot make a scratch folder: "_s + scratch.errorString());
-        return kFailed;
-    }
     prompt.note(u"Reading the flash back to verify it"_s);
-    const QString back = scratch.path() + u"/readback.ssu"_s;
-    if (!receivePart(prompt, link, how->fileType, how->bank, back, u"Verified"_s))
-        return kFailed;
-
-    QFile sentFile(file);
-    QFile backFile(back);
-    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly)) {
-        prompt.warning(u"Verify failed: "_s + (sentFile.isOpen() ? backFile : sentFile).errorString());
-        return kFailed;
-    }
-    if (const auto difference = verify::firstDifference(sentFile.readAll(), backFile.readAll(), *how)) {
-        prompt.error(verify::differenceMessage(*difference));
-        return kFailed;
-    }
-    prompt.information(u"Verified: the receiver's flash holds the file."_s);
-    return kDone;
+    flashpart::Link part = link.partLink(prompt, receiveView(prompt, u"Verified"_s));
+    const bool verified = flashpart::verify(part, g_STBInfo, file);
+    prompt.finish();
+    return verified ? kDone : kFailed;
 }
 
 int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
@@ -415,28 +364,18 @@ int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device,
         prompt.plain(u"File Check rule fail"_s);
         return kFailed;
     }
-    if (!link.openPort())
-        return kFailed;
-    const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
-    const auto request = linkrequest::RequestSend(link.port(), link.clock(), prompt, header60, link.cancelled());
-    link.closePort(request);
-    if (request != linkrequest::RequestResult::Accepted)
-        return kFailed;
-
     transfer::TransferView view;
     view.setProgress = [&prompt](qint64 value, qint64 maximum) { prompt.bar(value, maximum); };
     QString reason;
     view.setText = [&prompt, &reason](transfer::Field field, const QString &text) {
         showRetry(prompt, reason, field, text);
     };
-    XModemTransfer engine = link.transfer(view);
-    engine.SendFile(file, QString(), transfer::kSendLimit);
+    flashpart::Link part = link.partLink(prompt, std::move(view));
+    const bool sent = flashpart::send(part, file);
     prompt.finish();
-    if (engine.outcome() == transfer::Outcome::UserCancelled)
-        link.quietAfterCancel();
-    if (engine.outcome() != transfer::Outcome::Updated)
+    if (!sent)
         return kFailed;
-    return verifyAfter ? verifySent(prompt, link, header, file) : kDone;
+    return verifyAfter ? verifySent(prompt, link, file) : kDone;
 }
 
 int receiveWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
@@ -461,6 +400,50 @@ int receiveWith(ProgressLine &prompt, ServiceRecord &record, const QString &devi
     return kDone;
 }
 
+// The progress of a command that moves many parts: the part's label before
+// the bank count of a receive and before the bar of a send.
+struct PartProgress {
+    QString label;
+    bool sending = false;
+};
+
+transfer::TransferView partsView(ProgressLine &prompt, const std::shared_ptr<PartProgress> &progress)
+{
+    transfer::TransferView view;
+    auto reason = std::make_shared<QString>();
+    view.setProgress = [&prompt, progress](qint64 value, qint64 maximum) {
+        progress->sending = true;
+        prompt.bar(value, maximum, progress->label);
+    };
+    view.setText = [&prompt, progress, reason](transfer::Field field, const QString &text) {
+        if (!progress->sending && field == transfer::Field::Package && text.toInt() % 64 == 0)
+            prompt.text(progress->label + u' ' + text + u" KB"_s);
+        showRetry(prompt, *reason, field, text);
+    };
+    return view;
+}
+
+int onLinkWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
+               const std::function<bool(Prompt &)> &check, const std::function<int(OnLink &)> &work)
+{
+    if (check && !check(prompt))
+        return kFailed;
+    Session link(prompt, device, settings);
+    if (!link.connect())
+        return kFailed;
+    const STBInfo receiver = g_STBInfo;
+    record.receiver(receiver);
+    auto progress = std::make_shared<PartProgress>();
+    OnLink on{receiver, link.partLink(prompt, partsView(prompt, progress)), prompt,
+              [&prompt, progress](const QString &label) {
+                  prompt.finish();
+                  *progress = PartProgress{label, false};
+              }};
+    const int code = work(on);
+    prompt.finish();
+    return code;
+}
+
 } // namespace
 
 int sendFile(Prompt &console, const QString &device, const QString &settings, const QString &file, bool verifyAfter)
@@ -476,6 +459,14 @@ int receiveFile(Prompt &console, const QString &device, const QString &settings,
     ProgressLine prompt(console);
     ServiceRecord record(u"receive"_s, device, output, prompt);
     return record.ended(receiveWith(prompt, record, device, settings, fileType, bank, output));
+}
+
+int withLink(Prompt &console, const QString &action, const QString &device, const QString &settings,
+             const QString &file, const std::function<bool(Prompt &)> &check, const std::function<int(OnLink &)> &work)
+{
+    ProgressLine prompt(console);
+    ServiceRecord record(action, device, file, prompt);
+    return record.ended(onLinkWith(prompt, record, device, settings, check, work));
 }
 
 void logConnect(const QString &device, const STBInfo *receiver, bool done, const QString &message)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/flashpart.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class Prompt;
@@ -47,6 +50,23 @@ int sendFile(Prompt &prompt, const QString &device, const QString &settings, con
 // Reads a part of the receiver's flash into output; bank is for type 15.
 int receiveFile(Prompt &prompt, const QString &device, const QString &settings, int fileType, int bank,
                 const QString &output);
+
+// What a command that works on a linked receiver is handed: the receiver,
+// a link whose engine draws its progress on standard error, the prompt the
+// messages go to, and how to name the part that moves next.
+struct OnLink {
+    const STBInfo &receiver;
+    flashpart::Link link;
+    Prompt &prompt;
+    std::function<void(const QString &label)> part;
+};
+
+// Runs check (when given) before any link is made, then connects on device,
+// runs work and disconnects. The service record gets one line for action
+// and file, however it ends.
+int withLink(Prompt &prompt, const QString &action, const QString &device, const QString &settings,
+             const QString &file, const std::function<bool(Prompt &)> &check,
+             const std::function<int(OnLink &)> &work);
 
 // The service record's line for `dorvik connect`; receiver is null when
 // no link was made.

@@ -48,6 +48,12 @@ const QList<CommandEntry> &table()
          u"Field &Order"_s, {}},
         {Command::Refresh, {}, {}, {}, u"mnuView_Refresh"_s, u"&Refresh"_s, {u"F5"_s}},
         {Command::About, u"HELP"_s, u"HELP"_s, u"About..."_s, u"mnuHelp_About"_s, u"&About"_s, {}},
+        // Beyond the receiver's own commands: proof of a write, a way back,
+        // and the record of what was done.
+        {Command::VerifyAfterWriting, {}, {}, {}, u"mnuOpt_VerifyAfterWriting"_s, u"&Verify after writing"_s, {}},
+        {Command::BackupReceiver, {}, {}, {}, u"mnuOpt_Backup"_s, u"&Backup Receiver..."_s, {}},
+        {Command::RestoreReceiver, {}, {}, {}, u"mnuOpt_Restore"_s, u"Res&tore Receiver..."_s, {}},
+        {Command::TransferLog, {}, {}, {}, u"mnuHelp_TransferLog"_s, u"&Transfer Log"_s, {}},
     };
     return commands;
 }
@@ -78,15 +84,15 @@ const QList<MenuSpec> &menuOrder()
           u"RECENT"_s, u"mnuFile_Exit"_s}},
         {u"mnuOpt"_s,
          u"&Command"_s,
-         {u"mnuOpt_Connect"_s, u"mnuOpt_DisConnect"_s, {}, u"mnuOpt_Send"_s, u"mnuOpt_Receive"_s, {},
-          u"mnuOpt_FlashLayout"_s}},
+         {u"mnuOpt_Connect"_s, u"mnuOpt_DisConnect"_s, {}, u"mnuOpt_Send"_s, u"mnuOpt_VerifyAfterWriting"_s,
+          u"mnuOpt_Receive"_s, {}, u"mnuOpt_Backup"_s, u"mnuOpt_Restore"_s, {}, u"mnuOpt_FlashLayout"_s}},
         {u"mnuEdit"_s,
          u"&Edit"_s,
          {u"mnuEdit_Undo"_s, u"mnuEdit_Redo"_s, {}, u"mnuEdit_Add"_s, u"mnuEdit_Remove"_s, u"mnuEdit_RemoveAll"_s, {},
           u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveTo"_s, {}, u"mnuEdit_ChannelManager"_s,
           u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s}},
         {u"mnuView"_s, u"&View"_s, {u"mnuView_FieldOrder"_s, {}, u"mnuView_Refresh"_s}},
-        {u"mnuHelp"_s, u"&Help"_s, {u"mnuHelp_About"_s}},
+        {u"mnuHelp"_s, u"&Help"_s, {u"mnuHelp_TransferLog"_s, {}, u"mnuHelp_About"_s}},
     };
     return menus;
 }

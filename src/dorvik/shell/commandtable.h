@@ -36,6 +36,10 @@ enum class Command {
     FieldOrder,
     Refresh,
     About,
+    VerifyAfterWriting,
+    BackupReceiver,
+    RestoreReceiver,
+    TransferLog,
 };
 
 struct CommandEntry {

@@ -9,7 +9,10 @@
 #include "interchange/ui/interchangecommands.h"
 #include "interchange/ui/roundtripcommands.h"
 #include "link/ui/linkcommands.h"
+#include "link/ui/safeflashcommands.h"
 #include "link/ui/transfercommands.h"
+#include "link/transferlog.h"
+#include "state/documentstate.h"
 #include "pictures/ui/picturepreview.h"
 #include "platform/apppaths.h"
 #include "platform/commandline.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -68,6 +72,8 @@ int runWindow(int argc, char *argv[])
     documents->transformPicture = pictures.transform;
     new LinkCommands(window, prompt);                 // owned by the window
     new TransferCommands(window, prompt);             // owned by the window
+    new SafeFlashCommands(window, prompt, g_strIniPath,
+                          QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName))); // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window
     new RoundTripCommands(window, prompt, chooser);   // owned by the window
     prompt.setParent(&window);

@@ -244,8 +244,9 @@ transfer::TransferView frmXModem::viewHooks()
 void frmXModem::showView(Mode mode, const QString &caption)
 {
     m_mode = mode;
-    setWindowTitle(caption);
-    m_caption->setText(caption);
+    const QString title = m_phase.isEmpty() ? caption : m_phase + u": "_s + caption;
+    setWindowTitle(title);
+    m_caption->setText(title);
     m_fmeSend->setVisible(mode == Mode::Send);
     m_fmeRecv->setVisible(mode == Mode::Receive);
     m_fmeLog->hide();

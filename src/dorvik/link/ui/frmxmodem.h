@@ -43,6 +43,9 @@ public:
 
     // Another line than the serial port of the settings (tests).
     void setLineFactory(LineFactory factory) { m_lineFactory = std::move(factory); }
+    // A phase shown before the transfer's caption ("Verifying"), when the
+    // transfer is one step of a longer command.
+    void setPhase(const QString &phase) { m_phase = phase; }
 
     qint16 SendFile(const QString &strFilename, const QString &strDummyFile, qint64 nLimitLength);
     qint16 ReceiveFile(const QString &strFilename);
@@ -70,6 +73,7 @@ private:
 
     Prompt &m_prompt;
     LineFactory m_lineFactory;
+    QString m_phase;
     std::atomic_bool m_bCancelled{false};
     transfer::Mode m_mode = transfer::Mode::Send;
     transfer::Outcome m_outcome = transfer::Outcome::NotRun;

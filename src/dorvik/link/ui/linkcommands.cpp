@@ -5,6 +5,7 @@
 #include "link/linksession.h"
 #include "link/qtserialport.h"
 #include "link/serialsettings.h"
+#include "link/transferlog.h"
 #include "platform/prompt.h"
 #include "state/documentstate.h"
 #include "linkhost.h"
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -153,6 +155,18 @@ void LinkCommands::connectToReceiver()
         this,
         [this](const ConnectReply &reply) {
             end();
+            // The service record keeps every connect, as the command line's.
+            transferlog::Entry entry;
+            entry.time = QDateTime::currentDateTimeUtc();
+            entry.action = u"connect"_s;
+            entry.port = m_hooks.portName.isEmpty() ? CommPortName() : m_hooks.portName;
+            if (reply.result == ConnectResult::Connected)
+                entry.receiver = transferlog::receiverIdentity(reply.info);
+            entry.outcome = reply.result == ConnectResult::Connected ? u"done"_s
+                            : reply.result == ConnectResult::Cancelled ? u"cancelled"_s
+                                                                        : u"failed"_s;
+            if (!transferlog::append(QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName)), entry))
+                qWarning("The transfer log cannot be written");
             if (reply.result == ConnectResult::Connected) {
                 m_session->takeLinked(reply.info, m_hooks.portName, m_prompt);
                 showLinked();

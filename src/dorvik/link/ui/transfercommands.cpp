@@ -8,6 +8,8 @@
 #include "link/qtserialport.h"
 #include "link/requests.h"
 #include "link/serialsettings.h"
+#include "link/transferlog.h"
+#include "link/verify.h"
 #include "platform/prompt.h"
 #include "state/documentstate.h"
 #include "linkhost.h"
@@ -23,6 +25,7 @@
 #include <QTime>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -35,6 +38,8 @@ namespace {
 // The pause before the send request, while the receiver settles after the
 // port opens.
 constexpr int kRequestPauseMs = 100;
+
+} // namespace
 
 // One command's serial port, made, used and dropped on the link thread.
 class CommandLine {
@@ -89,7 +94,6 @@ private:
     frmXModem::Line m_line;
 };
 
-} // namespace
 
 QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs)
 {
@@ -203,8 +207,15 @@ void TransferCommands::sendFile()
     QElapsedTimer took;
     took.start();
     window.SendFile(file, QString(), transfer::kSendLimit);
-    if (window.outcome() == transfer::Outcome::Updated)
+    bool done = window.outcome() == transfer::Outcome::Updated;
+    if (done)
         m_window.setStatusText(TransferTrace(u"Sent"_s, file, took.elapsed()));
+    QString message = done ? u"Update Success!"_s : u"Update fail!"_s;
+    if (done && verify::afterWriting(g_strIniPath)) {
+        window.hide();
+        done = verifyWritten(thread, line, header, file, message);
+    }
+    logTransfer(u"send"_s, file, done, message);
     });
 }
 
@@ -245,7 +256,81 @@ void TransferCommands::receiveFile()
     QElapsedTimer took;
     took.start();
     window.ReceiveFile(file);
-    if (window.outcome() == transfer::Outcome::Received)
+    const bool done = window.outcome() == transfer::Outcome::Received;
+    if (done)
         m_window.setStatusText(TransferTrace(u"Received"_s, file, took.elapsed()));
+    logTransfer(u"receive"_s, file, done, done ? u"Received"_s : u"Not received"_s);
     });
+}
+
+// The second phase of Send File with "Verify after writing": the part the
+// file went to read back in the transfer window, and compared.
+bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header,
+                                     const QString &file, QString &message)
+{
+    const auto tell = [this, &message](bool warning, const QString &text) {
+        message = text;
+        if (warning)
+            m_prompt.error(text);
+        else
+            m_prompt.information(text);
+    };
+    const std::optional<verify::ReadBack> how = verify::readBackFor(header, g_STBInfo);
+    if (!how) {
+        tell(true, u"Verify failed: a file of this kind cannot be read back from the receiver."_s);
+        return false;
+    }
+    const QTemporaryDir scratch;
+    const QString back = scratch.path() + u"/readback.ssu"_s;
+    if (!scratch.isValid() || !line.open()) {
+        tell(true, u"Verify failed: "_s + (scratch.isValid() ? line.openFailedMessage(portInUseMessage())
+                                                            : scratch.errorString()));
+        return false;
+    }
+    UiThreadPrompt prompt(m_prompt, this);
+    const std::atomic_bool cancelled{false};
+    const linkrequest::RequestResult result = thread.run([&] {
+        return m_receiveRequest(line.port(), line.clock(), prompt, how->fileType, how->bank, back, cancelled);
+    });
+    line.close();
+    if (result != linkrequest::RequestResult::Accepted) {
+        message = u"Verify failed: the receiver did not send its flash back."_s;
+        return false;
+    }
+    frmXModem window(m_prompt, &m_window.hostWindow());
+    window.setLineFactory(m_lineFactory);
+    window.setPhase(u"Verifying"_s);
+    window.ReceiveFile(back);
+    if (window.outcome() != transfer::Outcome::Received) {
+        message = u"Verify failed: the receiver did not send its flash back."_s;
+        return false;
+    }
+    QFile sentFile(file);
+    QFile backFile(back);
+    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly)) {
+        tell(true, u"Verify failed: "_s + (sentFile.isOpen() ? backFile : sentFile).errorString());
+        return false;
+    }
+    if (const auto difference = verify::firstDifference(sentFile.readAll(), backFile.readAll(), *how)) {
+        tell(true, verify::differenceMessage(*difference));
+        return false;
+    }
+    tell(false, u"Verified: the receiver's flash holds the file."_s);
+    return true;
+}
+
+void TransferCommands::logTransfer(const QString &action, const QString &file, bool done, const QString &message)
+{
+    transferlog::Entry entry;
+    entry.time = QDateTime::currentDateTimeUtc();
+    entry.action = action;
+    entry.receiver = transferlog::receiverIdentity(g_STBInfo);
+    entry.port = CommPortName();
+    entry.file = QFileInfo(file).absoluteFilePath();
+    entry.crc = transferlog::fileCrc(file);
+    entry.outcome = done ? u"done"_s : u"failed"_s;
+    entry.message = message;
+    QString why;
+    if (!transferlog::append(QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName)), entry, &why))
+        m_prompt.warning(u"The transfer log cannot be written: "_s + why);
 }

@@ -3,11 +3,14 @@
 
 #include "frmxmodem.h"
 #include "link/requests.h"
+#include "ssu/ssuheader.h"
 
 #include <QObject>
 
 class Prompt;
 class LinkHost;
+class LinkThread;
+class CommandLine;
 
 // What a finished transfer leaves in the status bar once its window has
 // closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)".
@@ -53,6 +56,10 @@ private:
     template <typename Body>
     void runOnLine(bool fileMenu, Body body);
     QString portInUseMessage() const;
+    bool verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header, const QString &file,
+                       QString &message);
+    // A line of the service record for a transfer of the window.
+    void logTransfer(const QString &action, const QString &file, bool done, const QString &message);
 
     LinkHost &m_window;
     Prompt &m_prompt;

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "restore.h"
+
+#include "container/downloadrule.h"
+#include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace restore {
+
+namespace {
+
+// Lower goes first.
+int rank(const backupset::Part &part)
+{
+    switch (part.fileType) {
+    case ssu::Database:
+        return 0;
+    case ssu::ShareBank:
+        return 1;
+    case ssu::PowerOnLogo:
+    case ssu::TvLogo:
+    case ssu::RadioLogo:
+    case ssu::DefaultDatabase:
+        return 2;
+    case ssu::Cx:
+        return 3;
+    case ssu::Wallpaper:
+        return 4;
+    case ssu::SpecifiedBank:
+        return 5;
+    case ssu::SecondApplication:
+        return 6;
+    case ssu::FirstApplication:
+        return 7;
+    default: // the loader
+        return 8;
+    }
+}
+
+bool insideShareBanks(const backupset::Part &part)
+{
+    return rank(part) == 2;
+}
+
+QString folderName(const QString &dir)
+{
+    return QDir::toNativeSeparators(dir);
+}
+
+} // namespace
+
+QList<backupset::File> writeOrder(const backupset::Manifest &manifest, const QStringList &only)
+{
+    QList<backupset::File> parts;
+    for (const backupset::File &file : manifest.files) {
+        const bool named = only.contains(file.part.kind);
+        if (only.isEmpty() ? (file.part.fileType != ssu::Loader && !insideShareBanks(file.part)) : named)
+            parts.append(file);
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const backupset::File &a, const backupset::File &b) {
+        return rank(a.part) < rank(b.part);
+    });
+    return parts;
+}
+
+std::optional<Plan> prepare(Prompt &prompt, const QString &dir, const Options &options)
+{
+    const QString damaged = u"The backup in "_s + folderName(dir) + u" cannot be restored: "_s;
+    QString why;
+    std::optional<backupset::Manifest> manifest = backupset::readManifest(dir, &why);
+    if (!manifest) {
+        prompt.warning(damaged + u"its manifest cannot be read ("_s + why + u")."_s);
+        return std::nullopt;
+    }
+    for (const QString &kind : options.only) {
+        if (!manifest->find(kind)) {
+            prompt.warning(damaged + u"it has no part \""_s + kind + u"\"."_s);
+            return std::nullopt;
+        }
+    }
+    Plan plan{dir, *manifest, writeOrder(*manifest, options.only)};
+    QStringList missing;
+    for (const backupset::File &file : plan.parts)
+        if (!file.present)
+            missing.append(file.part.kind);
+    if (!missing.isEmpty()) {
+        prompt.warning(damaged + u"it is incomplete ("_s + missing.join(u", "_s)
+                       + u" missing). Complete it with backup --resume, or name the parts to write with --only."_s);
+        return std::nullopt;
+    }
+    // Every file the backup holds is checked, not only those to be written:
+    // one damaged file says the folder as a whole cannot be trusted.
+    for (const backupset::File &file : manifest->files) {
+        if (!file.present)
+            continue;
+        if (const QString wrong = backupset::checkFile(dir, file); !wrong.isEmpty()) {
+            prompt.warning(damaged + wrong + u'.');
+            return std::nullopt;
+        }
+    }
+    if (plan.parts.isEmpty()) {
+        prompt.warning(damaged + u"it has nothing to write."_s);
+        return std::nullopt;
+    }
+    return plan;
+}
+
+Result run(flashpart::Link &link, const STBInfo &receiver, const Plan &plan, const Options &options,
+           const Events &events)
+{
+    Prompt &prompt = link.prompt;
+    if (const QStringList differ = backupset::differences(plan.manifest.receiver, receiver);
+        !differ.isEmpty() && !options.force) {
+        prompt.warning(u"The backup in "_s + folderName(plan.dir) + u" is of another receiver (its "_s
+                       + differ.join(u", "_s) + u" differ). Nothing was written."_s);
+        return Result::Refused;
+    }
+    for (const backupset::File &file : plan.parts) {
+        // The header checks of the download rule; the data is the receiver's
+        // own, proven whole by its CRC and the manifest, and goes back as it
+        // was read, whether or not this program could open it.
+        if (!CheckDownloadHeader(prompt, QDir(plan.dir).filePath(backupset::fileNameOf(file.part)), receiver)) {
+            prompt.warning(u"The receiver does not take "_s + backupset::fileNameOf(file.part)
+                           + u" of the backup. Nothing was written."_s);
+            return Result::Refused;
+        }
+    }
+
+    const int count = int(plan.parts.size());
+    for (int index = 0; index < count; ++index) {
+        const backupset::File &file = plan.parts.at(index);
+        const QString path = QDir(plan.dir).filePath(backupset::fileNameOf(file.part));
+        if (link.cancelled || (events.stopBetweenParts && *events.stopBetweenParts))
+            return Result::Cancelled;
+        if (events.partStarted)
+            events.partStarted(index, count, file);
+        bool done = flashpart::send(link, path);
+        if (done && options.verify) {
+            if (events.verifyStarted)
+                events.verifyStarted(index, count, file);
+            done = flashpart::verify(link, receiver, path);
+        }
+        if (!done) {
+            if (link.cancelled)
+                return Result::Cancelled;
+            prompt.warning(u"Restore stopped at "_s + file.part.kind
+                           + u": %1 of %2 parts written; the receiver's flash is only partly restored."_s.arg(index).arg(
+                               count));
+            return Result::Failed;
+        }
+    }
+    prompt.information(u"Restore done: %1 %2 written%3."_s.arg(count)
+                           .arg(count == 1 ? u"part"_s : u"parts"_s)
+                           .arg(options.verify ? u" and verified"_s : QString()));
+    return Result::Done;
+}
+
+} // namespace restore
