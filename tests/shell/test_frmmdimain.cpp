@@ -165,7 +165,7 @@ void TestFrmMdiMain::enablingRules_data()
 {
     using commands::View;
     QTest::addColumn<commands::State>("state");
-    QTest::addColumn<QString>("enabled"); // beside New, Open, Exit, Send, Receive, Flash Layout, Disconnect, About
+    QTest::addColumn<QString>("enabled"); // beside the commands always on (below)
 
     const auto state = [](View view, std::initializer_list<bool commands::State::*> set) {
         commands::State s;
@@ -214,13 +214,15 @@ void TestFrmMdiMain::enablingRules()
     QFETCH(QString, enabled);
     const QSet<commands::Command> on = commands::Enabled(state);
     // Named in the order of Command, the commands always there left out.
-    const QStringList always = {u"New"_s, u"Open"_s, u"Exit"_s, u"Send"_s, u"Receive"_s, u"FlashLayout"_s,
-                                u"Disconnect"_s, u"About"_s};
+    const QStringList always = {u"New"_s,      u"Open"_s,       u"Exit"_s,          u"Send"_s,
+                                u"Receive"_s,  u"FlashLayout"_s, u"Disconnect"_s,   u"About"_s,
+                                u"Verify"_s,   u"Backup"_s,     u"Restore"_s,       u"TransferLog"_s};
     static const QStringList names = {u"New"_s, u"Open"_s, u"Save"_s, u"SaveAs"_s, u"Configuration"_s, u"Exit"_s,
                                       u"Connect"_s, u"Disconnect"_s, u"Send"_s, u"Receive"_s, u"FlashLayout"_s,
                                       u"Undo"_s, u"Redo"_s, u"Add"_s, u"Remove"_s, u"RemoveAll"_s, u"MoveDown"_s,
                                       u"MoveUp"_s, u"MoveTo"_s, u"ChannelManager"_s, u"FindDuplicates"_s,
-                                      u"RenumberFrom"_s, u"FieldOrder"_s, u"Refresh"_s, u"About"_s};
+                                      u"RenumberFrom"_s, u"FieldOrder"_s, u"Refresh"_s, u"About"_s,
+                                      u"Verify"_s, u"Backup"_s, u"Restore"_s, u"TransferLog"_s};
     QStringList got;
     bool allAlways = true;
     for (int i = 0; i < names.size(); ++i) {

@@ -156,7 +156,10 @@ QSet<Command> Enabled(const State &state)
     // Nothing while the window is busy: it takes no second command then.
     if (state.busy)
         return {};
-    QSet<Command> on = {New, Open, Exit, Send, Receive, FlashLayout, Disconnect, About};
+    // The link commands say themselves when no receiver is connected.
+    QSet<Command> on = {New,           Open,           Exit,           Send,        Receive,     FlashLayout,
+                        Disconnect,    About,          BackupReceiver, RestoreReceiver, TransferLog,
+                        VerifyAfterWriting};
     // The communication settings and the connect belong to an idle link.
     if (!state.linked)
         on += {Connect, Configuration};
