@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +44,16 @@ frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
     connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageSelected);
     connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageChanged);
     connect(m_network, &NetworkPage::clearedAll, this, &frmDatabase::activate);
+    // The arrow keys never change the page; Ctrl+Page Down and Ctrl+Page
+    // Up do, from anywhere in the window, so the pages need no mouse.
+    for (const auto &[key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            if (m_SSTabDB->isEnabled())
+                selectPage((currentPage() + step + m_SSTabDB->count()) % m_SSTabDB->count());
+        });
+    }
 }
 
 frmDatabase::~frmDatabase() = default;

@@ -144,6 +144,7 @@ void NetworkPage::RefreshNetworkData()
             m_prompt->plain(failed->text(), u"Refresh Network Data"_s);
         model->setRows(ReadDisplay(*g_oStore, u" ORDER BY SatNo"_s));
     }
+    m_grid->showSortOrder(SatNo, true);
     LayoutNetworkGrid();
     m_grid->setCurrentCell(0, SatName);
     showRowCounter();
@@ -183,6 +184,7 @@ void NetworkPage::LayoutNetworkGrid()
         database = database->parentWidget();
     if (database && database->isVisibleTo(window()))
         pagecommands::showCommandsFor(m_host, commands::View::Network);
+    m_grid->applyRememberedColumns();
     if (isVisible())
         m_grid->setFocus();
 }
@@ -372,6 +374,7 @@ void NetworkPage::sortBy(int column)
     const QModelIndex current = m_grid->currentCell();
     const QString longitude = current.isValid() ? model->text(current.row(), Longitude) : u"0"_s;
     model->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + u" "_s + direction));
+    m_grid->showSortOrder(column, direction == u" ASC"_s);
     LayoutNetworkGrid();
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
     showRowCounter();
