@@ -83,6 +83,7 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     m_cmbListType->setCurrentIndex(0);
     m_tvwList->setObjectName(name(u"tvwList"_s));
     m_tvwList->setHeaderHidden(true);
+    m_tvwList->setAccessibleName(m_serviceType == kRadio ? u"Radio channel list"_s : u"TV channel list"_s);
     // Transponder texts are long: the tree scrolls rather than cutting them.
     m_tvwList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tvwList->header()->setStretchLastSection(false);
@@ -118,6 +119,7 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     barLayout->addWidget(m_cmdClear);
 
     m_grid->setObjectName(name(u"gridChannel"_s));
+    m_grid->setAccessibleName(m_serviceType == kRadio ? u"Radio channels"_s : u"TV channels"_s);
     DisplayTableModel *model = m_grid->displayModel();
     m_grid->gridDelegate()->setListColumns(&IsDropDownOnly);
     m_grid->gridDelegate()->setCellChoices([model](const QModelIndex &index) {

@@ -130,6 +130,8 @@ QLineEdit *DisplayGrid::makeFilterBox(QWidget *scope, const QString &objectName,
     box->setObjectName(objectName);
     box->setPlaceholderText(QStringLiteral("Filter"));
     box->setToolTip(toolTip);
+    box->setAccessibleName(QStringLiteral("Filter"));
+    box->setAccessibleDescription(toolTip);
     box->setClearButtonEnabled(true);
     box->setMinimumWidth(160);
     connect(box, &QLineEdit::textChanged, this, &DisplayGrid::setFilterText);

@@ -33,6 +33,7 @@ frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
 {
     setObjectName(u"frmDatabase"_s);
     m_SSTabDB->setObjectName(u"SSTabDB"_s);
+    m_SSTabDB->setAccessibleName(u"Database pages"_s);
     m_SSTabDB->addTab(m_network, u"Network      "_s);
     m_SSTabDB->addTab(m_transponder, u"Transponder    "_s);
     m_SSTabDB->addTab(m_tv, u"TV Channel"_s);

@@ -55,6 +55,7 @@ TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent
     frame->setObjectName(u"fraNetworkList"_s);
     m_tvwNetwork->setObjectName(u"tvwNetwork"_s);
     m_tvwNetwork->setHeaderHidden(true);
+    m_tvwNetwork->setAccessibleName(u"Network List"_s);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_tvwNetwork);
     showFullTextTips(m_tvwNetwork);
@@ -86,6 +87,7 @@ TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent
     barLayout->addWidget(m_cmdClearT);
 
     m_grid->setObjectName(u"gridTransport"_s);
+    m_grid->setAccessibleName(u"Transponders"_s);
     auto *rightSide = new QWidget;
     auto *right = new QVBoxLayout(rightSide);
     right->setContentsMargins(0, 0, 0, 0);
