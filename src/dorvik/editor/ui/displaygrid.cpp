@@ -64,6 +64,11 @@ void DisplayGrid::showSortOrder(int column, bool ascending)
 void DisplayGrid::applyRememberedColumns()
 {
     m_applyingColumns = true;
+    // A caption is never cut off by the sort arrow beside it.
+    QHeaderView *header = horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column))
+            header->resizeSection(column, qMax(header->sectionSize(column), header->sectionSizeHint(column)));
     viewmemory::restoreColumns(horizontalHeader(), objectName());
     m_applyingColumns = false;
 }
