@@ -2,7 +2,6 @@
 #include "theme.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <cmath>
 
@@ -47,7 +46,7 @@ bool applyFromEnvironment(QApplication &app)
 {
     if (qEnvironmentVariable("DORVIK_THEME").compare(u"dark"_s, Qt::CaseInsensitive) != 0)
         return false;
-    app.setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setStyle(u"Fusion"_s);
     app.setPalette(darkPalette());
     return true;
 }

@@ -2,6 +2,7 @@
 #include "frmdatabase.h"
 
 #include "channelpage.h"
+#include "displaygrid.h"
 #include "frmchannelmanager.h"
 
 #include "networkpage.h"
@@ -51,8 +52,15 @@ frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
         auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, step] {
-            if (m_SSTabDB->isEnabled())
-                selectPage((currentPage() + step + m_SSTabDB->count()) % m_SSTabDB->count());
+            if (!m_SSTabDB->isEnabled())
+                return;
+            selectPage((currentPage() + step + m_SSTabDB->count()) % m_SSTabDB->count());
+            // The keys go on in the new page: to its rows, unless the page
+            // has put the focus somewhere of its own.
+            QWidget *page = m_SSTabDB->currentWidget();
+            if (!page->isAncestorOf(QApplication::focusWidget()))
+                if (auto *grid = page->findChild<DisplayGrid *>())
+                    grid->setFocus(Qt::ShortcutFocusReason);
         });
     }
 }

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -199,6 +200,9 @@ void TransponderPage::refresh()
     m_grid->showSortOrder(TransportNo, true);
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, Frequency);
+    // The frequency is current, but the list starts at its first column
+    // (the satellite's, with the root selected).
+    m_grid->horizontalScrollBar()->setValue(0);
     showRowCounter();
 }
 
