@@ -407,8 +407,9 @@ void TestDocuments::keyboardOnlyFlow()
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     backTo(m_main.get());
 
-    // To the TV channels: two pages on.
+    // To the TV channels: two pages on, through the transponders' rows.
     press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"gridTransport"_s);
     press(Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(m_main->databaseView()->currentPage(), 2);
 

@@ -55,10 +55,10 @@ frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
             if (!m_SSTabDB->isEnabled())
                 return;
             selectPage((currentPage() + step + m_SSTabDB->count()) % m_SSTabDB->count());
-            // The keys go on in the new page: to its rows, unless the page
-            // has put the focus somewhere of its own.
+            // The keys go on in the new page's rows; the channel pages give
+            // their tree the focus themselves, as a click on a node does.
             QWidget *page = m_SSTabDB->currentWidget();
-            if (!page->isAncestorOf(QApplication::focusWidget()))
+            if (currentPage() <= 1 || !page->isAncestorOf(QApplication::focusWidget()))
                 if (auto *grid = page->findChild<DisplayGrid *>())
                     grid->setFocus(Qt::ShortcutFocusReason);
         });
