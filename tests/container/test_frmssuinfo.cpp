@@ -4,6 +4,7 @@
 #include "ssu/ssuheader.h"
 #include "testsupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,9 +129,19 @@ void TestFrmSsuInfo::fileTypeListIsFixed()
     ScriptedPrompt prompt;
     frmSSUInfo dialog(prompt);
     QCOMPARE(dialog.windowTitle(), u"File Header Info"_s);
-    const auto *list = child<QComboBox>(&dialog, u"cmbFileType"_s);
-    QVERIFY(!list->isEnabled());
+    auto *list = child<QComboBox>(&dialog, u"cmbFileType"_s);
     QCOMPARE(list->count(), 17);
+    // Shown in the normal colours, but neither keys nor clicks change it.
+    QVERIFY(list->isEnabled());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    list->setCurrentIndex(13);
+    list->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_L, Qt::Key_Space})
+        QTest::keyClick(list, key);
+    QTest::mouseClick(list, Qt::LeftButton);
+    QCOMPARE(list->currentIndex(), 13);
+    QVERIFY(!list->view()->isVisible());
     QCOMPARE(list->itemText(0), u"Loader"_s);
     QCOMPARE(list->itemText(13), u"Database"_s);
     QCOMPARE(list->itemText(16), u"All Flash Bank"_s);
@@ -179,7 +190,10 @@ void TestFrmSsuInfo::modes()
 
     auto *ok = child<QPushButton>(&dialog, u"cmdOK"_s);
     QCOMPARE(child<QPushButton>(&dialog, u"cmdCancel"_s)->isVisible(), !infoOnly);
-    QCOMPARE(child<QGroupBox>(&dialog, u"fraHeader"_s)->isEnabled(), !infoOnly);
+    // Readable in both modes: the boxes are read-only, not greyed out.
+    QVERIFY(child<QGroupBox>(&dialog, u"fraHeader"_s)->isEnabled());
+    for (const QLineEdit *box : child<QGroupBox>(&dialog, u"fraHeader"_s)->findChildren<QLineEdit *>())
+        QVERIFY(box->isReadOnly() && box->isEnabled());
     if (infoOnly)
         QVERIFY(qAbs(ok->geometry().center().x() - dialog.rect().center().x()) <= 1);
 

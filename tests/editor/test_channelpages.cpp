@@ -381,7 +381,10 @@ void TestChannelPages::addThroughTheDialog()
         click(dialog, u"cmdOk"_s);
         satellites->setCurrentIndex(0);
         setText(dialog, u"txtChannelNo"_s, u"5"_s);
-        setText(dialog, u"txtProgramName"_s, u"Fresh"_s);
+        // Quotes are taken back as typed, as in the grid's name column.
+        auto *name = dialog->findChild<QLineEdit *>(u"txtProgramName"_s);
+        QTest::keyClicks(name, u"Fr\"e'sh"_s);
+        seen << name->text();
         setText(dialog, u"txtServiceID"_s, u"777"_s);
         setText(dialog, u"txtAudioVol"_s, u"256"_s);
         click(dialog, u"cmdOk"_s);
@@ -391,7 +394,7 @@ void TestChannelPages::addThroughTheDialog()
     });
     w.button(u"cmdAddNew"_s)->click();
     QCOMPARE(seen, QStringList({u"frmAddNewChannel"_s, u"[013.0] Hotbird"_s, u"TP1 (11001,27500,Vertical)"_s,
-                                u"11"_s, u"11"_s, u"open"_s}));
+                                u"11"_s, u"11"_s, u"Fresh"_s, u"open"_s}));
     QCOMPARE(f.prompt.texts(),
              QStringList({u"The channel no must in 11 to 11."_s, u"The audio volume must in 0 to 255."_s}));
     QStringList expected{u"A1"_s, u"A2"_s, u"A3"_s, u"A4"_s, u"Fresh"_s};

@@ -8,6 +8,7 @@
 #include "editor/transponderedits.h"
 #include "editor/ui/transponderpage.h"
 #include "editorfixture.h"
+#include "widgets/viewmemory.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -112,6 +113,9 @@ private Q_SLOTS:
     void addNewNetworkDialog();
     void transponderTreeAndRoot();
     void frequencyEditSetsBand();
+    void polarizationByCtrlD();
+    void headerArrowFollowsTheSort();
+    void columnsKeptBetweenRuns();
     void moveSatelliteByDialogAndArrows();
     void clearRemovesEverySatellite();
     void addTransponderThroughDialog();
@@ -315,8 +319,26 @@ void TestDatabasePages::transponderTreeAndRoot()
     auto *add = testsupport::child<QPushButton>(&w.window, u"cmdAddnewT"_s);
     QVERIFY(add->isEnabled());
 
+    QVERIFY(w.grid()->isColumnHidden(transponder::Longitude));
     Q_EMIT tree->itemClicked(root, 0);
     QCOMPARE(w.grid()->displayModel()->rowCount(), 6);
+    // Every satellite's rows: each says which satellite it is on, as the
+    // tree names it, and the column sorts by satellite.
+    QVERIFY(!w.grid()->isColumnHidden(transponder::Longitude));
+    QCOMPARE(w.grid()->model()->headerData(transponder::Longitude, Qt::Horizontal).toString(), u"Satellite"_s);
+    const auto shown = [&w] {
+        QStringList out;
+        for (int row = 0; row < w.grid()->model()->rowCount(); ++row)
+            out << w.grid()->model()->index(row, transponder::Longitude).data().toString() + u" TP"_s
+                    + w.grid()->model()->index(row, transponder::TransportNo).data().toString();
+        return out;
+    };
+    QCOMPARE(shown().first(), u"[13.0E] Hotbird TP1"_s);
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(transponder::Longitude);
+    QCOMPARE(shown(), QStringList({u"[13.0E] Hotbird TP1"_s, u"[13.0E] Hotbird TP2"_s, u"[19.2E] Astra TP1"_s,
+                                   u"[19.2E] Astra TP2"_s, u"[28.2E] Astra 2 TP1"_s, u"[28.2E] Astra 2 TP2"_s}));
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(transponder::Longitude);
+    QCOMPARE(shown().first(), u"[28.2E] Astra 2 TP1"_s);
     // The root is no satellite: nothing can be added to it or cleared from it.
     QVERIFY(!add->isEnabled());
     QVERIFY(!testsupport::child<QPushButton>(&w.window, u"cmdClearT"_s)->isEnabled());
@@ -340,6 +362,79 @@ void TestDatabasePages::frequencyEditSetsBand()
     QCOMPARE(w.grid()->displayModel()->text(1, transponder::Band), u"C"_s);
     QCOMPARE(f.value(u"SELECT Frequency FROM SatTransponder WHERE Longitude=192 AND TransportNo=1"_s), u"3800"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatTransponder WHERE Frequency=3800"_s), u"1"_s);
+}
+
+void TestDatabasePages::polarizationByCtrlD()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt, 1);
+    const QString before = w.grid()->displayModel()->text(0, transponder::Polarization);
+    const QString other = before == u"Vertical"_s ? u"Horizontal"_s : u"Vertical"_s;
+    w.choose(0, transponder::Polarization, other);
+    QCOMPARE(w.grid()->displayModel()->text(0, transponder::Polarization), other);
+    QCOMPARE(f.value(u"SELECT Polarization FROM SatTransponder WHERE Longitude=130 AND TransportNo=1"_s),
+             other == u"Vertical"_s ? u"0"_s : u"1"_s);
+    // Ctrl+D opens no list in the other columns of this grid.
+    w.grid()->setCurrentCell(0, transponder::Frequency);
+    QTest::keyClick(w.grid(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(!w.grid()->findChild<DropDownEditor *>());
+}
+
+void TestDatabasePages::headerArrowFollowsTheSort()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    Window w(f.prompt);
+    QHeaderView *header = w.grid()->horizontalHeader();
+    const auto arrow = [header] { return std::pair{header->sortIndicatorSection(), header->sortIndicatorOrder()}; };
+    const auto click = [header](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(arrow(), std::pair(int(network::SatNo), Qt::AscendingOrder));
+    click(network::SatName);
+    QCOMPARE(arrow(), std::pair(int(network::SatName), Qt::AscendingOrder));
+    click(network::SatName);
+    QCOMPARE(arrow(), std::pair(int(network::SatName), Qt::DescendingOrder));
+    // A column that does not sort leaves the arrow where the order is.
+    click(network::LNBPower);
+    QCOMPARE(arrow(), std::pair(int(network::SatName), Qt::DescendingOrder));
+    // A refill is in number order again.
+    QTest::keyClick(w.grid(), Qt::Key_F5);
+    QCOMPARE(arrow(), std::pair(int(network::SatNo), Qt::AscendingOrder));
+}
+
+void TestDatabasePages::columnsKeptBetweenRuns()
+{
+    EditorFixture f;
+    f.addThreeSatellites();
+    viewmemory::setFile(f.dir.folder() + u"view.ini"_s);
+    int width = 0;
+    {
+        Window w(f.prompt, 1);
+        QHeaderView *header = w.grid()->horizontalHeader();
+        width = header->sectionSize(transponder::Frequency);
+        // The user drags the right edge of the frequency column 40 pixels on
+        // and moves the symbol rate before it.
+        const int edge = header->sectionViewportPosition(transponder::Frequency) + width - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 20, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+        QCOMPARE(header->sectionSize(transponder::Frequency), width + 40);
+        header->moveSection(header->visualIndex(transponder::SymbolRate), header->visualIndex(transponder::Frequency));
+        // A refill lays the columns out again, as the user left them.
+        QTest::keyClick(w.grid(), Qt::Key_F5);
+        QCOMPARE(header->sectionSize(transponder::Frequency), width + 40);
+    }
+    Window again(f.prompt, 1);
+    QHeaderView *header = again.grid()->horizontalHeader();
+    QCOMPARE(header->sectionSize(transponder::Frequency), width + 40);
+    QVERIFY(header->visualIndex(transponder::SymbolRate) < header->visualIndex(transponder::Frequency));
+    viewmemory::setFile(QString());
 }
 
 void TestDatabasePages::switchTypeChange_data()

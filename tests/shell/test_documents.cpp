@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container/qmrdb.h"
+#include "editor/ui/frmdatabase.h"
 #include "lamedb.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
@@ -21,7 +22,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractItemView>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +49,9 @@ private Q_SLOTS:
     void newDatabaseCommandsAtOnce();
     void saveAsKeepsHeaderWithNo();
     void saveAsDefaultDatabaseWithYes();
+    void saveAsHeaderPagePrefill_data();
+    void saveAsHeaderPagePrefill();
+    void keyboardOnlyFlow();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
@@ -328,6 +334,151 @@ void TestDocuments::saveAsDefaultDatabaseWithYes()
     m_commands->OpenFile(path(u"default.ssu"_s));
     QCOMPARE(dump::storeRows(*g_oStore, false), rows);
     QCOMPARE(g_docs.m_DBActiveType, int(ssu::DefaultDatabase));
+}
+
+void TestDocuments::saveAsHeaderPagePrefill_data()
+{
+    QTest::addColumn<bool>("receiver");
+    QTest::addColumn<QStringList>("shown");
+    // Without a receiver the open file's header is what there is to offer.
+    QTest::newRow("no receiver") << false
+                                 << QStringList{u"quillmar"_s, u"731"_s, u"pelorine"_s, u"0.01a"_s};
+    QTest::newRow("receiver") << true << QStringList{u"norvane"_s, u"820"_s, u"tessaly"_s, u"2.10"_s};
+}
+
+void TestDocuments::saveAsHeaderPagePrefill()
+{
+    QFETCH(bool, receiver);
+    QFETCH(QStringList, shown);
+    g_STBInfo = receiver ? defaultReceiver() : STBInfo();
+    if (receiver) {
+        g_STBInfo.vendorName = u"norvane"_s;
+        g_STBInfo.chipName = u"820"_s;
+        g_STBInfo.productModel = u"tessaly"_s;
+        g_STBInfo.softwareVersion = u"2.10"_s;
+    }
+    m_commands->OpenFile(makeDatabase(u"db.ssu"_s));
+    m_main->selectTab(frmMDIMain::DatabaseTab);
+    m_closeDialogs.stop();
+    QStringList seen;
+    QTimer::singleShot(0, this, [&seen] {
+        auto *wizard = qobject_cast<frmSaveAs *>(QApplication::activeModalWidget());
+        QVERIFY(wizard);
+        for (const QString &box : {u"txtVenderName"_s, u"txtChipType"_s, u"txtProductModel"_s, u"txtVersion"_s})
+            seen << wizard->findChild<QLineEdit *>(box)->text();
+        wizard->reject();
+    });
+    m_prompt.answerNext(prompt::Answer::Yes);
+    m_commands->SaveAs();
+    m_closeDialogs.start(20);
+    QCOMPARE(seen, shown);
+    QCOMPARE(g_docs.m_strDBActiveFile, path(u"db.ssu"_s)); // cancelled: nothing written
+}
+
+namespace {
+
+// Keys go where a user's keys go: to the widget with the focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+void type(const QString &text)
+{
+    for (QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClicks(target, QString(c));
+    }
+}
+
+// The desktop gives the main window the keyboard back once a dialog is gone.
+void backTo(QWidget *window)
+{
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(QApplication::focusWidget());
+}
+
+// The next modal dialog gets these keys once it shows.
+void whenDialogShows(QObject *context, std::function<void()> keys)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, keys] {
+        if (QWidget *dialog = QApplication::activeModalWidget(); dialog && QApplication::focusWidget()
+            && dialog->isAncestorOf(QApplication::focusWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            keys();
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+void TestDocuments::keyboardOnlyFlow()
+{
+    const QString file = makeDatabase(u"db.ssu"_s);
+    m_closeDialogs.stop();
+    m_main->resize(1100, 700);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+
+    // Open: Ctrl+O, the file, Enter on the header dialog.
+    m_chooser.chooseNext(file);
+    whenDialogShows(this, [] { press(Qt::Key_Return); });
+    QTest::keyClick(m_main.get(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(g_docs.m_strDBActiveFile, file);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    backTo(m_main.get());
+
+    // To the TV channels: two pages on, through the transponders' rows.
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"gridTransport"_s);
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(m_main->databaseView()->currentPage(), 2);
+
+    // Find a channel: Ctrl+F, its name, Enter to the rows found.
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(u"Amsel"_s);
+    press(Qt::Key_Return);
+    auto *grid = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    QVERIFY(grid);
+    QCOMPARE(grid->currentIndex().data().toString(), u"Kanal Amsel"_s);
+
+    // Edit it: type over the name, Enter.
+    press(Qt::Key_F2);
+    press(Qt::Key_End);
+    type(u" HD"_s);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(grid->currentIndex().data().toString(), u"Kanal Amsel HD"_s);
+
+    // Move it to number 1: Ctrl+M, the number, Enter.
+    whenDialogShows(this, [] {
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(u"1"_s);
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_M, Qt::ControlModifier);
+    QTRY_COMPARE(CountRows(*g_oStore, u"FROM SatService WHERE ChannelNo=1 AND ServiceType=0 AND "
+                                      u"ServiceName='Kanal Amsel HD'"_s),
+                 1);
+    backTo(m_main.get());
+
+    // Save: Ctrl+S writes the file.
+    QVERIFY(g_bDBModified);
+    press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!g_bDBModified);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    m_closeDialogs.start(20);
+    m_commands->OpenFile(file);
+    QCOMPARE(CountRows(*g_oStore, u"FROM SatService WHERE ChannelNo=1 AND ServiceType=0 AND "
+                                  u"ServiceName='Kanal Amsel HD'"_s),
+             1);
 }
 
 QTEST_MAIN(TestDocuments)

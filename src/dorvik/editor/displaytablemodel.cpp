@@ -102,11 +102,26 @@ int DisplayTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
 }
 
+void DisplayTableModel::setShownText(int column, std::function<QString(const QString &)> shown)
+{
+    if (shown)
+        m_shown.insert(column, std::move(shown));
+    else
+        m_shown.remove(column);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+}
+
 QVariant DisplayTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole) {
+        const auto shown = m_shown.constFind(index.column());
+        const QString stored = text(index.row(), index.column());
+        return shown != m_shown.cend() ? (*shown)(stored) : stored;
+    }
+    if (role == Qt::EditRole)
         return text(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
         return int(m_alignments.value(index.column(), Qt::AlignCenter));

@@ -39,6 +39,9 @@ public:
     void setCaption(int column, const QString &caption);
     // A locked column cannot be edited at all.
     void setLocked(int column, bool locked);
+    // The column shows its cells through shown (the stored text stays what
+    // edits, filters and sorts see); none: as stored.
+    void setShownText(int column, std::function<QString(const QString &)> shown);
     // Cells are centred unless told otherwise.
     void setAlignment(int column, Qt::Alignment alignment);
 
@@ -80,6 +83,7 @@ private:
     QHash<int, QString> m_captions;
     QSet<int> m_locked;
     QHash<int, Qt::Alignment> m_alignments;
+    QHash<int, std::function<QString(const QString &)>> m_shown;
     EditHandler m_handler;
     CellWriter m_writer;
     bool m_draggable = false;

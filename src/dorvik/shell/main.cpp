@@ -22,6 +22,9 @@
 #include "store/storelock.h"
 #include "widgets/dialogfilechooser.h"
 #include "widgets/messageboxprompt.h"
+#include "widgets/screenfit.h"
+#include "widgets/theme.h"
+#include "widgets/viewmemory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,6 +44,8 @@ int runWindow(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(u"org.dorvik.Dorvik"_s);
     app.setApplicationName(u"Dorvik"_s);
     app.setApplicationVersion(QStringLiteral(DORVIK_VERSION));
+    theme::applyFromEnvironment(app);
+    keepWindowsOnScreen(app);
     // Qt's own options are gone from the arguments now; what is left is at
     // most the file to open (as file managers and the menu entry give it).
     QString why;
@@ -53,10 +58,11 @@ int runWindow(int argc, char *argv[])
     DialogFileChooser chooser;
 
     std::unique_ptr<StoreLock> storeLock;
+    const AppPaths paths = AppPaths::forExecutable();
     {
         frmSplash splash(u"Quillmar DB Tool"_s);
         splash.show();
-        storeLock = StartUp(prompt, AppPaths::forExecutable(), [&splash](const QString &text) {
+        storeLock = StartUp(prompt, paths, [&splash](const QString &text) {
             splash.setStatus(text);
             QCoreApplication::processEvents();
         });
@@ -65,6 +71,8 @@ int runWindow(int argc, char *argv[])
         QThread::msleep(100);
     }
 
+    // Splitters and grid columns as the user left them.
+    viewmemory::setFile(paths.settingsFile().chopped(4) + u"view.ini"_s);
     frmMDIMain window(prompt, chooser);
     auto *documents = new DocumentCommands(window, prompt); // owned by the window
     const PictureHooks pictures = ConnectPictures(window, prompt, chooser);

@@ -2,6 +2,7 @@
 #include "frmssuinfo.h"
 
 #include "container/ssuinfo.h"
+#include "widgets/readonlycombo.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -56,9 +57,10 @@ frmSSUInfo::frmSSUInfo(Prompt &prompt, QWidget *parent)
 {
     setWindowTitle(u"File Header Info"_s);
 
-    // The type is shown by name but is not for changing here.
+    // The type is shown by name but is not for changing here. Like the
+    // read-only boxes it stays in the normal colours, to be read.
     m_fileType->addItems(ssu::fileTypeNames());
-    m_fileType->setEnabled(false);
+    makeReadOnly(m_fileType);
 
     // Wide enough for a full 16-character field in any font.
     const int fieldWidth = QFontMetrics(font()).horizontalAdvance(u'W') * 16;
@@ -100,7 +102,6 @@ frmSSUInfo::frmSSUInfo(Prompt &prompt, QWidget *parent)
 bool frmSSUInfo::load()
 {
     arrangeButtons();
-    m_frame->setEnabled(!bInfoOnly);
 
     const std::optional<SsuHeaderInfo> info = readSsuHeaderInfo(m_prompt, m_filename);
     if (!info)

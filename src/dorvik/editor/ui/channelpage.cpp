@@ -2,6 +2,8 @@
 #include "channelpage.h"
 
 #include "namedbutton.h"
+#include "widgets/fulltexttips.h"
+#include "widgets/viewmemory.h"
 #include "widgets/waitcursor.h"
 
 #include "editor/channeledits.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -80,13 +83,14 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     m_cmbListType->setCurrentIndex(0);
     m_tvwList->setObjectName(name(u"tvwList"_s));
     m_tvwList->setHeaderHidden(true);
+    m_tvwList->setAccessibleName(m_serviceType == kRadio ? u"Radio channel list"_s : u"TV channel list"_s);
     // Transponder texts are long: the tree scrolls rather than cutting them.
     m_tvwList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tvwList->header()->setStretchLastSection(false);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_cmbListType);
     frameLayout->addWidget(m_tvwList, 1);
-    frame->setFixedWidth(300);
+    showFullTextTips(m_tvwList);
 
     auto *bar = new QFrame;
     bar->setObjectName(name(u"picChannelBar"_s));
@@ -115,6 +119,7 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     barLayout->addWidget(m_cmdClear);
 
     m_grid->setObjectName(name(u"gridChannel"_s));
+    m_grid->setAccessibleName(m_serviceType == kRadio ? u"Radio channels"_s : u"TV channels"_s);
     DisplayTableModel *model = m_grid->displayModel();
     m_grid->gridDelegate()->setListColumns(&IsDropDownOnly);
     m_grid->gridDelegate()->setCellChoices([model](const QModelIndex &index) {
@@ -133,13 +138,23 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     m_grid->setFilterColumns({ServiceName}, {ChannelNo});
     m_grid->setRowsDraggable(true);
 
-    auto *right = new QVBoxLayout;
+    auto *rightSide = new QWidget;
+    auto *right = new QVBoxLayout(rightSide);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(bar);
     right->addWidget(m_grid, 1);
+    // The user decides how much room the tree's long texts get.
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(name(u"splChannel"_s));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(frame);
+    splitter->addWidget(rightSide);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({300, 700});
+    viewmemory::keepSplitter(splitter, splitter->objectName());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(frame);
-    layout->addLayout(right, 1);
+    layout->addWidget(splitter);
 
     model->setEditHandler([this](int row, int column, const QString &text, bool) {
         return cellEdited(row, column, text);
@@ -296,6 +311,7 @@ void ChannelPage::FillChannelList(int longitude, int transportNo)
         if (!model->setRows(ReadDisplay(*g_oStore, m_serviceType, u" ORDER BY ChannelNo"_s)))
             m_prompt->warning(u"Error 0: "_s + DisplayTable(m_serviceType) + u" can not be read."_s, title);
     }
+    m_grid->showSortOrder(ChannelNo, true);
     LayoutChannelGrid();
     showRowCounter();
 }
@@ -313,6 +329,7 @@ void ChannelPage::LayoutChannelGrid()
         m_grid->setColumnWidth(column, margin < 0 ? -margin / kTwipsPerPixel
                                                   : metrics.horizontalAdvance(caption) + 12 + margin / kTwipsPerPixel);
     }
+    m_grid->applyRememberedColumns();
     if (model->rowCount() > 0) {
         const QModelIndex current = m_grid->currentCell();
         m_grid->setCurrentCell(current.isValid() ? current.row() : 0, ServiceName);
@@ -460,6 +477,7 @@ void ChannelPage::sortBy(int column)
     if (!order.isEmpty() && g_oStore) {
         const QModelIndex current = m_grid->currentCell();
         m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, m_serviceType, u" ORDER BY "_s + order));
+        m_grid->showSortOrder(column, direction == u" ASC"_s);
         m_grid->setCurrentCell(0, current.isValid() ? current.column() : ServiceName);
     }
     LayoutChannelGrid();

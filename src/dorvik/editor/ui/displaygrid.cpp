@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "displaygrid.h"
 
+#include "widgets/fulltexttips.h"
+#include "widgets/viewmemory.h"
+
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,11 +29,48 @@ DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     setSortingEnabled(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DisplayGrid::sortRequested);
+    // A click on a header flips its arrow by itself; the arrow stays on the
+    // column the page really sorted by.
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder); });
+    // Columns can be widened and moved; the grid remembers what the user
+    // did with the mouse (its own set-up is no change of the user's).
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_applyingColumns && QGuiApplication::mouseButtons() != Qt::NoButton)
+            viewmemory::saveColumns(horizontalHeader(), objectName());
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!m_applyingColumns)
+            viewmemory::saveColumns(horizontalHeader(), objectName());
+    });
+    showFullTextTips(this);
     // The button moves with the current cell.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(),
             qOverload<>(&QWidget::update));
     // A refill keeps the filter on; the page hears of the rows shown.
     connect(m_filterModel, &QAbstractItemModel::modelReset, this, &DisplayGrid::filterApplied);
+}
+
+void DisplayGrid::showSortOrder(int column, bool ascending)
+{
+    m_sortColumn = column;
+    m_sortOrder = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+}
+
+void DisplayGrid::applyRememberedColumns()
+{
+    m_applyingColumns = true;
+    // A caption is never cut off by the sort arrow beside it.
+    QHeaderView *header = horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column))
+            header->resizeSection(column, qMax(header->sectionSize(column), header->sectionSizeHint(column)));
+    viewmemory::restoreColumns(horizontalHeader(), objectName());
+    m_applyingColumns = false;
 }
 
 int DisplayGrid::modelRow(const QModelIndex &viewIndex) const
@@ -94,9 +135,13 @@ QLineEdit *DisplayGrid::makeFilterBox(QWidget *scope, const QString &objectName,
     box->setObjectName(objectName);
     box->setPlaceholderText(QStringLiteral("Filter"));
     box->setToolTip(toolTip);
+    box->setAccessibleName(QStringLiteral("Filter"));
+    box->setAccessibleDescription(toolTip);
     box->setClearButtonEnabled(true);
     box->setMinimumWidth(160);
     connect(box, &QLineEdit::textChanged, this, &DisplayGrid::setFilterText);
+    // Enter goes on to the rows found, so a search needs no mouse.
+    connect(box, &QLineEdit::returnPressed, this, [this] { setFocus(Qt::ShortcutFocusReason); });
     auto *focus = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), scope);
     focus->setContext(Qt::WidgetWithChildrenShortcut);
     connect(focus, &QShortcut::activated, box, [box] {

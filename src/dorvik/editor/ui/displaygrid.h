@@ -50,13 +50,20 @@ public:
     bool isFiltered() const { return m_filterModel->isFiltered(); }
     int shownRowCount() const;
     // A filter box for this grid named objectName: typing filters, Ctrl+F
-    // anywhere in scope focuses it, Escape in it clears it.
+    // anywhere in scope focuses it, Enter in it goes to the grid, Escape in
+    // it clears it.
     QLineEdit *makeFilterBox(QWidget *scope, const QString &objectName, const QString &toolTip);
     // "current / rows", or "shown / rows" with a filter on.
     QString rowCounterText() const;
 
     // Selected rows dropped onto a row are reported by rowsDropped.
     void setRowsDraggable(bool draggable);
+    // The header's arrow on the column the rows are sorted by.
+    void showSortOrder(int column, bool ascending);
+    // The column widths and order the user left this grid with (kept under
+    // its object name between runs); the page's column set-up calls it last.
+    void applyRememberedColumns();
+
     // Which columns Ctrl+D opens the list of; every column with one when not set.
     void setCtrlDColumns(std::function<bool(int)> opens) { m_ctrlD = std::move(opens); }
 
@@ -87,4 +94,7 @@ private:
     DisplayFilterModel *m_filterModel;
     GridDelegate *m_delegate;
     std::function<bool(int)> m_ctrlD;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_applyingColumns = false;
 };

@@ -74,6 +74,9 @@ frmAddNewChannel::frmAddNewChannel(Prompt &prompt, Store &store, int serviceType
     m_cmbTransport->setObjectName(u"cmbTransport"_s);
     m_txtProgramName->setObjectName(u"txtProgramName"_s);
     m_txtProgramName->setMaxLength(channel::kNameLength);
+    // The same rule as a name typed into the grid: quotes are taken back.
+    m_txtProgramName->setValidator(new LiveCheckValidator(
+        [](const QString &text) { return channel::AcceptsText(channel::ServiceName, text); }, m_txtProgramName));
     m_chkLock->setObjectName(u"chkLock"_s);
     m_chkScramble->setObjectName(u"chkScramble"_s);
     m_cmbAudioChannel->setObjectName(u"cmbAudioChannel"_s);
@@ -167,7 +170,9 @@ void frmAddNewChannel::setChannelNo(int channelNo)
 
 QString frmAddNewChannel::ProgramName() const
 {
-    return m_txtProgramName->text();
+    // Text set from outside bypasses the check; quotes still never get in.
+    QString name = m_txtProgramName->text();
+    return name.remove(u'\'').remove(u'"');
 }
 
 qint64 frmAddNewChannel::ServiceID() const

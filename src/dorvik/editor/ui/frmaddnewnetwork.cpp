@@ -60,6 +60,8 @@ frmAddNewNetwork::frmAddNewNetwork(Prompt &prompt, Store &store, QWidget *parent
     longitudeRow->addWidget(m_txtLongitude);
     longitudeRow->addWidget(new QLabel(u"0.1 Degree"_s));
     form->addRow(u"Longitude:"_s, longitudeRow);
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(longitudeRow)))
+        label->setBuddy(m_txtLongitude);
     form->addRow(u"Satellite Name:"_s, m_txtSatName);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

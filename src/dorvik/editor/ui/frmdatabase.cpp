@@ -2,6 +2,7 @@
 #include "frmdatabase.h"
 
 #include "channelpage.h"
+#include "displaygrid.h"
 #include "frmchannelmanager.h"
 
 #include "networkpage.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +38,7 @@ frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
 {
     setObjectName(u"frmDatabase"_s);
     m_SSTabDB->setObjectName(u"SSTabDB"_s);
+    m_SSTabDB->setAccessibleName(u"Database pages"_s);
     m_SSTabDB->addTab(m_network, u"Network      "_s);
     m_SSTabDB->addTab(m_transponder, u"Transponder    "_s);
     m_SSTabDB->addTab(m_tv, u"TV Channel"_s);
@@ -47,6 +50,23 @@ frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
     connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageSelected);
     connect(m_SSTabDB, &QTabWidget::currentChanged, this, &frmDatabase::pageChanged);
     connect(m_network, &NetworkPage::clearedAll, this, &frmDatabase::activate);
+    // The arrow keys never change the page; Ctrl+Page Down and Ctrl+Page
+    // Up do, from anywhere in the window, so the pages need no mouse.
+    for (const auto &[key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            if (!m_SSTabDB->isEnabled())
+                return;
+            selectPage((currentPage() + step + m_SSTabDB->count()) % m_SSTabDB->count());
+            // The keys go on in the new page's rows; the channel pages give
+            // their tree the focus themselves, as a click on a node does.
+            QWidget *page = m_SSTabDB->currentWidget();
+            if (currentPage() <= 1 || !page->isAncestorOf(QApplication::focusWidget()))
+                if (auto *grid = page->findChild<DisplayGrid *>())
+                    grid->setFocus(Qt::ShortcutFocusReason);
+        });
+    }
 }
 
 frmDatabase::~frmDatabase() = default;

@@ -7,6 +7,7 @@
 #include <QAbstractProxyModel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +33,34 @@ DropDownEditor::DropDownEditor(QWidget *parent)
         m_taken = true;
         Q_EMIT done();
     });
+}
+
+void DropDownEditor::showPopup()
+{
+    QComboBox::showPopup();
+    // The list opens right below its cell, as wide as the column (or as its
+    // entries need), and above the cell when below it would run past the
+    // bottom of the grid. Without room either way the toolkit's own place
+    // stands.
+    QWidget *popup = view()->window();
+    QWidget *grid = parentWidget();
+    if (!popup || popup == window() || !grid)
+        return;
+    const QRect cell(mapToGlobal(QPoint(0, 0)), size());
+    const QRect area(grid->mapToGlobal(QPoint(0, 0)), grid->size());
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : area;
+    const int width = qMax(popup->width(), cell.width());
+    const int height = popup->height();
+    QPoint place(cell.left(), cell.bottom() + 1);
+    if (place.y() + height > area.bottom() + 1) {
+        place.setY(cell.top() - height);
+        if (place.y() < screen.top())
+            return;
+    }
+    if (place.y() + height > screen.bottom() + 1)
+        return;
+    place.setX(qBound(screen.left(), place.x(), qMax(screen.left(), screen.right() + 1 - width)));
+    popup->setGeometry(QRect(place, QSize(width, height)));
 }
 
 void DropDownEditor::hidePopup()
@@ -141,10 +170,18 @@ QRect GridDelegate::buttonRect(const QRect &cell)
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    if (!view || view->currentIndex() != index || !hasList(index.column()))
+    if (!view || view->currentIndex() != index || !hasList(index.column())) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
+    }
+    // The text keeps clear of the button: it is cut short (with an
+    // ellipsis) before it, never painted under it.
+    QStyleOptionViewItem cell(option);
+    cell.rect.setRight(buttonRect(option.rect).left() - 1);
+    painter->fillRect(option.rect, option.palette.brush(option.state & QStyle::State_Selected ? QPalette::Highlight
+                                                                                             : QPalette::Base));
+    QStyledItemDelegate::paint(painter, cell, index);
     // The current cell of a column with a value list carries its button.
     QStyleOptionButton button;
     button.rect = buttonRect(option.rect);

@@ -29,6 +29,7 @@ class DropDownEditor final : public QComboBox {
 
 public:
     explicit DropDownEditor(QWidget *parent);
+    void showPopup() override;
     void hidePopup() override;
     bool taken() const { return m_taken; }
 

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -61,7 +62,9 @@ NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
     , m_cmdAddNew(namedButton(u"cmdAddNew"_s, u"Add &New"_s))
     , m_cmdRemove(namedButton(u"cmdRemove"_s, u"&Remove"_s))
     , m_cmdClear(namedButton(u"cmdClear"_s, u"&Clear"_s))
-    , m_grid(new DisplayGrid(networkRules(), this))
+    // Placed in the page by its layout, after the bar, so that Tab goes along
+    // the bar first and then down to the rows.
+    , m_grid(new DisplayGrid(networkRules(), nullptr))
 {
     setObjectName(u"picNetPage"_s);
     auto *bar = new QFrame;
@@ -88,16 +91,17 @@ NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
     barLayout->addWidget(m_cmbSwitchType);
     barLayout->addWidget(m_cmdMotorSetting);
     m_grid->setFilterColumns({SatName}, {SatNo});
-    barLayout->addWidget(m_grid->makeFilterBox(this, u"txtFilterNetwork"_s,
-                                               u"Show the satellites whose name contains this text or whose number "
-                                               u"starts with it (Ctrl+F; Escape clears)"_s),
-                         1);
+    QLineEdit *filter = m_grid->makeFilterBox(this, u"txtFilterNetwork"_s,
+                                              u"Show the satellites whose name contains this text or whose number "
+                                              u"starts with it (Ctrl+F; Escape clears)"_s);
+    barLayout->addWidget(filter, 1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdAddNew);
     barLayout->addWidget(m_cmdRemove);
     barLayout->addWidget(m_cmdClear);
 
     m_grid->setObjectName(u"gridNetwork"_s);
+    m_grid->setAccessibleName(u"Satellites"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
@@ -144,6 +148,7 @@ void NetworkPage::RefreshNetworkData()
             m_prompt->plain(failed->text(), u"Refresh Network Data"_s);
         model->setRows(ReadDisplay(*g_oStore, u" ORDER BY SatNo"_s));
     }
+    m_grid->showSortOrder(SatNo, true);
     LayoutNetworkGrid();
     m_grid->setCurrentCell(0, SatName);
     showRowCounter();
@@ -182,6 +187,7 @@ void NetworkPage::LayoutNetworkGrid()
         database = database->parentWidget();
     if (database && database->isVisibleTo(window()))
         pagecommands::showCommandsFor(m_host, commands::View::Network);
+    m_grid->applyRememberedColumns();
     if (isVisible())
         m_grid->setFocus();
 }
@@ -371,6 +377,7 @@ void NetworkPage::sortBy(int column)
     const QModelIndex current = m_grid->currentCell();
     const QString longitude = current.isValid() ? model->text(current.row(), Longitude) : u"0"_s;
     model->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + u" "_s + direction));
+    m_grid->showSortOrder(column, direction == u" ASC"_s);
     LayoutNetworkGrid();
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
     showRowCounter();

@@ -2,6 +2,8 @@
 #include "transponderpage.h"
 
 #include "namedbutton.h"
+#include "widgets/fulltexttips.h"
+#include "widgets/viewmemory.h"
 #include "widgets/waitcursor.h"
 
 #include "displaygrid.h"
@@ -18,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,9 +56,10 @@ TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent
     frame->setObjectName(u"fraNetworkList"_s);
     m_tvwNetwork->setObjectName(u"tvwNetwork"_s);
     m_tvwNetwork->setHeaderHidden(true);
+    m_tvwNetwork->setAccessibleName(u"Network List"_s);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_tvwNetwork);
-    frame->setFixedWidth(220);
+    showFullTextTips(m_tvwNetwork);
 
     auto *bar = new QFrame;
     bar->setObjectName(u"picTransp"_s);
@@ -83,13 +88,24 @@ TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent
     barLayout->addWidget(m_cmdClearT);
 
     m_grid->setObjectName(u"gridTransport"_s);
-    auto *right = new QVBoxLayout;
+    m_grid->setAccessibleName(u"Transponders"_s);
+    auto *rightSide = new QWidget;
+    auto *right = new QVBoxLayout(rightSide);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(bar);
     right->addWidget(m_grid, 1);
+    // The user decides how much room the satellite names get.
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(u"splTransponder"_s);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(frame);
+    splitter->addWidget(rightSide);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 740});
+    viewmemory::keepSplitter(splitter, splitter->objectName());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(frame);
-    layout->addLayout(right, 1);
+    layout->addWidget(splitter);
 
     m_grid->displayModel()->setEditHandler(
         [this](int row, int column, const QString &text, bool) { return cellEdited(row, column, text); });
@@ -113,6 +129,7 @@ TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent
 
 void TransponderPage::BuildNetworkTree()
 {
+    m_satelliteNames.clear();
     m_tvwNetwork->clear();
     auto *root = new QTreeWidgetItem(m_tvwNetwork, {u"Networks"_s});
     root->setData(0, kKeyRole, u"R"_s);
@@ -124,6 +141,7 @@ void TransponderPage::BuildNetworkTree()
                 auto *node = new QTreeWidgetItem(
                     root, {u"["_s + QString::number(longitude / 10.0, 'f', 1) + u"E] "_s + query.value(1).toString()});
                 node->setData(0, kKeyRole, u"S"_s + QString::number(longitude));
+                m_satelliteNames.insert(longitude, node->text(0));
             }
     }
     root->setExpanded(true);
@@ -179,8 +197,12 @@ void TransponderPage::refresh()
             m_prompt->warning(failed->text(), u"WARNING!!"_s);
         model->setRows(ReadDisplay(*g_oStore, u" ORDER BY TransportNo"_s));
     }
+    m_grid->showSortOrder(TransportNo, true);
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, Frequency);
+    // The frequency is current, but the list starts at its first column
+    // (the satellite's, with the root selected).
+    m_grid->horizontalScrollBar()->setValue(0);
     showRowCounter();
 }
 
@@ -199,8 +221,21 @@ void TransponderPage::LayoutTransponderGrid()
                                      {OrgNID, u"Orignal Network ID", 1800},
                                      {TPID, u"Transponder ID", 1800}};
     DisplayTableModel *model = m_grid->displayModel();
+    // With the root selected the rows are of every satellite: the hidden
+    // longitude column comes forward and names each row's satellite.
+    const bool allSatellites = !selectedLongitude().has_value();
     if (model->columnCount() >= ColumnCount) {
-        m_grid->setColumnHidden(Longitude, true);
+        m_grid->setColumnHidden(Longitude, !allSatellites);
+        model->setCaption(Longitude, u"Satellite"_s);
+        model->setShownText(Longitude, [names = m_satelliteNames](const QString &stored) {
+            return names.value(stored.toInt(), stored);
+        });
+        if (allSatellites) {
+            int widest = m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(u"Satellite"_s);
+            for (const QString &name : std::as_const(m_satelliteNames))
+                widest = qMax(widest, m_grid->fontMetrics().horizontalAdvance(name));
+            m_grid->setColumnWidth(Longitude, widest + 16);
+        }
         for (const Layout &c : columns) {
             if (c.caption)
                 model->setCaption(c.column, QString::fromUtf16(c.caption));
@@ -208,6 +243,7 @@ void TransponderPage::LayoutTransponderGrid()
         }
         for (int column = 0; column < ColumnCount; ++column)
             model->setLocked(column, !IsEditable(column));
+        m_grid->applyRememberedColumns();
     }
 
     // A transponder belongs to one satellite: with the root selected there
@@ -341,11 +377,15 @@ void TransponderPage::sortBy(int column)
                                             {Frequency, u"Frequency"_s},
                                             {SymbolRate, u"SymbolRate"_s},
                                             {Polarization, u"Polarization"_s}};
-    const QString field = fields.value(column);
+    // The satellite column (shown for the root) sorts by satellite, each
+    // satellite's transponders in their order.
+    const bool bySatellite = column == Longitude && !selectedLongitude().has_value();
+    const QString field = bySatellite ? u"Longitude"_s + direction + u", TransportNo"_s : fields.value(column);
     if (field.isEmpty() || !g_oStore)
         return;
     const QModelIndex current = m_grid->currentCell();
-    m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + direction));
+    m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + (bySatellite ? QString() : direction)));
+    m_grid->showSortOrder(column, direction == u" ASC"_s);
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, current.isValid() ? current.column() : Frequency);
     showRowCounter();

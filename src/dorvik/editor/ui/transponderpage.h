@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -59,6 +60,7 @@ private:
     QPushButton *m_cmdRemT;
     QPushButton *m_cmdClearT;
     DisplayGrid *m_grid;
+    QHash<int, QString> m_satelliteNames; // the tree's texts by longitude
     int m_sortColumn = 0;
     int m_sortToggle = 0;
 };

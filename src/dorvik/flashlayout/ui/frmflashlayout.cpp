@@ -149,6 +149,17 @@ frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, QWidget *pa
     connect(m_cmdApply, &QPushButton::clicked, this, &frmFlashLayout::apply);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Tab reads the frames row by row, each frame from top to bottom, and
+    // comes to the buttons last.
+    QList<QWidget *> order;
+    for (QGroupBox *frame : {stb, share, db, other})
+        for (QWidget *w : frame->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                order.append(w);
+    order << m_cmdLoad << m_cmdSaveAs << m_cmdOK << m_cmdApply << m_cmdCancel;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdLoad);
     buttons->addWidget(m_cmdSaveAs);

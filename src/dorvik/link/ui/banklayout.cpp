@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "banklayout.h"
 
+#include "widgets/theme.h"
+
 #include <QPainter>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +61,7 @@ BankLayoutStrip::BankLayoutStrip(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"picBankLayout"_s);
+    setAccessibleName(u"STB Flash Bank Layout"_s);
     setMinimumHeight(36);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Hidden until drawn, it keeps its place so the legend does not move.
@@ -70,6 +73,13 @@ void BankLayoutStrip::setLayout(const STBInfo &layout)
 {
     m_bars = banklayout::bars(layout);
     m_totalBanks = layout.totalFlashBanks;
+    // What the picture shows, in words, for a screen reader.
+    QStringList areas;
+    for (const banklayout::Bar &bar : std::as_const(m_bars))
+        if (bar.count < m_totalBanks)
+            areas << bar.name + u": banks "_s + QString::number(bar.start) + u" to "_s
+                    + QString::number(bar.start + bar.count - 1);
+    setAccessibleDescription(areas.join(u"; "_s));
     update();
 }
 
@@ -95,6 +105,24 @@ void BankLayoutStrip::paintEvent(QPaintEvent *)
             painter.drawLine(QPointF(x, band.top()), QPointF(x, band.bottom()));
         }
     }
-    painter.setPen(Qt::black);
+    // Each area wide enough for it carries its name, in black or white,
+    // whichever stands out from the area's fixed colour.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    painter.setFont(small);
+    for (const banklayout::Bar &bar : std::as_const(m_bars)) {
+        if (bar.count >= m_totalBanks)
+            continue;
+        const QRectF r = QRectF(margin + bar.start * scale, band.top(), bar.count * scale, band.height())
+                             .intersected(band)
+                             .adjusted(2, 0, -2, 0);
+        if (painter.fontMetrics().horizontalAdvance(bar.name) > r.width())
+            continue;
+        painter.setPen(theme::readableTextOn(bar.color));
+        painter.drawText(r, Qt::AlignCenter, bar.name);
+    }
+    // The outline in the text colour: black on a light window, light on a
+    // dark one.
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawRect(band);
 }

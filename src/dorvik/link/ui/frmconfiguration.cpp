@@ -102,6 +102,7 @@ frmConfiguration::frmConfiguration(Prompt &prompt, const QString &settingsFile, 
     m_flow = addList(u"cmbFlow"_s, u"lblFlow"_s, u"Handshaking:"_s);
     grid->setRowStretch(grid->rowCount(), 1);
     m_tabs->addTab(m_rs232, u"RS232"_s);
+    m_tabs->setAccessibleName(u"Connection settings"_s);
 
     // Editable for device paths the system does not list. Without a completer
     // a typed "/dev/ttyS1" cannot be silently completed to "/dev/ttyS10", and
@@ -126,6 +127,10 @@ frmConfiguration::frmConfiguration(Prompt &prompt, const QString &settingsFile, 
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_apply);
+    // Tab goes through the settings first, then to the buttons.
+    setTabOrder(m_flow, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    setTabOrder(m_cancel, m_apply);
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(m_tabs);

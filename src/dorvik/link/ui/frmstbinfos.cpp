@@ -35,7 +35,9 @@ frmSTBInfoS::frmSTBInfoS(QWidget *parent)
                                   u"NIM Type:"_s,         u"SDRAM Size:"_s,           u"E2PROM Size:"_s};
     for (const QString &caption : captions) {
         auto *value = new QLabel(main);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Reached with Tab too, so a screen reader reads each value with
+        // its caption.
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         form->addRow(caption, value);
         m_values.append(value);
     }

@@ -2,6 +2,7 @@
 #include "frmlogo.h"
 
 #include "pictures/mpegstill.h"
+#include "fittedpicture.h"
 #include "picturepreview.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ frmLogo::frmLogo(QWidget *parent)
     setObjectName(u"frmLogo"_s);
     setWindowTitle(u"Logo Edit"_s);
     m_tabs->setObjectName(u"SSTabLogo"_s);
+    m_tabs->setAccessibleName(u"Logo pages"_s);
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
         auto *page = new QWidget(m_tabs);
         Page &p = m_pages[i];
@@ -50,21 +52,20 @@ frmLogo::frmLogo(QWidget *parent)
         p.select = new QPushButton(u"Select File"_s, page);
         p.select->setObjectName(QString::fromUtf16(kNames[i].select));
         p.select->setEnabled(false);
-        p.image = new QLabel(page);
+        p.image = new FittedPicture(page);
         p.image->setObjectName(QString::fromUtf16(kNames[i].image));
-        p.preview = new QLabel(page);
+        p.preview = new FittedPicture(page);
         p.preview->setObjectName(QString::fromUtf16(kNames[i].preview));
         p.progress = new QProgressBar(page);
         p.progress->setObjectName(QString::fromUtf16(kNames[i].progress));
         p.progress->setRange(0, 100);
         p.progress->hide();
-        for (QLabel *picture : {p.image, p.preview}) {
-            picture->setFixedSize(mpegstill::kWidth, mpegstill::kHeight);
-            picture->setScaledContents(true);
+        for (QLabel *picture : {p.image, p.preview})
             picture->hide();
-        }
         auto *layout = new QGridLayout(page);
-        layout->addWidget(new QLabel(u"Select Picture or Logo file:"_s, page), 0, 0);
+        auto *caption = new QLabel(u"Select Picture or Logo file:"_s, page);
+        caption->setBuddy(p.path);
+        layout->addWidget(caption, 0, 0);
         layout->addWidget(p.path, 0, 1);
         layout->addWidget(p.select, 0, 2);
         layout->addWidget(p.image, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmwpaper.h"
 
+#include "fittedpicture.h"
 #include "picturepreview.h"
 #include "pictures/mpegstill.h"
 #include "ssu/ssuheader.h"
@@ -19,9 +20,9 @@ frmWPaper::frmWPaper(QWidget *parent)
     : QWidget(parent)
     , m_txtPic(new QLineEdit(this))
     , m_cmdOpen(new QPushButton(u"Select File"_s, this))
-    , m_imgPic(new QLabel(this))
-    , m_picPreview(new QLabel(this))
-    , m_lblPic(new QLabel(u"Picture Preview"_s, this))
+    , m_imgPic(new FittedPicture(this))
+    , m_picPreview(new FittedPicture(this))
+    , m_lblPic(new FittedPicture(this))
     , m_progress(new QProgressBar(this))
 {
     setObjectName(u"frmWPaper"_s);
@@ -37,16 +38,15 @@ frmWPaper::frmWPaper(QWidget *parent)
     m_progress->setObjectName(u"ProgressBar"_s);
     m_progress->setRange(0, 100);
     m_progress->hide();
-    for (QLabel *picture : {m_imgPic, m_picPreview}) {
-        picture->setFixedSize(mpegstill::kWidth, mpegstill::kHeight);
-        picture->setScaledContents(true);
+    for (QLabel *picture : {m_imgPic, m_picPreview})
         picture->hide();
-    }
-    m_lblPic->setFixedSize(mpegstill::kWidth, mpegstill::kHeight);
+    m_lblPic->setText(u"Picture Preview"_s);
     m_lblPic->setFrameShape(QFrame::StyledPanel);
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(u"Select a 704*576 picture:"_s, this), 0, 0);
+    auto *caption = new QLabel(u"Select a 704*576 picture:"_s, this);
+    caption->setBuddy(m_txtPic);
+    layout->addWidget(caption, 0, 0);
     layout->addWidget(m_txtPic, 0, 1);
     layout->addWidget(m_cmdOpen, 0, 2);
     layout->addWidget(m_lblPic, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);

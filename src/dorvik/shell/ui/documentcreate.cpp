@@ -11,6 +11,7 @@
 
 #include "container/ui/frmssuinfo.h"
 #include "container/qmrdb.h"
+#include "container/ssuinfo.h"
 #include "container/ssufilecheck.h"
 #include "editor/ui/frmdatabase.h"
 #include "pictures/ui/frmlogo.h"
@@ -162,6 +163,10 @@ void DocumentCommands::SaveAs()
         frmSaveAs wizard(m_prompt, &m_main);
         if (!wizard.setUpFor(kind))
             return;
+        if (ssu::Header current{}; ssu::ReadSSUHeader(activeFile, current)) {
+            const SsuHeaderInfo shown = SsuHeaderInfo::fromHeader(current);
+            wizard.offerFileHeader(shown.vendorName, shown.chipName, shown.productModel, shown.softwareVersion);
+        }
         wizard.exec();
         if (wizard.m_Cancel)
             return;

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -74,9 +75,18 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent)
         g_strAppPath = QDir::currentPath() + u'/';
     m_lastDialogFolder = g_strAppPath;
 
+    // On a screen too small for a view (1366 x 768 with panels, or a
+    // scaled one) the view scrolls; it never makes the window grow.
     for (QWidget *view : {static_cast<QWidget *>(m_stbInfo), static_cast<QWidget *>(m_wallpaper),
-                          static_cast<QWidget *>(m_logo), static_cast<QWidget *>(m_database)})
-        m_views->addWidget(view);
+                          static_cast<QWidget *>(m_logo), static_cast<QWidget *>(m_database)}) {
+        auto *scroll = new QScrollArea(m_views);
+        scroll->setObjectName(view->objectName() + u"Scroll"_s);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(view);
+        m_views->addWidget(scroll);
+    }
     m_views->setObjectName(u"views"_s);
     setCentralWidget(m_views);
 

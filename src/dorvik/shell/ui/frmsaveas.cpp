@@ -130,6 +130,18 @@ bool frmSaveAs::setUpFor(int fileType)
     return true;
 }
 
+void frmSaveAs::offerFileHeader(const QString &vendor, const QString &chip, const QString &model,
+                                const QString &version)
+{
+    for (const QLineEdit *box : {m_header.vendorName, m_header.chipType, m_header.productModel, m_header.version})
+        if (!box->text().isEmpty())
+            return;
+    m_header.vendorName->setText(vendor);
+    m_header.chipType->setText(chip);
+    m_header.productModel->setText(model);
+    m_header.version->setText(version);
+}
+
 void frmSaveAs::reject()
 {
     m_Cancel = true;

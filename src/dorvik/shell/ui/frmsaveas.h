@@ -29,6 +29,10 @@ public:
     // default database, 13 database. False, with nothing changed, for any
     // other type.
     bool setUpFor(int fileType);
+    // Without a receiver (nothing linked, no flash layout loaded) the header
+    // page would be empty: it then offers the texts of the open file's
+    // header instead. Does nothing when the receiver gave any of them.
+    void offerFileHeader(const QString &vendor, const QString &chip, const QString &model, const QString &version);
 
     void reject() override;
 

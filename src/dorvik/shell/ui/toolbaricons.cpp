@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolbaricons.h"
 
+#include "widgets/theme.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -412,7 +414,7 @@ public:
         if (side <= 0)
             return {};
 
-        const QString cacheKey = u"dorvik-toolbar-%1-%2"_s.arg(m_key).arg(side);
+        const QString cacheKey = u"dorvik-toolbar-%1-%2-%3"_s.arg(m_key).arg(side).arg(onDarkWindow() ? 1 : 0);
         QPixmap normal;
         if (!QPixmapCache::find(cacheKey, &normal)) {
             normal = render(side);
@@ -454,7 +456,36 @@ private:
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(side / kGrid, side / kGrid);
         m_draw(p);
-        return picture;
+        p.end();
+        return onDarkWindow() ? withLightRim(picture) : picture;
+    }
+
+    // The pictures' dark inks (outlines, deep blue) vanish on a dark
+    // toolbar.
+    static bool onDarkWindow()
+    {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+            && theme::luminance(QGuiApplication::palette().color(QPalette::Window)) < 0.2;
+    }
+
+    // The picture over a light rim of its own outline, so that it stands out
+    // from a dark background.
+    static QPixmap withLightRim(const QPixmap &picture)
+    {
+        QImage rim = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter tint(&rim);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(rim.rect(), QColor(235, 235, 235, 210));
+        }
+        QPixmap out(picture.size());
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        const int step = qMax(1, picture.width() / 24);
+        for (const QPoint offset : {QPoint(-step, 0), QPoint(step, 0), QPoint(0, -step), QPoint(0, step)})
+            p.drawImage(offset, rim);
+        p.drawPixmap(0, 0, picture);
+        return out;
     }
 
     QString m_key;
