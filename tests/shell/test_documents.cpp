@@ -214,18 +214,30 @@ void TestDocuments::failedSaveLeavesFileIntact()
     QCOMPARE(left, QStringList({u"db.ssu"_s, u"db.ssu.bak"_s}));
 }
 
+namespace {
+
+// What the Create Wizard's pages answer for a database of four banks and a
+// backup bank on our virtual receiver.
+NewFileInfo newDatabaseAnswers()
+{
+    NewFileInfo info;
+    info.fileType = ssu::Database;
+    info.vendorName = u"quillmar"_s;
+    info.chipName = u"731"_s;
+    info.productModel = u"pelorine"_s;
+    info.softwareVersion = u"0.01a"_s;
+    info.startBank = 43;
+    info.dbVersion = 1;
+    info.bankCount = 4;
+    info.backupFlag = 1;
+    return info;
+}
+
+} // namespace
+
 void TestDocuments::newDatabaseSavedAndOpened()
 {
-    g_NewFileInfo = NewFileInfo{};
-    g_NewFileInfo.fileType = ssu::Database;
-    g_NewFileInfo.vendorName = u"quillmar"_s;
-    g_NewFileInfo.chipName = u"731"_s;
-    g_NewFileInfo.productModel = u"pelorine"_s;
-    g_NewFileInfo.softwareVersion = u"0.01a"_s;
-    g_NewFileInfo.startBank = 43;
-    g_NewFileInfo.dbVersion = 1;
-    g_NewFileInfo.bankCount = 4;
-    g_NewFileInfo.backupFlag = 1;
+    g_NewFileInfo = newDatabaseAnswers();
     const QString file = path(u"new.ssu"_s);
     m_commands->CreateNewFile(file);
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
@@ -252,16 +264,7 @@ void TestDocuments::newDatabaseCommandsAtOnce()
 {
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    g_NewFileInfo = NewFileInfo{};
-    g_NewFileInfo.fileType = ssu::Database;
-    g_NewFileInfo.vendorName = u"quillmar"_s;
-    g_NewFileInfo.chipName = u"731"_s;
-    g_NewFileInfo.productModel = u"pelorine"_s;
-    g_NewFileInfo.softwareVersion = u"0.01a"_s;
-    g_NewFileInfo.startBank = 43;
-    g_NewFileInfo.dbVersion = 1;
-    g_NewFileInfo.bankCount = 4;
-    g_NewFileInfo.backupFlag = 1;
+    g_NewFileInfo = newDatabaseAnswers();
     m_commands->CreateNewFile(path(u"new.ssu"_s));
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     QCOMPARE(m_main->shownTab(), int(frmMDIMain::DatabaseTab));
