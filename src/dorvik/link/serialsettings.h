@@ -4,9 +4,9 @@
 #include <QString>
 
 // The RS-232 settings of a link, read from the settings file at start and
-// changed by the Configuration dialog. The link session holds them (see
-// LinkState); the exchanges get a copy taken on the caller's thread. They
-// live in the "RS232" section of the settings file:
+// changed by the Configuration dialog. The main window owns the ones in use
+// (a command-line run its own); the exchanges get a copy taken on the
+// caller's thread. They live in the "RS232" section of the settings file:
 //   CommPort=1              COM port number, 1 = COM1
 //   Settings=115200,n,8,1   speed, parity (e o n m s), data bits, stop bits
 //   Handshaking=0           0 none, 1 XOn/XOff, 2 RTS, 3 RTS and XOn/XOff
