@@ -36,9 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QDir(appFolder).removeRecursively();
     QDir().mkpath(appFolder + u"Config"_s);
     g_strAppPath = appFolder;
-    g_nCommPort = 1;
-    g_strCommSettings = kDefaultCommSettings;
-    g_strCommDevice.clear();
     ClearSTBInfo();
 
     const fuzz::LinkScript script = fuzz::LinkScript::parse(data, size);

@@ -121,9 +121,6 @@ QByteArray linkInput(std::uint8_t flags, const QList<QByteArray> &pieces)
 void recordLinkSeeds(Prompt &prompt, const QString &scratch)
 {
     g_strAppPath = scratch + u'/';
-    g_nCommPort = 1;
-    g_strCommSettings = kDefaultCommSettings;
-    g_strCommDevice.clear();
     std::atomic_bool cancel{false};
     const LinkHooks hooks(cancel);
 

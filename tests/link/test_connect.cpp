@@ -125,9 +125,6 @@ void TestConnect::init()
     ClearSTBInfo();
     g_strAppTitle = kTitle;
     g_strCaption = kTitle;
-    g_nCommPort = 1;
-    g_strCommSettings = kDefaultCommSettings;
-    g_strCommDevice.clear();
 }
 
 void TestConnect::connects_data()
@@ -371,13 +368,13 @@ void TestConnect::portLost()
         Rig rig;
         rig.line.pullPlugAt(0);
         QCOMPARE(rig.connect(), ConnectResult::PortFailed);
-        expectOnlyMessage(rig.prompt, PortInUseMessage(), QString(), prompt::Icon::Information);
+        expectOnlyMessage(rig.prompt, PortInUseMessage(rig.hooks.comm), QString(), prompt::Icon::Information);
     }
     {
         Rig rig;
         rig.line.pullPlugAt(atMs);
         QCOMPARE(rig.connect(), ConnectResult::PortLost);
-        expectOnlyMessage(rig.prompt, PortLostMessage(), QString(), prompt::Icon::Warning);
+        expectOnlyMessage(rig.prompt, PortLostMessage(CommPortLabel(rig.hooks.comm)), QString(), prompt::Icon::Warning);
         expectUnlinked(rig);
         // Given up at once, not after the time-outs of a silent receiver.
         QVERIFY2(rig.clock.nowMs() < atMs + 200, qPrintable(QString::number(rig.clock.nowMs())));
@@ -390,7 +387,7 @@ void TestConnect::portLost()
     g_strCaption = LinkedCaption(kTitle, g_STBInfo);
     rig.line.pullPlugAt(atMs);
     QCOMPARE(rig.disconnect(), DisconnectResult::PortLost);
-    expectOnlyMessage(rig.prompt, PortLostMessage(), QString(), prompt::Icon::Warning);
+    expectOnlyMessage(rig.prompt, PortLostMessage(CommPortLabel(rig.hooks.comm)), QString(), prompt::Icon::Warning);
     expectUnlinked(rig);
     QCOMPARE(g_strCaption, kTitle);
     QVERIFY2(rig.clock.nowMs() < atMs + 200, qPrintable(QString::number(rig.clock.nowMs())));
@@ -470,7 +467,7 @@ void TestConnect::portInUse()
     QFETCH(QString, status);
 
     Rig rig;
-    g_strCommDevice = device;
+    rig.hooks.comm.strCommDevice = device;
     rig.line.setOpenFails(true);
     if (disconnecting) {
         g_bLinked = true;
@@ -643,12 +640,12 @@ void TestConnect::realProgramOnPseudoTerminal()
     const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
     QVERIFY2(QFileInfo::exists(device), qPrintable(device));
 
-    g_strCommDevice = device;
     QtSerialPort port;
     SteadyClock clock;
     ScriptedPrompt prompt;
     std::atomic_bool cancel{false};
     LinkHooks hooks(cancel);
+    hooks.comm.strCommDevice = device;
 
     QCOMPARE(ConnectSTB(port, clock, prompt, hooks), ConnectResult::Connected);
     QCOMPARE(prompt.texts(), QStringList());

@@ -102,6 +102,8 @@ private Q_SLOTS:
 
 private:
     ScriptedPrompt m_prompt;
+    // The settings in use, as the main window holds them.
+    CommSettings m_comm;
 };
 
 // Every write in these tests succeeds: nothing is reported.
@@ -134,7 +136,7 @@ void TestFrmConfiguration::lists()
     QFETCH(QString, name);
     QFETCH(QStringList, items);
     TempAppPaths app;
-    frmConfiguration dialog(m_prompt, app.paths().settingsFile());
+    frmConfiguration dialog(m_prompt, m_comm, app.paths().settingsFile());
 
     QCOMPARE(dialog.windowTitle(), u"Configuration"_s);
     QComboBox *combo = list(&dialog, name);
@@ -186,15 +188,15 @@ void TestFrmConfiguration::load()
     const QString path = app.paths().settingsFile();
     if (!file.isNull())
         testsupport::writeFile(path, "[RS232]\n"_ba + file + '\n');
-    ReadCommSettings(path);
-    const int port = g_nCommPort;
+    ReadCommSettings(path, m_comm);
+    const int port = m_comm.nCommPort;
 
-    frmConfiguration dialog(m_prompt, path);
+    frmConfiguration dialog(m_prompt, m_comm, path);
 
     QTEST(shown(&dialog), "texts");
     QVERIFY(!button(&dialog, u"cmdApply"_s)->isEnabled());
     // Showing a port is not choosing it: the link keeps the file's.
-    QCOMPARE(g_nCommPort, port);
+    QCOMPARE(m_comm.nCommPort, port);
 }
 
 void TestFrmConfiguration::apply_data()
@@ -225,28 +227,28 @@ void TestFrmConfiguration::apply()
     TempAppPaths app;
     const QString path = app.paths().settingsFile();
     testsupport::writeFile(path, "[Favorite]\nFAV_1=News\n[RS232]\n"_ba + file + "\n[Other]\nA=1\n"_ba);
-    ReadCommSettings(path);
+    ReadCommSettings(path, m_comm);
 
-    frmConfiguration dialog(m_prompt, path);
+    frmConfiguration dialog(m_prompt, m_comm, path);
     for (const QString &choice : choices)
         choose(&dialog, choice.section(u'=', 0, 0), choice.section(u'=', 1));
     const QStringList chosen = shown(&dialog);
     click(&dialog, u"cmdApply"_s);
 
-    QTEST(g_nCommPort, "port");
-    QTEST(g_strCommSettings, "settings");
-    QTEST(g_nHandshaking, "handshaking");
+    QTEST(m_comm.nCommPort, "port");
+    QTEST(m_comm.strCommSettings, "settings");
+    QTEST(m_comm.nHandshaking, "handshaking");
     QVERIFY(!button(&dialog, u"cmdApply"_s)->isEnabled());
     QTEST(savedValue(path, u"Settings"_s), "settings");
     QCOMPARE(profile::readString(path, u"Favorite"_s, u"FAV_1"_s), u"News"_s);
     QCOMPARE(profile::readString(path, u"Other"_s, u"A"_s), u"1"_s);
 
     // What was saved is what the next run shows.
-    g_nCommPort = 9;
-    g_strCommSettings.clear();
-    g_nHandshaking = 0;
-    ReadCommSettings(path);
-    frmConfiguration again(m_prompt, path);
+    m_comm.nCommPort = 9;
+    m_comm.strCommSettings.clear();
+    m_comm.nHandshaking = 0;
+    ReadCommSettings(path, m_comm);
+    frmConfiguration again(m_prompt, m_comm, path);
     QCOMPARE(shown(&again), chosen);
 }
 
@@ -261,8 +263,8 @@ void TestFrmConfiguration::anyListEnablesApply()
 {
     QFETCH(QString, name);
     TempAppPaths app;
-    ReadCommSettings(app.paths().settingsFile());
-    frmConfiguration dialog(m_prompt, app.paths().settingsFile());
+    ReadCommSettings(app.paths().settingsFile(), m_comm);
+    frmConfiguration dialog(m_prompt, m_comm, app.paths().settingsFile());
 
     // Picking the item already shown counts as a change, as it always has.
     choose(&dialog, name, list(&dialog, name)->currentText());
@@ -304,10 +306,10 @@ void TestFrmConfiguration::okAndCancel()
         testsupport::writeFile(path, bytes);
         stamp = ageFile(path);
     }
-    ReadCommSettings(path);
-    const QString before = g_strCommSettings;
+    ReadCommSettings(path, m_comm);
+    const QString before = m_comm.strCommSettings;
 
-    frmConfiguration dialog(m_prompt, path);
+    frmConfiguration dialog(m_prompt, m_comm, path);
     if (change)
         choose(&dialog, u"cmbParity"_s, u"Odd"_s);
     if (applyFirst)
@@ -315,7 +317,7 @@ void TestFrmConfiguration::okAndCancel()
     click(&dialog, closeWith);
 
     QTEST(int(dialog.result()), "result");
-    QCOMPARE(g_strCommSettings, applied ? u"115200,o,8,1"_s : before);
+    QCOMPARE(m_comm.strCommSettings, applied ? u"115200,o,8,1"_s : before);
     if (applied) {
         QCOMPARE(savedValue(path, u"Settings"_s), u"115200,o,8,1"_s);
     } else if (withFile) {
@@ -347,9 +349,9 @@ void TestFrmConfiguration::typedPort()
     TempAppPaths app;
     const QString path = app.paths().settingsFile();
     testsupport::writeFile(path, "[RS232]\nCommPort=3\n"_ba);
-    ReadCommSettings(path);
+    ReadCommSettings(path, m_comm);
 
-    frmConfiguration dialog(m_prompt, path);
+    frmConfiguration dialog(m_prompt, m_comm, path);
     typePort(&dialog, typed);
     QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     if (pressReturn)
@@ -357,37 +359,37 @@ void TestFrmConfiguration::typedPort()
     // After Return this may find the change applied already.
     click(&dialog, u"cmdOk"_s);
 
-    QTEST(g_nCommPort, "port");
-    QTEST(g_strCommDevice, "device");
-    QCOMPARE(savedValue(path, u"CommPort"_s).toInt(), g_nCommPort);
+    QTEST(m_comm.nCommPort, "port");
+    QTEST(m_comm.strCommDevice, "device");
+    QCOMPARE(savedValue(path, u"CommPort"_s).toInt(), m_comm.nCommPort);
 }
 
 void TestFrmConfiguration::deviceRoundTrip()
 {
     TempAppPaths app;
     const QString path = app.paths().settingsFile();
-    ReadCommSettings(path);
+    ReadCommSettings(path, m_comm);
     {
-        frmConfiguration dialog(m_prompt, path);
+        frmConfiguration dialog(m_prompt, m_comm, path);
         typePort(&dialog, u"/dev/pts/3"_s);
         click(&dialog, u"cmdApply"_s);
     }
     QCOMPARE(savedValue(path, u"Device"_s), u"/dev/pts/3"_s);
-    QCOMPARE(CommPortName(), u"/dev/pts/3"_s);
+    QCOMPARE(CommPortName(m_comm), u"/dev/pts/3"_s);
 
-    g_strCommDevice.clear();
-    ReadCommSettings(path);
-    frmConfiguration dialog(m_prompt, path);
+    m_comm.strCommDevice.clear();
+    ReadCommSettings(path, m_comm);
+    frmConfiguration dialog(m_prompt, m_comm, path);
     QCOMPARE(list(&dialog, u"cmbComPort"_s)->currentText(), u"/dev/pts/3"_s);
 
     choose(&dialog, u"cmbComPort"_s, u"COM 2"_s);
     click(&dialog, u"cmdApply"_s);
-    QCOMPARE(g_nCommPort, 2);
-    QCOMPARE(g_strCommDevice, QString());
+    QCOMPARE(m_comm.nCommPort, 2);
+    QCOMPARE(m_comm.strCommDevice, QString());
     QCOMPARE(savedValue(path, u"CommPort"_s), u"2"_s);
     QCOMPARE(savedValue(path, u"Device"_s), QString());
 #ifndef Q_OS_WIN
-    QCOMPARE(CommPortName(), u"/dev/ttyS1"_s);
+    QCOMPARE(CommPortName(m_comm), u"/dev/ttyS1"_s);
 #endif
 }
 

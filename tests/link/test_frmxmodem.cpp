@@ -67,7 +67,7 @@ void TestFrmXModem::sendsAndShowsTheVerdict()
     std::atomic_bool peerCancel{false};
     ReceiverPeer receiver(clock, ReceiverScript{}, peerCancel);
     ScriptedPrompt prompt;
-    frmXModem window(prompt);
+    frmXModem window(prompt, CommSettings{});
     window.setLineFactory(borrowed(receiver, clock));
 
     QCOMPARE(window.SendFile(path, QString(), transfer::kSendLimit), transfer::kResultDone);
@@ -103,7 +103,7 @@ void TestFrmXModem::receivesFromAStandardSender()
 
     transfertest::SteadyClock clock;
     ScriptedPrompt prompt;
-    frmXModem window(prompt);
+    frmXModem window(prompt, CommSettings{});
     window.setLineFactory(borrowed(pty, clock));
     const QString path = temp.folder() + u"in.ssu"_s;
 
@@ -129,7 +129,7 @@ void TestFrmXModem::cancelReachesTheEngine()
     QVERIFY(!pty.slaveName().isEmpty());
     transfertest::SteadyClock clock;
     ScriptedPrompt prompt;
-    frmXModem window(prompt);
+    frmXModem window(prompt, CommSettings{});
     window.setLineFactory(borrowed(pty, clock));
 
     bool shownWhileRunning = false;
@@ -175,11 +175,12 @@ void TestFrmXModem::opensTheSerialPortOfTheSettings()
         relaying = false;
         relay.join();
     });
-    SetCommDevice(toWindow.slaveName());
-    SetCommSettings(u"115200,n,8,1"_s);
+    CommSettings comm;
+    comm.strCommDevice = toWindow.slaveName();
+    comm.strCommSettings = u"115200,n,8,1"_s;
 
     ScriptedPrompt prompt;
-    frmXModem window(prompt);
+    frmXModem window(prompt, comm);
     const QString path = temp.folder() + u"in.ssu"_s;
     QCOMPARE(window.ReceiveFile(path), transfer::kResultDone);
     QCOMPARE(prompt.texts(), QStringList());

@@ -39,6 +39,10 @@ private Q_SLOTS:
     void receiverGoneWhileLinked();
     void cancelEndsTheConnect();
     void closingWhileLinkedDisconnectsFirst();
+
+private:
+    // The serial settings each window starts with.
+    CommSettings m_comm;
 };
 
 namespace {
@@ -104,7 +108,8 @@ void TestLinkCommands::init()
 {
     ResetDocumentState();
     g_strAppTitle = g_strCaption = QString();
-    SetCommSettings(u"115200,n,8,1"_s);
+    m_comm = CommSettings{};
+    m_comm.strCommSettings = u"115200,n,8,1"_s;
 }
 
 void TestLinkCommands::connectAndDisconnectFromTheWindow()
@@ -114,11 +119,11 @@ void TestLinkCommands::connectAndDisconnectFromTheWindow()
     g_strAppPath = app.folder();
     Simulator simulator({u"--banks"_s, u"96"_s, u"--nak-gap-ms"_s, u"100"_s});
     QVERIFY2(QFileInfo::exists(simulator.device()), qPrintable(simulator.device()));
-    SetCommDevice(simulator.device());
+    m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, m_comm);
     window.show();
     LinkCommands commands(window, prompt);
     const QString title = window.windowTitle();
@@ -154,11 +159,11 @@ void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
 {
     TempAppPaths app;
     g_strAppPath = app.folder();
-    SetCommDevice(app.folder() + u"no-such-tty"_s);
+    m_comm.strCommDevice = app.folder() + u"no-such-tty"_s;
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, m_comm);
     LinkCommands commands(window, prompt);
     const QString title = window.windowTitle();
 
@@ -178,11 +183,11 @@ void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator;
-    SetCommDevice(simulator.device());
+    m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, m_comm);
     LinkCommands commands(window, prompt);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
     QVERIFY(g_bLinked);
@@ -209,11 +214,11 @@ void TestLinkCommands::receiverGoneWhileLinked()
     TempAppPaths app;
     g_strAppPath = app.folder();
     auto simulator = std::make_unique<Simulator>();
-    SetCommDevice(simulator->device());
+    m_comm.strCommDevice = simulator->device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, m_comm);
     LinkCommands commands(window, prompt);
     commands.setWatchInterval(50);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
@@ -228,7 +233,7 @@ void TestLinkCommands::receiverGoneWhileLinked()
 
     // A receiver on another device: Connect works without a restart.
     Simulator another({u"--banks"_s, u"80"_s});
-    SetCommDevice(another.device());
+    window.commSettings().strCommDevice = another.device();
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
     QVERIFY(g_bLinked);
     QCOMPARE(g_STBInfo.totalFlashBanks, 80);
@@ -247,11 +252,11 @@ void TestLinkCommands::cancelEndsTheConnect()
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator({u"--silent"_s});
-    SetCommDevice(simulator.device());
+    m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, m_comm);
     LinkCommands commands(window, prompt);
     QSignalSpy finished(&commands, &LinkCommands::finished);
     commands.connectToReceiver();
@@ -274,11 +279,11 @@ void TestLinkCommands::closingWhileLinkedDisconnectsFirst()
     TempAppPaths app;
     g_strAppPath = app.folder();
     Simulator simulator;
-    SetCommDevice(simulator.device());
+    m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, m_comm);
     window.show();
     LinkCommands commands(window, prompt);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));

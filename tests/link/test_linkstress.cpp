@@ -55,9 +55,6 @@ struct Rig {
     {
         g_strAppPath = app.folder();
         ClearSTBInfo();
-        g_nCommPort = 1;
-        g_strCommSettings = kDefaultCommSettings;
-        g_strCommDevice.clear();
     }
 
     QString file(const QString &name) const { return app.folder() + name; }
@@ -221,9 +218,6 @@ void TestLinkStress::senderPace()
         TempAppPaths app;
         g_strAppPath = app.folder();
         ClearSTBInfo();
-        g_nCommPort = 1;
-        g_strCommSettings = kDefaultCommSettings;
-        g_strCommDevice.clear();
         stbsim::VirtualClock clock;
         VirtualReceiver receiver(defaultReceiver(), knobs);
         stbsim::VirtualLine line{clock, receiver};

@@ -47,9 +47,6 @@ struct Rig {
     {
         g_strAppPath = app.folder();
         ClearSTBInfo();
-        g_nCommPort = 1;
-        g_strCommSettings = kDefaultCommSettings;
-        g_strCommDevice.clear();
     }
 
     bool connect() { return ConnectSTB(line, clock, prompt, hooks) == ConnectResult::Connected; }

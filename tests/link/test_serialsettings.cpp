@@ -12,12 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void setGlobals(int port, const QString &settings, int handshaking, const QString &device)
+CommSettings settingsOf(int port, const QString &settings, int handshaking, const QString &device)
 {
-    SetCommPort(port);
-    SetCommSettings(settings);
-    SetHandshaking(handshaking);
-    SetCommDevice(device);
+    return CommSettings{port, settings, handshaking, device};
 }
 
 // An old time stamp, so that a rewrite within the same second still shows.
@@ -75,14 +72,14 @@ void TestSerialSettings::read()
     if (!file.isNull())
         testsupport::writeFile(path, file);
     // Whatever a key does not give must not survive from before.
-    setGlobals(9, u"300,o,5,2"_s, 1, u"/dev/old"_s);
+    CommSettings comm = settingsOf(9, u"300,o,5,2"_s, 1, u"/dev/old"_s);
 
-    ReadCommSettings(path);
+    ReadCommSettings(path, comm);
 
-    QTEST(GetCommPort(), "port");
-    QTEST(GetCommSettings(), "settings");
-    QTEST(GetHandshaking(), "handshaking");
-    QTEST(GetCommDevice(), "device");
+    QTEST(comm.nCommPort, "port");
+    QTEST(comm.strCommSettings, "settings");
+    QTEST(comm.nHandshaking, "handshaking");
+    QTEST(comm.strCommDevice, "device");
 }
 
 void TestSerialSettings::write_data()
@@ -119,17 +116,15 @@ void TestSerialSettings::write()
     const QString path = app.paths().settingsFile();
     if (!before.isNull())
         testsupport::writeFile(path, before);
-    setGlobals(port, settings, handshaking, device);
-
-    QVERIFY(WriteCommSettings(path));
+    QVERIFY(WriteCommSettings(settingsOf(port, settings, handshaking, device), path));
     QTEST(testsupport::readFile(path), "after");
 
-    setGlobals(9, u"300,o,5,2"_s, 3, u"/dev/old"_s);
-    ReadCommSettings(path);
-    QCOMPARE(GetCommPort(), port);
-    QCOMPARE(GetCommSettings(), settings);
-    QCOMPARE(GetHandshaking(), handshaking);
-    QCOMPARE(GetCommDevice(), device);
+    CommSettings comm = settingsOf(9, u"300,o,5,2"_s, 3, u"/dev/old"_s);
+    ReadCommSettings(path, comm);
+    QCOMPARE(comm.nCommPort, port);
+    QCOMPARE(comm.strCommSettings, settings);
+    QCOMPARE(comm.nHandshaking, handshaking);
+    QCOMPARE(comm.strCommDevice, device);
 }
 
 void TestSerialSettings::writeLeavesUnchangedFileAlone()
@@ -139,9 +134,7 @@ void TestSerialSettings::writeLeavesUnchangedFileAlone()
     const QByteArray bytes = "[RS232]\r\nCommPort=2\r\nSettings = 9600,n,8,1\r\nHandshaking=0\r\n"_ba;
     testsupport::writeFile(path, bytes);
     const QDateTime stamp = ageFile(path);
-    setGlobals(2, u"9600,n,8,1"_s, 0, QString());
-
-    QVERIFY(WriteCommSettings(path));
+    QVERIFY(WriteCommSettings(settingsOf(2, u"9600,n,8,1"_s, 0, QString()), path));
     QCOMPARE(testsupport::readFile(path), bytes);
     QCOMPARE(QFileInfo(path).lastModified(), stamp);
 }
@@ -152,9 +145,7 @@ void TestSerialSettings::writeRefusesUnreadableFile()
     TempAppPaths app;
     const QString path = app.paths().settingsFile();
     QVERIFY(QDir().mkdir(path));
-    setGlobals(2, u"9600,n,8,1"_s, 0, QString());
-
-    QVERIFY(!WriteCommSettings(path));
+    QVERIFY(!WriteCommSettings(settingsOf(2, u"9600,n,8,1"_s, 0, QString()), path));
     QVERIFY(QFileInfo(path).isDir());
 }
 
@@ -179,9 +170,7 @@ void TestSerialSettings::commPortName()
 {
     QFETCH(int, port);
     QFETCH(QString, device);
-    setGlobals(port, u"115200,n,8,1"_s, 0, device);
-
-    QTEST(CommPortName(), "name");
+    QTEST(CommPortName(settingsOf(port, u"115200,n,8,1"_s, 0, device)), "name");
 }
 
 QTEST_GUILESS_MAIN(TestSerialSettings)

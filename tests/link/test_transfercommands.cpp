@@ -153,8 +153,6 @@ void TestTransferCommands::init()
 {
     ResetDocumentState();
     g_STBInfo = defaultReceiver();
-    SetCommDevice(QString());
-    SetCommPort(1);
 }
 
 // Every way a command ends before the transfer: its messages, the port

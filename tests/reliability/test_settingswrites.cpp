@@ -194,9 +194,6 @@ void TestSettingsWrites::init()
     g_strAppPath = m_app->folder();
     g_strIniPath = m_app->paths().settingsFile();
     QVERIFY(QDir().mkpath(m_app->paths().configFolder()));
-    g_nCommPort = 1;
-    g_strCommSettings = kDefaultCommSettings;
-    g_strCommDevice.clear();
 }
 
 void TestSettingsWrites::cleanup()
@@ -244,16 +241,17 @@ void TestSettingsWrites::unwritable()
     g_STBInfo.caStart = 41;
     QVERIFY(SaveFlashConfig(layout));
     g_STBInfo = STBInfo{};
-    ReadCommSettings(settings);
+    CommSettings comm;
+    ReadCommSettings(settings, comm);
     const QByteArray old = testsupport::readFile(file);
     const QStringList entries = folderEntries(file);
 
     // The window and dialogs live on past the failure: the program goes on.
-    frmMDIMain window(m_prompt, m_chooser);
+    frmMDIMain window(m_prompt, m_chooser, comm);
     std::unique_ptr<frmConfiguration> configuration;
     std::unique_ptr<frmFlashLayout> flashLayout;
     if (writer == Writer::CommSettings) {
-        configuration = std::make_unique<frmConfiguration>(m_prompt, settings);
+        configuration = std::make_unique<frmConfiguration>(m_prompt, window.commSettings(), settings);
         chooseSpeed(*configuration, u"57600"_s);
     }
     if (writer == Writer::LayoutApply) {
@@ -310,7 +308,7 @@ void TestSettingsWrites::unwritable()
     case Writer::CommSettings:
         QCOMPARE(m_prompt.texts(), QStringList{notWritten + u" The new settings are used until the program ends."_s});
         // In use all the same, and Apply still offered to try again.
-        QCOMPARE(g_strCommSettings, u"57600,n,8,1"_s);
+        QCOMPARE(window.commSettings().strCommSettings, u"57600,n,8,1"_s);
         QVERIFY(child<QPushButton>(configuration.get(), u"cmdApply"_s)->isEnabled());
         break;
     case Writer::RecentFiles:

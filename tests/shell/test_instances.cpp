@@ -96,7 +96,8 @@ int runInstance(int argc, char *argv[])
     const QString tag = QString::fromLocal8Bit(argv[4]);
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    const std::unique_ptr<StoreLock> lock = StartUp(prompt, AppPaths(folder), {});
+    CommSettings comm;
+    const std::unique_ptr<StoreLock> lock = StartUp(prompt, AppPaths(folder), comm, {});
     if (!lock) {
         std::fprintf(stderr, "no store\n");
         return 2;
@@ -105,7 +106,7 @@ int runInstance(int argc, char *argv[])
     testsupport::acceptModalDialogs(closeDialogs);
     int result = 0;
     {
-        frmMDIMain main(prompt, chooser);
+        frmMDIMain main(prompt, chooser, comm);
         DocumentCommands commands(main, prompt);
         std::printf("%s\n", qPrintable(WorkFolder()));
         for (int round = 1; round <= kRounds && result == 0; ++round) {

@@ -38,7 +38,8 @@ void TestStartUp::preparesEverything()
 
     ScriptedPrompt prompt;
     QStringList splash;
-    const auto lock = StartUp(prompt, paths, [&splash](const QString &text) { splash << text; });
+    CommSettings comm;
+    const auto lock = StartUp(prompt, paths, comm, [&splash](const QString &text) { splash << text; });
     QVERIFY(lock);
     QVERIFY(prompt.messages().isEmpty());
     QCOMPARE(splash, QStringList{u"Loading..."_s});
@@ -46,7 +47,7 @@ void TestStartUp::preparesEverything()
     QCOMPARE(g_strIniPath, dir.folder() + u"dur32.ini"_s);
     QCOMPARE(g_strStorePath, paths.tempFolder() + u"dur32.db"_s);
     QVERIFY(!g_bWPModified && g_bIdle && !g_bLinked);
-    QCOMPARE(GetCommPort(), 3);
+    QCOMPARE(comm.nCommPort, 3);
     QCOMPARE(QDir(paths.tempFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
     QCOMPARE(QDir(paths.configFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
     QVERIFY(QFile::exists(paths.tempFolder() + u"keep.bin"_s));
@@ -64,7 +65,8 @@ void TestStartUp::endsWhenNoStoreCanBeMade()
     // Temp is a file, not a folder: nothing can be created in it.
     testsupport::writeFile(dir.folder() + u"Temp"_s, "not a folder"_ba);
     ScriptedPrompt prompt;
-    QVERIFY(!StartUp(prompt, dir.paths()));
+    CommSettings comm;
+    QVERIFY(!StartUp(prompt, dir.paths(), comm));
     QVERIFY(!g_oStore);
     QCOMPARE(prompt.messages().size(), 1);
     QCOMPARE(prompt.messages().first().title, u"Open Database"_s);

@@ -7,6 +7,7 @@
 #include "container/ui/frmssuinfo.h"
 #include "flashlayout/ui/frmflashlayout.h"
 #include "link/ui/banklayout.h"
+#include "link/serialsettings.h"
 #include "link/ui/frmconfiguration.h"
 #include "pictures/ui/fittedpicture.h"
 #include "pictures/ui/frmlogo.h"
@@ -237,7 +238,8 @@ void TestUsability::controlsNamedAndInReadingOrder()
     checkNamesAndOrder(&newFile);
     frmSSUInfo info(m_prompt);
     checkNamesAndOrder(&info);
-    frmConfiguration configuration(m_prompt, m_dir->paths().settingsFile());
+    CommSettings comm;
+    frmConfiguration configuration(m_prompt, comm, m_dir->paths().settingsFile());
     checkNamesAndOrder(&configuration);
     frmFlashLayout layout(m_prompt, m_chooser);
     checkNamesAndOrder(&layout);

@@ -84,9 +84,8 @@ struct Session {
     {
         if (port.isOpen())
             return true;
-        const QString name = hooks.portName.isEmpty() ? CommPortName() : hooks.portName;
-        const QString text = hooks.commSettings.isEmpty() ? GetCommSettings() : hooks.commSettings;
-        const std::optional<SerialSettings> settings = SerialSettings::parse(text);
+        const std::optional<SerialSettings> settings = SerialSettings::parse(hooks.comm.strCommSettings);
+        const QString name = CommPortName(hooks.comm);
         return settings && port.open(name, *settings);
     }
 
@@ -345,11 +344,6 @@ void writeLayoutFile(Prompt &prompt)
     g_strConfigFile = path;
 }
 
-QString portLabel()
-{
-    return g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
-}
-
 // Every way out of the connect exchange after the port opened closes it.
 ConnectReply ended(Session &s, ConnectResult result)
 {
@@ -361,7 +355,7 @@ ConnectReply lostPort(Session &s, Prompt &prompt)
 {
     s.port.close();
     s.status(u"Connect with STB failed!"_s);
-    prompt.warning(PortLostMessage());
+    prompt.warning(PortLostMessage(CommPortLabel(s.hooks.comm)));
     return ConnectReply{ConnectResult::PortLost, STBInfo()};
 }
 
@@ -375,9 +369,9 @@ void SendByte(SerialPort &port, std::uint8_t value)
     }
 }
 
-QString PortInUseMessage()
+QString PortInUseMessage(const CommSettings &comm)
 {
-    return u"Serial port "_s + portLabel() + u" has used by other application, please close the serial port and retry!"_s;
+    return u"Serial port "_s + CommPortLabel(comm) + u" has used by other application, please close the serial port and retry!"_s;
 }
 
 QString PortOpenFailedMessage(const SerialPort &port, const QString &portName, const QString &busyMessage)
@@ -398,7 +392,7 @@ QString PortOpenFailedMessage(const SerialPort &port, const QString &portName, c
 
 QString PortLostMessage(const QString &portName)
 {
-    return u"Serial port "_s + (portName.isEmpty() ? portLabel() : portName)
+    return u"Serial port "_s + portName
            + u" is gone: the link with the STB is closed. Check the cable and the STB, then connect again."_s;
 }
 
@@ -408,7 +402,7 @@ ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, co
     s.status(u"Connecting with STB......"_s);
     if (!s.openPort()) {
         s.status(u"Connect with STB failed!"_s);
-        prompt.information(PortOpenFailedMessage(port, portLabel(), PortInUseMessage()));
+        prompt.information(PortOpenFailedMessage(port, CommPortLabel(hooks.comm), PortInUseMessage(hooks.comm)));
         return ConnectReply{ConnectResult::PortFailed, STBInfo()};
     }
 
@@ -515,10 +509,10 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
         // A port that is gone will not come back for a retry: the link is
         // over. One another program holds may be freed, and keeps it.
         if (port.lost()) {
-            prompt.warning(PortLostMessage());
+            prompt.warning(PortLostMessage(CommPortLabel(hooks.comm)));
             return DisconnectResult::PortLost;
         }
-        prompt.warning(PortOpenFailedMessage(port, portLabel(), PortInUseMessage()));
+        prompt.warning(PortOpenFailedMessage(port, CommPortLabel(hooks.comm), PortInUseMessage(hooks.comm)));
         return DisconnectResult::PortFailed;
     }
 
@@ -548,7 +542,7 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
     }
     const bool lost = !acknowledged && s.lost();
     if (lost)
-        prompt.warning(PortLostMessage());
+        prompt.warning(PortLostMessage(CommPortLabel(hooks.comm)));
     else if (!acknowledged)
         prompt.warning(u"STB have no response, Please reset STB...."_s);
 

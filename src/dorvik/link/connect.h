@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/serialport.h"
+#include "link/serialsettings.h"
 #include "state/stbinfo.h"
 
 #include <QByteArray>
@@ -37,10 +38,8 @@ struct LinkHooks {
     std::function<void(const QString &text)> setStatus;
     // Once every pass of a wait, where the window gets a chance to repaint.
     std::function<void(LinkStep step)> progress;
-    // The port to open and its line settings, taken on the caller's thread;
-    // empty: the serial settings of the moment.
-    QString portName;
-    QString commSettings;
+    // The port to open and its line settings, copied on the caller's thread.
+    CommSettings comm;
 };
 
 enum class ConnectResult {
@@ -119,10 +118,10 @@ QString LinkedCaption(const QString &appTitle, const STBInfo &info);
 
 // The message for a port that does not open, naming the port as the user
 // set it: the device when one is set, otherwise the COM number.
-QString PortInUseMessage();
+QString PortInUseMessage(const CommSettings &comm);
 // The message for a port that did not open: one that names the system's
 // reason for a device that is not there or may not be used, otherwise
 // busyMessage.
 QString PortOpenFailedMessage(const SerialPort &port, const QString &portName, const QString &busyMessage);
 // The message for a port that went away while in use or while linked.
-QString PortLostMessage(const QString &portName = QString());
+QString PortLostMessage(const QString &portName);

@@ -9,11 +9,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-int g_nCommPort = kDefaultCommPort;
-QString g_strCommSettings = kDefaultCommSettings;
-int g_nHandshaking = kDefaultHandshaking;
-QString g_strCommDevice;
-
 namespace {
 
 const QString kSection = u"RS232"_s;
@@ -30,18 +25,18 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
     return profile::readString(settingsFile, section, key, defaultValue);
 }
 
-void ReadCommSettings(const QString &settingsFile)
+void ReadCommSettings(const QString &settingsFile, CommSettings &comm)
 {
     const ProfileDocument settings = ProfileDocument::load(settingsFile);
-    g_nCommPort = settings.readInt(kSection, kPortKey, kDefaultCommPort);
-    g_strCommSettings = settings.readString(kSection, kSettingsKey, kDefaultCommSettings);
-    if (g_strCommSettings.isEmpty())
-        g_strCommSettings = kDefaultCommSettings;
-    g_nHandshaking = settings.readInt(kSection, kHandshakingKey, kDefaultHandshaking);
-    g_strCommDevice = settings.readString(kSection, kDeviceKey);
+    comm.nCommPort = settings.readInt(kSection, kPortKey, kDefaultCommPort);
+    comm.strCommSettings = settings.readString(kSection, kSettingsKey, kDefaultCommSettings);
+    if (comm.strCommSettings.isEmpty())
+        comm.strCommSettings = kDefaultCommSettings;
+    comm.nHandshaking = settings.readInt(kSection, kHandshakingKey, kDefaultHandshaking);
+    comm.strCommDevice = settings.readString(kSection, kDeviceKey);
 }
 
-bool WriteCommSettings(const QString &settingsFile)
+bool WriteCommSettings(const CommSettings &comm, const QString &settingsFile)
 {
     std::optional<ProfileDocument> loaded = ProfileDocument::loadForWriting(settingsFile);
     if (!loaded)
@@ -49,67 +44,32 @@ bool WriteCommSettings(const QString &settingsFile)
     // All keys go in one document and one write, so a failure cannot leave a
     // port number from this call beside a device from the last one.
     ProfileDocument &settings = *loaded;
-    bool ok = settings.writeString(kSection, kPortKey, QString::number(g_nCommPort))
-        && settings.writeString(kSection, kSettingsKey, g_strCommSettings)
-        && settings.writeString(kSection, kHandshakingKey, QString::number(g_nHandshaking));
+    bool ok = settings.writeString(kSection, kPortKey, QString::number(comm.nCommPort))
+        && settings.writeString(kSection, kSettingsKey, comm.strCommSettings)
+        && settings.writeString(kSection, kHandshakingKey, QString::number(comm.nHandshaking));
     // A file that never named a device does not get an empty "Device" line.
-    if (ok && (!g_strCommDevice.isEmpty() || settings.hasKey(kSection, kDeviceKey)))
-        ok = settings.writeString(kSection, kDeviceKey, g_strCommDevice);
+    if (ok && (!comm.strCommDevice.isEmpty() || settings.hasKey(kSection, kDeviceKey)))
+        ok = settings.writeString(kSection, kDeviceKey, comm.strCommDevice);
     if (!ok)
         return false;
     // Nothing changed: leave the file and its time stamp alone.
     return !settings.differsFrom(settingsFile) || settings.save(settingsFile);
 }
 
-int GetCommPort()
+QString CommPortName(const CommSettings &comm)
 {
-    return g_nCommPort;
-}
-
-void SetCommPort(int port)
-{
-    g_nCommPort = port;
-}
-
-QString GetCommSettings()
-{
-    return g_strCommSettings;
-}
-
-void SetCommSettings(const QString &settings)
-{
-    g_strCommSettings = settings;
-}
-
-int GetHandshaking()
-{
-    return g_nHandshaking;
-}
-
-void SetHandshaking(int handshaking)
-{
-    g_nHandshaking = handshaking;
-}
-
-QString GetCommDevice()
-{
-    return g_strCommDevice;
-}
-
-void SetCommDevice(const QString &device)
-{
-    g_strCommDevice = device;
-}
-
-QString CommPortName()
-{
-    if (!g_strCommDevice.isEmpty())
-        return g_strCommDevice;
-    if (g_nCommPort < 1)
+    if (!comm.strCommDevice.isEmpty())
+        return comm.strCommDevice;
+    if (comm.nCommPort < 1)
         return {};
 #ifdef Q_OS_WIN
-    return u"COM"_s + QString::number(g_nCommPort);
+    return u"COM"_s + QString::number(comm.nCommPort);
 #else
-    return u"/dev/ttyS"_s + QString::number(g_nCommPort - 1);
+    return u"/dev/ttyS"_s + QString::number(comm.nCommPort - 1);
 #endif
+}
+
+QString CommPortLabel(const CommSettings &comm)
+{
+    return comm.strCommDevice.isEmpty() ? QString::number(comm.nCommPort) : comm.strCommDevice;
 }

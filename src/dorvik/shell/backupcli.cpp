@@ -84,8 +84,9 @@ std::optional<QString> commSettings(const commandline::Parsed &given)
 {
     std::optional<QString> settings = given.value(u"--settings"_s);
     if (!settings) {
-        ReadCommSettings(AppPaths::forExecutable().settingsFile());
-        settings = GetCommSettings();
+        CommSettings saved;
+        ReadCommSettings(AppPaths::forExecutable().settingsFile(), saved);
+        settings = saved.strCommSettings;
     }
     if (!SerialSettings::parse(*settings))
         return std::nullopt;

@@ -214,8 +214,9 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     ConsolePrompt console(stderr, stderr);
     RememberingPrompt engineMessages(console);
 
-    SetCommDevice(device);
-    SetCommSettings(settings);
+    hooks.comm.strCommDevice = device;
+    hooks.comm.strCommSettings = settings;
+    goodbye.comm = hooks.comm;
     if (ConnectSTB(port, clock, engineMessages, hooks) != ConnectResult::Connected) {
         logConnect(device, nullptr, false, engineMessages.last());
         return kFailed;
@@ -314,8 +315,9 @@ int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &op
     if (!port)
         return usageError(command + u" needs --port DEV"_s);
     if (!settings) {
-        ReadCommSettings(AppPaths::forExecutable().settingsFile());
-        settings = GetCommSettings();
+        CommSettings saved;
+        ReadCommSettings(AppPaths::forExecutable().settingsFile(), saved);
+        settings = saved.strCommSettings;
     }
     if (!SerialSettings::parse(*settings))
         return usageError(u"bad --settings "_s + *settings + u", e.g. 115200,n,8,1"_s);

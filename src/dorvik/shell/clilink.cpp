@@ -171,8 +171,10 @@ public:
     Session(Prompt &prompt, const QString &device, const QString &settings)
         : m_prompt(prompt)
     {
-        SetCommDevice(device);
-        SetCommSettings(settings);
+        m_comm.strCommDevice = device;
+        m_comm.strCommSettings = settings;
+        m_hooks.comm = m_comm;
+        m_goodbyeHooks.comm = m_comm;
     }
     ~Session()
     {
@@ -200,8 +202,8 @@ public:
     // The link for moving parts of the flash, its engine reporting to view.
     flashpart::Link partLink(Prompt &prompt, transfer::TransferView view)
     {
-        const SerialSettings settings = SerialSettings::parse(GetCommSettings()).value_or(SerialSettings{});
-        return flashpart::Link{m_port, m_clock, prompt, g_interrupted, CommPortName(), settings, std::move(view)};
+        const SerialSettings settings = SerialSettings::parse(m_comm.strCommSettings).value_or(SerialSettings{});
+        return flashpart::Link{m_port, m_clock, prompt, g_interrupted, CommPortName(m_comm), settings, std::move(view)};
     }
 
     QtSerialPort &port() { return m_port; }
@@ -210,6 +212,7 @@ public:
 
 private:
     Prompt &m_prompt;
+    CommSettings m_comm;
     QtSerialPort m_port;
     SteadyClock m_clock;
     const std::atomic_bool m_never{false};

@@ -58,11 +58,12 @@ int runWindow(int argc, char *argv[])
     DialogFileChooser chooser;
 
     std::unique_ptr<StoreLock> storeLock;
+    CommSettings comm;
     const AppPaths paths = AppPaths::forExecutable();
     {
         frmSplash splash(u"Quillmar DB Tool"_s);
         splash.show();
-        storeLock = StartUp(prompt, paths, [&splash](const QString &text) {
+        storeLock = StartUp(prompt, paths, comm, [&splash](const QString &text) {
             splash.setStatus(text);
             QCoreApplication::processEvents();
         });
@@ -73,7 +74,7 @@ int runWindow(int argc, char *argv[])
 
     // Splitters and grid columns as the user left them.
     viewmemory::setFile(paths.settingsFile().chopped(4) + u"view.ini"_s);
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, std::move(comm));
     auto *documents = new DocumentCommands(window, prompt); // owned by the window
     const PictureHooks pictures = ConnectPictures(window, prompt, chooser);
     documents->showPicturePreview = pictures.showPreview;

@@ -22,7 +22,7 @@ void RemoveLeftoverTempFiles(const QString &folder)
         QFile::remove(dir.filePath(name));
 }
 
-std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths,
+std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, CommSettings &comm,
                                    const std::function<void(const QString &)> &splash)
 {
     g_STBInfo = STBInfo{};
@@ -42,9 +42,9 @@ std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths,
 
     if (splash)
         splash(u"Loading..."_s);
-    ReadCommSettings(g_strIniPath);
+    ReadCommSettings(g_strIniPath, comm);
     const QStringList favoriteNames = ReadFavoriteNames(g_strIniPath);
-    ReadCommSettings(g_strIniPath);
+    ReadCommSettings(g_strIniPath, comm);
 
     std::unique_ptr<StoreLock> lock = StoreLock::acquire(g_strTempPath);
     if (!lock) {

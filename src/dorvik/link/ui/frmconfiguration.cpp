@@ -80,9 +80,10 @@ void selectIndex(QComboBox *list, int index)
 
 } // namespace
 
-frmConfiguration::frmConfiguration(Prompt &prompt, const QString &settingsFile, QWidget *parent)
+frmConfiguration::frmConfiguration(Prompt &prompt, CommSettings &comm, const QString &settingsFile, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_prompt(prompt)
+    , m_comm(comm)
     , m_settingsFile(settingsFile)
     , m_tabs(named<QTabWidget>(u"SSTab1"_s, this))
     , m_rs232(named<QWidget>(u"tabRS232"_s, m_tabs))
@@ -171,24 +172,24 @@ void frmConfiguration::load()
         list->setCurrentIndex(0);
 
     // A value a list does not hold leaves the list at its first item.
-    if (g_strCommDevice.isEmpty()) {
-        selectIndex(m_comPort, g_nCommPort - 1);
+    if (m_comm.strCommDevice.isEmpty()) {
+        selectIndex(m_comPort, m_comm.nCommPort - 1);
     } else {
         // A device that is unplugged, or never listed, is still the port in
         // use: it gets an item, or applying any other change would switch
         // the link to COM 1 behind the user's back.
-        int index = m_comPort->findText(g_strCommDevice);
+        int index = m_comPort->findText(m_comm.strCommDevice);
         if (index < 0) {
-            m_comPort->addItem(g_strCommDevice);
+            m_comPort->addItem(m_comm.strCommDevice);
             index = m_comPort->count() - 1;
         }
         m_comPort->setCurrentIndex(index);
     }
-    const QStringList fields = g_strCommSettings.split(u',');
+    const QStringList fields = m_comm.strCommSettings.split(u',');
     selectText(m_speed, fields, 0);
     selectText(m_dataBits, fields, 2);
     selectText(m_stopBits, fields, 3);
-    selectIndex(m_flow, g_nHandshaking);
+    selectIndex(m_flow, m_comm.nHandshaking);
     if (fields.size() > 1) {
         const QString letter = fields[1].trimmed().toUpper();
         for (int i = 0; i < m_parity->count(); ++i) {
@@ -210,19 +211,19 @@ void frmConfiguration::apply()
         if (port.compare(m_comPort->itemText(i), Qt::CaseInsensitive) == 0)
             comItem = i;
     if (comItem >= 0) {
-        g_nCommPort = comItem + 1;
-        g_strCommDevice.clear();
+        m_comm.nCommPort = comItem + 1;
+        m_comm.strCommDevice.clear();
     } else if (!port.isEmpty()) {
-        g_strCommDevice = port;
+        m_comm.strCommDevice = port;
     }
     // A port box emptied by the user names no port: the old one stays.
 
-    g_strCommSettings = m_speed->currentText() + u',' + m_parity->currentText().left(1).toLower() + u','
+    m_comm.strCommSettings = m_speed->currentText() + u',' + m_parity->currentText().left(1).toLower() + u','
         + m_dataBits->currentText() + u',' + m_stopBits->currentText();
-    g_nHandshaking = m_flow->currentIndex();
+    m_comm.nHandshaking = m_flow->currentIndex();
     // A settings file that cannot be written costs only the saved copy: the
-    // link uses the globals. Apply stays offered, to try again.
-    if (!WriteCommSettings(m_settingsFile)) {
+    // link uses the settings in memory. Apply stays offered, to try again.
+    if (!WriteCommSettings(m_comm, m_settingsFile)) {
         m_prompt.warning(u"Can not write the settings file "_s + QDir::toNativeSeparators(m_settingsFile)
                          + u"! The new settings are used until the program ends."_s);
         return;

@@ -4,19 +4,20 @@
 #include <QDialog>
 #include <QString>
 
+struct CommSettings;
 class Prompt;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
 
-// "Configuration": the RS-232 settings of the link. It shows the current
-// globals; "&Apply" (and "&Ok" after a change) puts the lists' values into
-// the globals and the settings file.
+// "Configuration": the RS-232 settings of the link. It shows the settings in
+// use; "&Apply" (and "&Ok" after a change) puts the lists' values into them
+// and the settings file.
 //
 // The port list holds "COM 1" to "COM 4", then the ports the system reports
 // by device path. A device path may also be typed, for ports the system does
-// not list (pseudo-terminals). A COM item sets g_nCommPort and clears the
-// device; anything else becomes g_strCommDevice, keeping g_nCommPort for the
+// not list (pseudo-terminals). A COM item sets nCommPort and clears the
+// device; anything else becomes strCommDevice, keeping nCommPort for the
 // Windows tools that share the file. A settings file that cannot be written
 // is reported; the settings are in use all the same.
 class frmConfiguration final : public QDialog {
@@ -24,7 +25,7 @@ class frmConfiguration final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmConfiguration)
 
 public:
-    frmConfiguration(Prompt &prompt, const QString &settingsFile, QWidget *parent = nullptr);
+    frmConfiguration(Prompt &prompt, CommSettings &comm, const QString &settingsFile, QWidget *parent = nullptr);
 
 private:
     void load();
@@ -34,6 +35,7 @@ private:
     QComboBox *addList(const QString &name, const QString &labelName, const QString &label);
 
     Prompt &m_prompt;
+    CommSettings &m_comm;
     QString m_settingsFile;
     QTabWidget *m_tabs;
     QWidget *m_rs232;

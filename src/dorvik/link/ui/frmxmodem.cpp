@@ -62,9 +62,10 @@ QLineEdit *pathBox(QWidget *parent, const QString &name)
 
 } // namespace
 
-frmXModem::frmXModem(Prompt &prompt, QWidget *parent)
+frmXModem::frmXModem(Prompt &prompt, CommSettings comm, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_prompt(prompt)
+    , m_comm(std::move(comm))
     , m_caption(new QLabel(this))
     , m_txtSend(nullptr)
     , m_txtRecv(nullptr)
@@ -203,8 +204,8 @@ qint16 frmXModem::run(const std::function<qint16(XModemTransfer &)> &engine)
 {
     m_bCancelled = false;
     m_outcome = transfer::Outcome::NotRun;
-    const QString portName = CommPortName();
-    const SerialSettings settings = SerialSettings::parse(g_strCommSettings).value_or(SerialSettings{});
+    const QString portName = CommPortName(m_comm);
+    const SerialSettings settings = SerialSettings::parse(m_comm.strCommSettings).value_or(SerialSettings{});
     UiThreadPrompt prompt(m_prompt, this);
     const transfer::TransferView view = viewHooks();
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/serialsettings.h"
+
 #include "link/serialport.h"
 #include "link/transfer.h"
 
@@ -37,8 +39,9 @@ public:
     };
     using LineFactory = std::function<Line()>;
 
-    // Messages go to prompt on the window's thread.
-    explicit frmXModem(Prompt &prompt, QWidget *parent = nullptr);
+    // Messages go to prompt on the window's thread; comm names the port and
+    // its line settings.
+    frmXModem(Prompt &prompt, CommSettings comm, QWidget *parent = nullptr);
     ~frmXModem() override;
 
     // Another line than the serial port of the settings (tests).
@@ -72,6 +75,7 @@ private:
     void setProgress(qint64 value, qint64 maximum);
 
     Prompt &m_prompt;
+    CommSettings m_comm;
     LineFactory m_lineFactory;
     QString m_phase;
     std::atomic_bool m_bCancelled{false};

@@ -118,8 +118,7 @@ void LinkCommands::begin(const QString &status)
 {
     m_busy = true;
     m_cancel = false;
-    m_hooks.portName = CommPortName();
-    m_hooks.commSettings = GetCommSettings();
+    m_hooks.comm = m_window.commSettings();
     lock(true);
     m_connecting = new ConnectingWindow(&m_window.hostWindow(), m_cancel);
     m_connecting->setStatus(status);
@@ -159,7 +158,7 @@ void LinkCommands::connectToReceiver()
             transferlog::Entry entry;
             entry.time = QDateTime::currentDateTimeUtc();
             entry.action = u"connect"_s;
-            entry.port = m_hooks.portName.isEmpty() ? CommPortName() : m_hooks.portName;
+            entry.port = CommPortName(m_hooks.comm);
             if (reply.result == ConnectResult::Connected)
                 entry.receiver = transferlog::receiverIdentity(reply.info);
             entry.outcome = reply.result == ConnectResult::Connected ? u"done"_s
@@ -168,7 +167,7 @@ void LinkCommands::connectToReceiver()
             if (!transferlog::append(QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName)), entry))
                 qWarning("The transfer log cannot be written");
             if (reply.result == ConnectResult::Connected) {
-                m_session->takeLinked(reply.info, m_hooks.portName, m_prompt);
+                m_session->takeLinked(reply.info, CommPortName(m_hooks.comm), m_prompt);
                 showLinked();
             } else if (reply.result != ConnectResult::PortFailed) {
                 m_session->clear();

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+struct CommSettings;
 class QAction;
 class QMainWindow;
 
@@ -20,6 +21,9 @@ public:
     // the window has none.
     virtual QAction *commandAction(const QString &key) const = 0;
     virtual void setStatusText(const QString &text) = 0;
+    // The serial settings the link opens its port with; the Configuration
+    // dialog changes them.
+    virtual CommSettings &commSettings() = 0;
     // False when the user cancels.
     virtual bool ConfirmSaveChanges() = 0;
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.

@@ -121,7 +121,7 @@ void SafeFlashCommands::record(const QString &action, const QString &folder, boo
     entry.time = QDateTime::currentDateTimeUtc();
     entry.action = action;
     entry.receiver = transferlog::receiverIdentity(g_STBInfo);
-    entry.port = CommPortName();
+    entry.port = CommPortName(m_window.commSettings());
     entry.file = folder;
     entry.outcome = cancelled ? u"cancelled"_s : done ? u"done"_s : u"failed"_s;
     entry.message = message;
@@ -161,8 +161,8 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
     });
     progress.show();
 
-    const SerialSettings settings = SerialSettings::parse(g_strCommSettings).value_or(SerialSettings{});
-    const QString portName = CommPortName();
+    const SerialSettings settings = SerialSettings::parse(m_window.commSettings().strCommSettings).value_or(SerialSettings{});
+    const QString portName = CommPortName(m_window.commSettings());
     UiThreadPrompt toWindow(shown, this);
     HeldInformation prompt(toWindow);
     // The part on show, and its kilobytes as the engine reports them.

@@ -44,9 +44,10 @@ constexpr int kRequestPauseMs = 100;
 // One command's serial port, made, used and dropped on the link thread.
 class CommandLine {
 public:
-    CommandLine(LinkThread &thread, const frmXModem::LineFactory &factory)
+    CommandLine(LinkThread &thread, const frmXModem::LineFactory &factory, const CommSettings &comm)
         : m_thread(thread)
         , m_factory(factory)
+        , m_comm(comm)
     {
     }
     ~CommandLine() { close(); }
@@ -55,8 +56,8 @@ public:
 
     bool open()
     {
-        const QString name = CommPortName();
-        const SerialSettings settings = SerialSettings::parse(g_strCommSettings).value_or(SerialSettings{});
+        const QString name = CommPortName(m_comm);
+        const SerialSettings settings = SerialSettings::parse(m_comm.strCommSettings).value_or(SerialSettings{});
         return m_thread.run([&] {
             m_line = m_factory();
             if (!m_line.port->open(name, settings))
@@ -82,7 +83,7 @@ public:
     // is not there or may not be used.
     QString openFailedMessage(const QString &busyMessage) const
     {
-        const QString name = g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
+        const QString name = CommPortLabel(m_comm);
         return m_line.port ? PortOpenFailedMessage(*m_line.port, name, busyMessage) : busyMessage;
     }
     SerialPort &port() { return *m_line.port; }
@@ -91,6 +92,7 @@ public:
 private:
     LinkThread &m_thread;
     const frmXModem::LineFactory &m_factory;
+    CommSettings m_comm;
     frmXModem::Line m_line;
 };
 
@@ -122,8 +124,7 @@ TransferCommands::TransferCommands(LinkHost &window, Prompt &prompt)
 
 QString TransferCommands::portInUseMessage() const
 {
-    const QString port = g_strCommDevice.isEmpty() ? QString::number(g_nCommPort) : g_strCommDevice;
-    return u"Serial port "_s + port + u"has used by other application!"_s;
+    return u"Serial port "_s + CommPortLabel(m_window.commSettings()) + u"has used by other application!"_s;
 }
 
 void TransferCommands::setLocked(bool locked, bool fileMenu)
@@ -147,7 +148,7 @@ void TransferCommands::runOnLine(bool fileMenu, Body body)
     // The window is not closed under a running transfer.
     g_bIdle = false;
     LinkThread thread;
-    CommandLine line(thread, m_lineFactory);
+    CommandLine line(thread, m_lineFactory, m_window.commSettings());
     const auto end = qScopeGuard([this, &line, fileMenu] {
         line.close();
         setLocked(false, fileMenu);
@@ -202,7 +203,7 @@ void TransferCommands::sendFile()
     if (result != linkrequest::RequestResult::Accepted)
         return;
 
-    frmXModem window(m_prompt, &m_window.hostWindow());
+    frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
     window.setLineFactory(m_lineFactory);
     QElapsedTimer took;
     took.start();
@@ -251,7 +252,7 @@ void TransferCommands::receiveFile()
     if (result != linkrequest::RequestResult::Accepted)
         return;
 
-    frmXModem window(m_prompt, &m_window.hostWindow());
+    frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
     window.setLineFactory(m_lineFactory);
     QElapsedTimer took;
     took.start();
@@ -297,7 +298,7 @@ bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, cons
         message = u"Verify failed: the receiver did not send its flash back."_s;
         return false;
     }
-    frmXModem window(m_prompt, &m_window.hostWindow());
+    frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
     window.setLineFactory(m_lineFactory);
     window.setPhase(u"Verifying"_s);
     window.ReceiveFile(back);
@@ -325,7 +326,7 @@ void TransferCommands::logTransfer(const QString &action, const QString &file, b
     entry.time = QDateTime::currentDateTimeUtc();
     entry.action = action;
     entry.receiver = transferlog::receiverIdentity(g_STBInfo);
-    entry.port = CommPortName();
+    entry.port = CommPortName(m_window.commSettings());
     entry.file = QFileInfo(file).absoluteFilePath();
     entry.crc = transferlog::fileCrc(file);
     entry.outcome = done ? u"done"_s : u"failed"_s;

@@ -50,10 +50,11 @@ void SetModified(int fileType)
         main->SetModified(fileType);
 }
 
-frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent)
+frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, QWidget *parent)
     : QMainWindow(parent)
     , m_prompt(prompt)
     , m_chooser(chooser)
+    , m_comm(std::move(comm))
     , m_toolbar(new QToolBar(u"Toolbar"_s, this))
     , m_tabDvbs(new QTabBar(this))
     , m_views(new QStackedWidget(this))
@@ -364,6 +365,6 @@ void frmMDIMain::showAbout()
 
 void frmMDIMain::showConfiguration()
 {
-    frmConfiguration configuration(m_prompt, g_strIniPath, this);
+    frmConfiguration configuration(m_prompt, m_comm, g_strIniPath, this);
     configuration.exec();
 }

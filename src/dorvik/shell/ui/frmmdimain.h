@@ -3,6 +3,7 @@
 
 #include "editor/ui/pagehost.h"
 #include "interchange/ui/interchangehost.h"
+#include "link/serialsettings.h"
 #include "link/ui/linkhost.h"
 #include "pictures/ui/picturehost.h"
 
@@ -41,7 +42,9 @@ class frmMDIMain final : public QMainWindow,
 public:
     enum Tab { StbInfoTab = 0, WallpaperTab = 1, LogoTab = 2, DatabaseTab = 3 };
 
-    frmMDIMain(Prompt &prompt, FileChooser &chooser, QWidget *parent = nullptr);
+    // comm: the serial settings read at start; the window owns them from
+    // here on.
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, QWidget *parent = nullptr);
     ~frmMDIMain() override;
     static frmMDIMain *instance();
 
@@ -95,6 +98,7 @@ public:
     void DB_Initialize(bool bSaveEnable);
 
     void setStatusText(const QString &text) override;
+    CommSettings &commSettings() override { return m_comm; }
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -155,6 +159,7 @@ private:
 
     Prompt &m_prompt;
     FileChooser &m_chooser;
+    CommSettings m_comm;
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;
