@@ -210,11 +210,12 @@ def transfer(args, folder, way, image, noise, loss, seed, send_file=None):
     return code, seconds, err, result, (relay.flipped, relay.lost)
 
 
-def first_message(err):
+def messages_of(err):
+    """The messages the run ended with, the disconnect's among them."""
     lines = [l.strip() for l in err.replace("\r", "\n").split("\n") if l.strip()]
     messages = [l for l in lines if not l.startswith("[") and not l.startswith("Received")
                 and not l.startswith("Retry")]
-    return messages[0] if messages else "(none)"
+    return " / ".join(messages) if messages else "(none)"
 
 
 def main():
@@ -284,7 +285,7 @@ def main():
             elif code is None:
                 verdict = "NO END within %.0f s" % args.limit
             else:
-                verdict = "ended: " + first_message(err)
+                verdict = "ended: " + messages_of(err)
             longest = max(longest, seconds)
             print("%-7s seed %3d: %-40s %6.1f s  %.2fx  retries %3d  (%d flipped, %d lost)"
                   % (way, seed, verdict, seconds, seconds / clean, retries, flipped, lost))
