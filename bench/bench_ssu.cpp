@@ -109,7 +109,7 @@ void benchSulmet()
                 1e3 * bestOf(5, [&] { ConvertSsuToSuper(prompt, ssuFile, out); }));
     std::printf("  ssu -> SSU1.0          %7.1f ms (with the check before it)\n", 1e3 * bestOf(5, [&] {
                     CheckSsuForSsu10(prompt, ssuFile);
-                    ConvertSsuToSsu10(ssuFile, out, prompt);
+                    ConvertSsuToSsu10(ssuFile, out, prompt, true);
                 }));
 }
 

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 1)
         return 0;
     const int which = data[0] % 6;
-    g_bDefaultHeader = (data[0] & 0x80) != 0;
+    const bool defaultHeader = (data[0] & 0x80) != 0;
     const bool binary = which == 2 || which == 5;
     const QString source = fuzz::writeInput(data + 1, size - 1, binary ? "source.bin" : "source.ssu");
     const QString target = fuzz::scratchPath(which < 3 ? "target_su.ssu" : "target_crd.ssu");
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)CheckSsuForSsu10(prompt, source);
         break;
     case 4:
-        (void)ConvertSsuToSsu10(source, target, prompt);
+        (void)ConvertSsuToSsu10(source, target, prompt, defaultHeader);
         break;
     default:
         (void)ConvertBinToSsu10(prompt, source, target);

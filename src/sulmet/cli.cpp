@@ -83,9 +83,8 @@ int runCommandLine(const QStringList &arguments, Prompt &prompt)
         return usageError(u"--no-default-header goes with --to-ssu10"_s);
 
     const SourceChoice source = SourceChoice::fromPath(file);
-    g_bDefaultHeader = defaultHeader;
     HeldPrompt held;
-    const Outcome outcome = convert(held, source, *direction);
+    const Outcome outcome = convert(held, source, *direction, defaultHeader);
     if (outcome == Outcome::Failed)
         held.passOnAsRefusals(prompt);
     else

@@ -54,7 +54,7 @@ QString outputPath(const SourceChoice &source, Direction direction)
     return QFileInfo(source.path).dir().filePath(outputFileName(source, direction));
 }
 
-Outcome convert(Prompt &prompt, const SourceChoice &source, Direction direction)
+Outcome convert(Prompt &prompt, const SourceChoice &source, Direction direction, bool defaultHeader)
 {
     const bool isSsu = source.extension == u"ssu"_s;
     const bool isBin = source.extension == u"bin"_s;
@@ -66,7 +66,7 @@ Outcome convert(Prompt &prompt, const SourceChoice &source, Direction direction)
     if (direction == Direction::ToSuper)
         ok = isSsu ? convertSsuToSuper(prompt, source.path, target) : ConvertBinToSuper(prompt, source.path, target);
     else if (isSsu)
-        ok = CheckSsuForSsu10(prompt, source.path) && ConvertSsuToSsu10(source.path, target, prompt);
+        ok = CheckSsuForSsu10(prompt, source.path) && ConvertSsuToSsu10(source.path, target, prompt, defaultHeader);
     else
         ok = ConvertBinToSsu10(prompt, source.path, target);
     if (!ok)

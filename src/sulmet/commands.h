@@ -32,7 +32,8 @@ enum class Outcome {
 };
 
 // The two convert buttons: pick the conversion by the extension (exactly
-// "ssu" or "bin"), run it and report success.
-Outcome convert(Prompt &prompt, const SourceChoice &source, Direction direction);
+// "ssu" or "bin"), run it and report success. defaultHeader is the state of
+// "Make default header when convert to SSU1.0".
+Outcome convert(Prompt &prompt, const SourceChoice &source, Direction direction, bool defaultHeader);
 
 } // namespace sulmet

@@ -12,7 +12,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-bool g_bDefaultHeader = true;
 
 namespace {
 
@@ -287,7 +286,7 @@ bool CheckSsuForSsu10(Prompt &prompt, const QString &source)
     return !readWholeSsu(prompt, file, header).isEmpty();
 }
 
-bool ConvertSsuToSsu10(const QString &source, const QString &target, Prompt &prompt)
+bool ConvertSsuToSsu10(const QString &source, const QString &target, Prompt &prompt, bool defaultHeader)
 {
     if (!checkNames(prompt, source, target))
         return false;
@@ -312,7 +311,7 @@ bool ConvertSsuToSsu10(const QString &source, const QString &target, Prompt &pro
     // new CRC replaces the old one.
     QByteArray out(length + ssu::kCrcSize, '\0');
     const QByteArray texts = header.left(ssu::field::kFileType);
-    writeSsu10Header(out, g_bDefaultHeader ? nullptr : &texts);
+    writeSsu10Header(out, defaultHeader ? nullptr : &texts);
     std::memcpy(out.data() + kSsu10HeaderSize, content.constData() + ssu::kHeaderSize,
                 static_cast<std::size_t>(length - ssu::kHeaderSize));
     ssu::writeCrc(out);

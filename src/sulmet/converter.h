@@ -13,9 +13,6 @@ class Prompt;
 // the source is never changed. Failures are shown through the prompt (title
 // "Error", error icon) and give false.
 
-// State of "Make default header when convert to SSU1.0"; on at start.
-extern bool g_bDefaultHeader;
-
 // 0 for an SSU file, 1 for an SSU1.0 file, -1 when the source cannot be read
 // (the message has been shown).
 int DetectSsuLayout(Prompt &prompt, const QString &source);
@@ -28,7 +25,9 @@ bool ConvertBinToSuper(Prompt &prompt, const QString &source, const QString &tar
 // whole-flash image (or a Super SSU 2.0 file) meant for bank 0, offset 0,
 // whole and with a good CRC.
 bool CheckSsuForSsu10(Prompt &prompt, const QString &source);
-bool ConvertSsuToSsu10(const QString &source, const QString &target, Prompt &prompt);
+// defaultHeader is "Make default header when convert to SSU1.0": the new
+// header gets our default texts instead of the source's.
+bool ConvertSsuToSsu10(const QString &source, const QString &target, Prompt &prompt, bool defaultHeader);
 bool ConvertBinToSsu10(Prompt &prompt, const QString &source, const QString &target);
 
 namespace sulmet {

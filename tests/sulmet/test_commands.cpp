@@ -17,7 +17,6 @@ class TestCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { g_bDefaultHeader = true; }
     void outputNames_data();
     void outputNames();
     void reportsSuccess_data();
@@ -80,7 +79,7 @@ void TestCommands::reportsSuccess()
     testsupport::writeFile(dir.folder() + name, content);
     ScriptedPrompt prompt;
     const auto choice = sulmet::SourceChoice::fromPath(dir.folder() + name);
-    QCOMPARE(sulmet::convert(prompt, choice, Direction(direction)), Outcome::Converted);
+    QCOMPARE(sulmet::convert(prompt, choice, Direction(direction), true), Outcome::Converted);
     QCOMPARE(prompt.texts(), QStringList{u"Convert Successful!! The new file name is "_s + newName + u"!"_s});
     QCOMPARE(prompt.messages().first().title, u"Sulmet"_s);
     QCOMPARE(int(prompt.messages().first().icon), icon);
@@ -95,9 +94,9 @@ void TestCommands::otherExtensionsDoNothing()
         testsupport::writeFile(dir.folder() + name, fixtures::ssuFile(ssu::AllFlashBank));
         const auto choice = sulmet::SourceChoice::fromPath(dir.folder() + name);
         for (Direction d : {Direction::ToSuper, Direction::ToSsu10})
-            QCOMPARE(sulmet::convert(prompt, choice, d), Outcome::NotApplicable);
+            QCOMPARE(sulmet::convert(prompt, choice, d, true), Outcome::NotApplicable);
     }
-    QCOMPARE(sulmet::convert(prompt, {}, Direction::ToSuper), Outcome::NotApplicable);
+    QCOMPARE(sulmet::convert(prompt, {}, Direction::ToSuper, true), Outcome::NotApplicable);
     QVERIFY(prompt.messages().isEmpty());
     QCOMPARE(QDir(dir.folder()).count(), 4u + 2u); // the four sources, "." and ".."
 }

@@ -38,7 +38,6 @@ void TestConverter::init()
 {
     m_dir = std::make_unique<TempAppPaths>();
     m_prompt.clear();
-    g_bDefaultHeader = true;
 }
 
 QString TestConverter::put(const QString &name, const QByteArray &content)
@@ -97,13 +96,12 @@ void TestConverter::ssuToSsu10()
 {
     QFETCH(int, type);
     QFETCH(bool, defaultHeader);
-    g_bDefaultHeader = defaultHeader;
     QByteArray source = fixtures::ssuFile(type, 3000);
     source.replace(0, 8, "Vendor X");
     ssu::writeCrc(source);
     const QString src = put(u"image.ssu"_s, source);
     QVERIFY(CheckSsuForSsu10(m_prompt, src));
-    QVERIFY(ConvertSsuToSsu10(src, path(u"image_crd.ssu"_s), m_prompt));
+    QVERIFY(ConvertSsuToSsu10(src, path(u"image_crd.ssu"_s), m_prompt, defaultHeader));
 
     const QByteArray out = testsupport::readFile(path(u"image_crd.ssu"_s));
     const qsizetype length = source.size();
@@ -126,7 +124,7 @@ void TestConverter::ssuToSsu10()
 
 void TestConverter::binToSsu10()
 {
-    g_bDefaultHeader = false; // a .bin has no texts: the default ones always
+    // A .bin has no texts: the default ones always.
     const QByteArray payload = testsupport::patternBytes(1000);
     QVERIFY(ConvertBinToSsu10(m_prompt, put(u"x.bin"_s, payload), path(u"x_crd.ssu"_s)));
     const QByteArray out = testsupport::readFile(path(u"x_crd.ssu"_s));
@@ -141,12 +139,11 @@ void TestConverter::binToSsu10()
 
 void TestConverter::ssu10RoundTripKeepsPayload()
 {
-    g_bDefaultHeader = false;
     const QByteArray payload = testsupport::patternBytes(4096, 9);
     QVERIFY(ConvertBinToSsu10(m_prompt, put(u"p.bin"_s, payload), path(u"p10.ssu"_s)));
     QVERIFY(ConvertSsu10ToSuper(m_prompt, path(u"p10.ssu"_s), path(u"psuper.ssu"_s)));
     QVERIFY(CheckSsuForSsu10(m_prompt, path(u"psuper.ssu"_s)));
-    QVERIFY(ConvertSsuToSsu10(path(u"psuper.ssu"_s), path(u"pback.ssu"_s), m_prompt));
+    QVERIFY(ConvertSsuToSsu10(path(u"psuper.ssu"_s), path(u"pback.ssu"_s), m_prompt, false));
     const QByteArray back = testsupport::readFile(path(u"pback.ssu"_s));
     QCOMPARE(back.size(), 4096 + 68);
     QCOMPARE(back.mid(64, 4096), payload);
@@ -181,7 +178,7 @@ bool runStep(Step step, Prompt &prompt, const QString &source, const QString &ta
     case Step::CheckForSsu10:
         return CheckSsuForSsu10(prompt, source);
     case Step::SsuToSsu10:
-        return ConvertSsuToSsu10(source, target, prompt);
+        return ConvertSsuToSsu10(source, target, prompt, true);
     case Step::BinToSsu10:
         return ConvertBinToSsu10(prompt, source, target);
     }

@@ -27,10 +27,8 @@ void TestSulmetDialog::startsReady()
 {
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    g_bDefaultHeader = false;
     CSulmetDlg dialog(prompt, chooser);
     QCOMPARE(dialog.windowTitle(), u"Sulmet"_s);
-    QVERIFY(g_bDefaultHeader);
     QVERIFY(child<QCheckBox>(&dialog, u"1004"_s)->isChecked());
     QCOMPARE(child<QCheckBox>(&dialog, u"1004"_s)->text(), u"Make default header when convert to SSU1.0"_s);
     QCOMPARE(child<QPushButton>(&dialog, u"1002"_s)->text(), u"Convert To Super SSU2.0"_s);
@@ -67,7 +65,7 @@ void TestSulmetDialog::convertsBothWays()
     QTest::mouseClick(child<QPushButton>(&dialog, u"1002"_s), Qt::LeftButton);
     // Untick the default header: the SSU1.0 file keeps the source's texts.
     QTest::mouseClick(child<QCheckBox>(&dialog, u"1004"_s), Qt::LeftButton);
-    QVERIFY(!g_bDefaultHeader);
+    QVERIFY(!child<QCheckBox>(&dialog, u"1004"_s)->isChecked());
     QTest::mouseClick(child<QPushButton>(&dialog, u"1003"_s), Qt::LeftButton);
 
     QCOMPARE(prompt.texts(), QStringList({u"Convert Successful!! The new file name is menu_su.ssu!"_s,

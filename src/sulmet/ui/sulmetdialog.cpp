@@ -65,13 +65,11 @@ CSulmetDlg::CSulmetDlg(Prompt &prompt, FileChooser &chooser, QWidget *parent)
     auto *exitButton = named<QPushButton>(this, u"1"_s, u"Exit"_s);
     exitButton->setDefault(true);
 
-    g_bDefaultHeader = true;
     m_defaultHeader->setChecked(true);
 
     connect(browseButton, &QPushButton::clicked, this, &CSulmetDlg::browse);
     connect(toSuper, &QPushButton::clicked, this, [this] { convertTo(sulmet::Direction::ToSuper); });
     connect(toSsu10, &QPushButton::clicked, this, [this] { convertTo(sulmet::Direction::ToSsu10); });
-    connect(m_defaultHeader, &QCheckBox::toggled, this, [](bool checked) { g_bDefaultHeader = checked; });
     connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
 
     layOut();
@@ -110,5 +108,5 @@ void CSulmetDlg::browse()
 
 void CSulmetDlg::convertTo(sulmet::Direction direction)
 {
-    sulmet::convert(m_prompt, m_source, direction);
+    sulmet::convert(m_prompt, m_source, direction, m_defaultHeader->isChecked());
 }
