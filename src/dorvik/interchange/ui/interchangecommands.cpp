@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchangecommands.h"
+
+#include "filemenuitems.h"
 #include "interchangehost.h"
 
 #include "interchange/channelcsv.h"
@@ -63,38 +65,15 @@ InterchangeCommands::InterchangeCommands(InterchangeHost &host, Prompt &prompt, 
     , m_prompt(prompt)
     , m_chooser(chooser)
 {
-    QAction *exit = host.commandAction(u"mnuFile_Exit"_s);
-    QMenu *file = nullptr;
-    if (exit)
-        for (QObject *object : exit->associatedObjects())
-            if ((file = qobject_cast<QMenu *>(object)))
-                break;
-    if (!file)
-        return;
-    const auto add = [&](const QString &name, const QString &caption, void (InterchangeCommands::*slot)()) {
-        auto *action = new QAction(caption, file);
-        action->setObjectName(name);
-        file->insertAction(exit, action);
-        connect(action, &QAction::triggered, this, slot);
-        m_actions.append(action);
-    };
-    add(u"mnuFile_ImportSatellites"_s, u"Import Satellites..."_s, &InterchangeCommands::importSatellites);
-    add(u"mnuFile_ImportServices"_s, u"Import Service List..."_s, &InterchangeCommands::importServiceList);
-    add(u"mnuFile_ApplyReference"_s, u"Apply Reference List..."_s, &InterchangeCommands::applyReferenceList);
-    add(u"mnuFile_ExportCsv"_s, u"Export Channel List..."_s, &InterchangeCommands::exportChannelList);
-    add(u"mnuFile_ExportPdf"_s, u"Export PDF..."_s, &InterchangeCommands::exportPdf);
-    add(u"mnuFile_Print"_s, u"Print..."_s, &InterchangeCommands::printChannelList);
-    file->insertSeparator(exit);
     // They act on the open database only.
-    connect(file, &QMenu::aboutToShow, this, [this] {
-        for (QAction *action : std::as_const(m_actions))
-            action->setEnabled(databaseOpen());
-    });
-}
-
-bool InterchangeCommands::databaseOpen() const
-{
-    return g_oStore && !g_docs.m_strDBActiveFile.isEmpty();
+    AddDatabaseFileMenuItems(
+        host, this,
+        {{u"mnuFile_ImportSatellites"_s, u"Import Satellites..."_s, [this] { importSatellites(); }},
+         {u"mnuFile_ImportServices"_s, u"Import Service List..."_s, [this] { importServiceList(); }},
+         {u"mnuFile_ApplyReference"_s, u"Apply Reference List..."_s, [this] { applyReferenceList(); }},
+         {u"mnuFile_ExportCsv"_s, u"Export Channel List..."_s, [this] { exportChannelList(); }},
+         {u"mnuFile_ExportPdf"_s, u"Export PDF..."_s, [this] { exportPdf(); }},
+         {u"mnuFile_Print"_s, u"Print..."_s, [this] { printChannelList(); }}});
 }
 
 int InterchangeCommands::askListType(const QString &title, bool offerBoth)
@@ -125,7 +104,7 @@ void InterchangeCommands::reportImport(const interchange::ImportReport &report, 
 
 void InterchangeCommands::importSatellites()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Import Satellites"_s;
     const std::optional<QByteArray> bytes = readAll(
@@ -159,7 +138,7 @@ void InterchangeCommands::importSatellites()
 
 void InterchangeCommands::importServiceList()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Import Service List"_s;
     const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
@@ -183,7 +162,7 @@ void InterchangeCommands::importServiceList()
 
 void InterchangeCommands::applyReferenceList()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Apply Reference List"_s;
     const int type = askListType(title, false);
@@ -215,7 +194,7 @@ void InterchangeCommands::applyReferenceList()
 
 void InterchangeCommands::exportChannelList()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Export Channel List"_s;
     const int type = askListType(title, true);
@@ -232,7 +211,7 @@ void InterchangeCommands::exportChannelList()
 
 void InterchangeCommands::exportPdf()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Export PDF"_s;
     const int type = askListType(title, true);
@@ -265,7 +244,7 @@ void InterchangeCommands::exportPdf()
 
 void InterchangeCommands::printChannelList()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Print"_s;
     const int type = askListType(title, true);

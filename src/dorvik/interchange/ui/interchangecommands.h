@@ -31,7 +31,6 @@ public:
     void applyReferenceList();
 
 private:
-    bool databaseOpen() const;
     // 0 TV, 1 radio, 2 both; -1 when the user cancelled.
     int askListType(const QString &title, bool offerBoth);
     void changed(const QString &summary, const QString &title);
@@ -41,5 +40,4 @@ private:
     InterchangeHost &m_host;
     Prompt &m_prompt;
     FileChooser &m_chooser;
-    QList<QAction *> m_actions;
 };

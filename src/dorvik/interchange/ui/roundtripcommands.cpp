@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "roundtripcommands.h"
+
+#include "filemenuitems.h"
 #include "interchangehost.h"
 
 #include "editor/ui/channelpage.h"
@@ -63,39 +65,15 @@ RoundTripCommands::RoundTripCommands(InterchangeHost &host, Prompt &prompt, File
     , m_prompt(prompt)
     , m_chooser(chooser)
 {
-    QAction *exit = host.commandAction(u"mnuFile_Exit"_s);
-    QMenu *file = nullptr;
-    if (exit)
-        for (QObject *object : exit->associatedObjects())
-            if ((file = qobject_cast<QMenu *>(object)))
-                break;
-    if (!file)
-        return;
-    QList<QAction *> actions;
-    const auto add = [&](const QString &name, const QString &caption, void (RoundTripCommands::*slot)()) {
-        auto *action = new QAction(caption, file);
-        action->setObjectName(name);
-        file->insertAction(exit, action);
-        connect(action, &QAction::triggered, this, slot);
-        actions.append(action);
-    };
-    add(u"mnuFile_ExportEnigma2"_s, u"Export for Linux Receivers..."_s, &RoundTripCommands::exportForReceivers);
-    add(u"mnuFile_CompareWith"_s, u"Compare With..."_s, &RoundTripCommands::compareWith);
-    file->insertSeparator(exit);
-    connect(file, &QMenu::aboutToShow, this, [this, actions] {
-        for (QAction *action : actions)
-            action->setEnabled(databaseOpen());
-    });
-}
-
-bool RoundTripCommands::databaseOpen() const
-{
-    return g_oStore && !g_docs.m_strDBActiveFile.isEmpty();
+    AddDatabaseFileMenuItems(
+        host, this,
+        {{u"mnuFile_ExportEnigma2"_s, u"Export for Linux Receivers..."_s, [this] { exportForReceivers(); }},
+         {u"mnuFile_CompareWith"_s, u"Compare With..."_s, [this] { compareWith(); }}});
 }
 
 void RoundTripCommands::exportForReceivers()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     const QString title = u"Export for Linux Receivers"_s;
     // The service list's place; the bouquets and satellites.xml go beside it.
@@ -126,7 +104,7 @@ void RoundTripCommands::exportForReceivers()
 
 void RoundTripCommands::compareWith()
 {
-    if (!databaseOpen())
+    if (!DatabaseOpen())
         return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;

@@ -30,7 +30,6 @@ public:
     frmCompare *compareWindow() const { return m_compare; }
 
 private:
-    bool databaseOpen() const;
     // Shows the row's satellite, transponder or channel in its page of the
     // database window.
     void showInPage(const interchange::DiffRow &row);
