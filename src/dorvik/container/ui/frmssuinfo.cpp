@@ -2,6 +2,7 @@
 #include "frmssuinfo.h"
 
 #include "container/ssuinfo.h"
+#include "widgets/named.h"
 #include "widgets/readonlycombo.h"
 
 #include <QComboBox>
@@ -17,14 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
 {

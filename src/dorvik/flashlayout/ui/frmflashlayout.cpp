@@ -4,6 +4,7 @@
 #include "flashlayout/flashconfig.h"
 #include "platform/prompt.h"
 #include "state/documentstate.h"
+#include "widgets/named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,14 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kTitle = u"Flash Configuration"_s;
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 // Takes back any edit that leaves a text the layout field cannot hold, so
 // that what the box shows is always what Apply stores.

@@ -4,6 +4,7 @@
 #include "link/serialsettings.h"
 
 #include "platform/prompt.h"
+#include "widgets/named.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,14 +27,6 @@ namespace {
 
 // The COM items come first, so item i is COM i + 1.
 constexpr int kComItems = 4;
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 QStringList comItems()
 {

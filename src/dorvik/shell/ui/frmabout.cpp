@@ -2,6 +2,7 @@
 #include "frmabout.h"
 
 #include "platform/prompt.h"
+#include "widgets/named.h"
 #include "widgets/programicon.h"
 
 #include <QHBoxLayout>
@@ -14,14 +15,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 constexpr int kIconSize = 64;
 

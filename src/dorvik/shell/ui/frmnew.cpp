@@ -5,6 +5,7 @@
 #include "state/stbinfo.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
+#include "widgets/named.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,14 +22,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 QRadioButton *option(const QString &name, const QString &text, QWidget *parent)
 {

@@ -4,6 +4,7 @@
 #include "state/stbinfo.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
+#include "widgets/named.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,18 +18,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-} // namespace
 
 frmSaveAs::frmSaveAs(Prompt &prompt, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

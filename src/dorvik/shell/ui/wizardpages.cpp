@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wizardpages.h"
 
+#include "widgets/named.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -20,14 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace wizardpages {
 
 namespace {
-
-template<typename T>
-T *named(const QString &name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 // Keeps a number box at the last text that fitted it: a keystroke or paste
 // that makes the text unfit is undone at once, so 256 cannot be typed into a
