@@ -198,25 +198,25 @@ void TransferCommands::sendFile()
         const linkrequest::RequestResult result = thread.run([&] {
             line.clock().sleep(kRequestPauseMs);
             return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
-    });
-    line.close();
-    if (result != linkrequest::RequestResult::Accepted)
-        return;
+        });
+        line.close();
+        if (result != linkrequest::RequestResult::Accepted)
+            return;
 
-    frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
-    window.setLineFactory(m_lineFactory);
-    QElapsedTimer took;
-    took.start();
-    window.SendFile(file, QString(), transfer::kSendLimit);
-    bool done = window.outcome() == transfer::Outcome::Updated;
-    if (done)
-        m_window.setStatusText(TransferTrace(u"Sent"_s, file, took.elapsed()));
-    QString message = done ? u"Update Success!"_s : u"Update fail!"_s;
-    if (done && verify::afterWriting(g_strIniPath)) {
-        window.hide();
-        done = verifyWritten(thread, line, header, file, message);
-    }
-    logTransfer(u"send"_s, file, done, message);
+        frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
+        window.setLineFactory(m_lineFactory);
+        QElapsedTimer took;
+        took.start();
+        window.SendFile(file, QString(), transfer::kSendLimit);
+        bool done = window.outcome() == transfer::Outcome::Updated;
+        if (done)
+            m_window.setStatusText(TransferTrace(u"Sent"_s, file, took.elapsed()));
+        QString message = done ? u"Update Success!"_s : u"Update fail!"_s;
+        if (done && verify::afterWriting(g_strIniPath)) {
+            window.hide();
+            done = verifyWritten(thread, line, header, file, message);
+        }
+        logTransfer(u"send"_s, file, done, message);
     });
 }
 
@@ -247,20 +247,20 @@ void TransferCommands::receiveFile()
         const std::atomic_bool cancelled{false};
         const linkrequest::RequestResult result = thread.run([&] {
             return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
-    });
-    line.close();
-    if (result != linkrequest::RequestResult::Accepted)
-        return;
+        });
+        line.close();
+        if (result != linkrequest::RequestResult::Accepted)
+            return;
 
-    frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
-    window.setLineFactory(m_lineFactory);
-    QElapsedTimer took;
-    took.start();
-    window.ReceiveFile(file);
-    const bool done = window.outcome() == transfer::Outcome::Received;
-    if (done)
-        m_window.setStatusText(TransferTrace(u"Received"_s, file, took.elapsed()));
-    logTransfer(u"receive"_s, file, done, done ? u"Received"_s : u"Not received"_s);
+        frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
+        window.setLineFactory(m_lineFactory);
+        QElapsedTimer took;
+        took.start();
+        window.ReceiveFile(file);
+        const bool done = window.outcome() == transfer::Outcome::Received;
+        if (done)
+            m_window.setStatusText(TransferTrace(u"Received"_s, file, took.elapsed()));
+        logTransfer(u"receive"_s, file, done, done ? u"Received"_s : u"Not received"_s);
     });
 }
 
