@@ -4,6 +4,7 @@
 #include "state/stbinfo.h"
 #include "ssu/ssuheader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,11 @@ QString receiverIdentity(const STBInfo &info)
     if (info.vendorName.isEmpty() && info.chipName.isEmpty() && info.productModel.isEmpty())
         return {};
     return QStringList{info.vendorName, info.chipName, info.productModel, info.softwareVersion}.join(u" / "_s);
+}
+
+QString logFileIn(const QString &folder)
+{
+    return QDir(folder).filePath(QLatin1String(kFileName));
 }
 
 QString fileCrc(const QString &path)

@@ -27,6 +27,8 @@ struct Entry {
 
 // The log's file name in the data folder.
 inline constexpr char kFileName[] = "transfer.log";
+// The log in the data folder `folder`.
+QString logFileIn(const QString &folder);
 
 // The receiver as one line of the log.
 QString receiverIdentity(const STBInfo &info);

@@ -134,7 +134,7 @@ public:
     ServiceRecord(const ServiceRecord &) = delete;
     ServiceRecord &operator=(const ServiceRecord &) = delete;
 
-    static QString logFile() { return AppPaths::forExecutable().programFolder() + QLatin1String(transferlog::kFileName); }
+    static QString logFile() { return transferlog::logFileIn(AppPaths::forExecutable().programFolder()); }
 
     void receiver(const STBInfo &info) { m_entry.receiver = transferlog::receiverIdentity(info); }
     void crcOf(const QString &file) { m_entry.crc = transferlog::fileCrc(file); }

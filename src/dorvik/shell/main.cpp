@@ -82,7 +82,7 @@ int runWindow(int argc, char *argv[])
     new LinkCommands(window, prompt);                 // owned by the window
     new TransferCommands(window, prompt);             // owned by the window
     new SafeFlashCommands(window, prompt, g_strIniPath,
-                          QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName))); // owned by the window
+                          transferlog::logFileIn(g_strAppPath)); // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window
     new RoundTripCommands(window, prompt, chooser);   // owned by the window
     prompt.setParent(&window);

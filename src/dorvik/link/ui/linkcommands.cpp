@@ -164,7 +164,7 @@ void LinkCommands::connectToReceiver()
             entry.outcome = reply.result == ConnectResult::Connected ? u"done"_s
                             : reply.result == ConnectResult::Cancelled ? u"cancelled"_s
                                                                         : u"failed"_s;
-            if (!transferlog::append(QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName)), entry))
+            if (!transferlog::append(transferlog::logFileIn(g_strAppPath), entry))
                 qWarning("The transfer log cannot be written");
             if (reply.result == ConnectResult::Connected) {
                 m_session->takeLinked(reply.info, CommPortName(m_hooks.comm), m_prompt);

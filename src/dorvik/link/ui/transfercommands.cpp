@@ -332,6 +332,6 @@ void TransferCommands::logTransfer(const QString &action, const QString &file, b
     entry.outcome = done ? u"done"_s : u"failed"_s;
     entry.message = message;
     QString why;
-    if (!transferlog::append(QDir(g_strAppPath).filePath(QLatin1String(transferlog::kFileName)), entry, &why))
+    if (!transferlog::append(transferlog::logFileIn(g_strAppPath), entry, &why))
         m_prompt.warning(u"The transfer log cannot be written: "_s + why);
 }
