@@ -112,16 +112,16 @@ bool writeLargestFile(Prompt &prompt, const QString &folder, const QString &name
     const QString records = QDir(folder).filePath(name + u".bin"_s);
     if (!SaveRecordsFile(prompt, records, *store))
         return false;
-    ssu::ClearPendingHeader();
-    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
-    ssu::g_PendingHeader.fileType = ssu::Database;
-    ssu::g_PendingHeader.startBank = 43;
-    ssu::g_PendingHeader.dbVersion = 1;
+    ssu::PendingHeader pending;
+    pending.vendorName = u"quillmar"_s;
+    pending.chipName = u"731"_s;
+    pending.productModel = u"pelorine"_s;
+    pending.softwareVersion = u"0.01a"_s;
+    pending.fileType = ssu::Database;
+    pending.startBank = 43;
+    pending.dbVersion = 1;
     ssu::Header header;
-    ssu::BuildSSUHeader(header);
+    ssu::BuildSSUHeader(pending, header);
     return QMRWriteToDbFile(prompt, header, records, QDir(folder).filePath(name + u".ssu"_s), 16, 1);
 }
 

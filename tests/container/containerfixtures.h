@@ -10,8 +10,7 @@ namespace fixtures {
 // A header as the wizards build it for a file of the given type.
 inline ssu::Header header(int type, int startBank = 0)
 {
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p;
     p.vendorName = QStringLiteral("quillmar");
     p.chipName = QStringLiteral("731");
     p.productModel = QStringLiteral("pelorine");
@@ -21,7 +20,7 @@ inline ssu::Header header(int type, int startBank = 0)
     p.startBank = startBank;
     p.dbVersion = type == ssu::Database || type == ssu::DefaultDatabase ? 1 : 255;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(p, h);
     return h;
 }
 

@@ -456,7 +456,6 @@ void TestDatabasePages::switchTypeChange()
     QFETCH(int, switchType);
     QFETCH(QString, diseqc);
     EditorFixture f;
-    g_nSwitchType = 0;
     if (satellites) {
         f.addThreeSatellites();
         f.exec(u"UPDATE SatNetwork SET DiSEqC=SatNo"_s);
@@ -477,12 +476,11 @@ void TestDatabasePages::switchTypeChange()
     QCOMPARE(f.prompt.texts(), answer < 0 ? QStringList()
                                            : QStringList({u"Warning!! The DiSEqC settings will be clear, do you want "
                                                           u"to continue?"_s}));
-    QCOMPARE(int(g_nSwitchType), switchType);
+    QCOMPARE(int(page->switchType()), switchType);
     QCOMPARE(selector->currentIndex(), switchType);
     QCOMPARE(page->motorSettingButton()->isVisible(), switchType == 2);
     QCOMPARE(f.value(u"SELECT TOTAL(DiSEqC) FROM SatNetwork"_s).toDouble(), diseqc.section(u' ', 0, 0).toDouble());
     QCOMPARE(f.value(u"SELECT TOTAL(DiSEqC) FROM SatTransponder"_s).toDouble(), diseqc.section(u' ', 1, 1).toDouble());
-    g_nSwitchType = 0;
 }
 
 void TestDatabasePages::motorSettingDialog()
@@ -538,11 +536,14 @@ void TestDatabasePages::motorSettingCancelWritesNothing()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    f.exec(u"UPDATE SatNetwork SET DiSEqC=2 WHERE Longitude=130"_s);
-    g_nSwitchType = 2;
     Window w(f.prompt);
     NetworkPage *page = w.window.networkPage();
+    // To Motor as the user does it, agreeing that the DiSEqC values go.
+    f.prompt.answerNext(prompt::Answer::Yes);
+    page->switchTypeSelector()->setCurrentIndex(2);
+    Q_EMIT page->switchTypeSelector()->activated(2);
     QVERIFY(page->motorSettingButton()->isVisible());
+    f.exec(u"UPDATE SatNetwork SET DiSEqC=2 WHERE Longitude=130"_s);
     // Meanwhile the store changed behind the grid: the refresh shows it.
     f.exec(u"UPDATE SatNetwork SET SatName='Changed' WHERE Longitude=282"_s);
     bool seen = false;
@@ -560,7 +561,6 @@ void TestDatabasePages::motorSettingCancelWritesNothing()
     QVERIFY(seen);
     QCOMPARE(f.value(u"SELECT DiSEqC FROM SatNetwork WHERE Longitude=130"_s), u"2"_s);
     QCOMPARE(w.column(network::SatName).last(), u"Changed"_s);
-    g_nSwitchType = 0;
 }
 
 void TestDatabasePages::motorSelectDialog()

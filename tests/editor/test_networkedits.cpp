@@ -99,7 +99,7 @@ void TestNetworkEdits::rowUpdateReadsBackTheDisplay()
         QStringList cells;
         for (int c = 0; c < ColumnCount; ++c)
             cells << query.value(c).toString();
-        QVERIFY(!UpdateRow(f.store(), cells));
+        QVERIFY(!UpdateRow(f.store(), cells, 0));
     }
     QCOMPARE(f.value(all), before);
 }
@@ -122,7 +122,6 @@ void TestNetworkEdits::rowUpdateKeepsDiSEqC()
     EditorFixture f;
     f.addSatellite(1, 192, u"Astra"_s);
     f.exec(u"UPDATE SatNetwork SET DiSEqC=?"_s, {stored});
-    const quint8 was = std::exchange(g_nSwitchType, quint8(switchType));
     QVERIFY(!RefillDisplay(f.store(), switchType));
     QSqlQuery query(f.store().database());
     QVERIFY(query.exec(u"SELECT * FROM tmpNetwork"_s));
@@ -131,9 +130,7 @@ void TestNetworkEdits::rowUpdateKeepsDiSEqC()
     for (int c = 0; c < ColumnCount; ++c)
         cells << query.value(c).toString();
     cells[LNBPower] = u"18V"_s;
-    const SqlStatus failed = UpdateRow(f.store(), cells);
-    g_nSwitchType = was;
-    QVERIFY(!failed);
+    QVERIFY(!UpdateRow(f.store(), cells, switchType));
     QCOMPARE(f.value(u"SELECT DiSEqC || ':' || LNBPower FROM SatNetwork"_s), QString::number(stored) + u":3"_s);
 }
 
@@ -215,7 +212,7 @@ void TestNetworkEdits::rowUpdateLeavesNameAndCopies()
     f.addTransponder(192, 1, 11700);
     const QStringList cells{u"1"_s,     u"192"_s, u"Changed"_s, u"13V"_s, u"Universal"_s, u"9750"_s, u"10600"_s,
                             u"ON"_s,    u"LNB4"_s, u"ON"_s,     u"12"_s,  u"1"_s,         u"OFF"_s};
-    QVERIFY(!UpdateRow(f.store(), cells));
+    QVERIFY(!UpdateRow(f.store(), cells, 0));
     QCOMPARE(f.value(u"SELECT SatName||','||LNBPower||','||LNBType||','||LNB||','||LNB_Hi||','||\"22KTone\"||','||"
                      u"DiSEqC||','||Control12V||','||MotorPosition||','||DiSEqC_Toneburst||','||ToneBurst "
                      u"FROM SatNetwork"_s),

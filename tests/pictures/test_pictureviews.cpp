@@ -82,8 +82,7 @@ Names namesOf(int kind)
 
 ssu::Header headerOf(int type)
 {
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p;
     p.vendorName = u"quillmar"_s;
     p.chipName = u"731"_s;
     p.productModel = u"pelorine"_s;
@@ -91,7 +90,7 @@ ssu::Header headerOf(int type)
     p.fileType = type;
     p.startBank = 43;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(p, h);
     return h;
 }
 

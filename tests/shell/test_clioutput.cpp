@@ -71,14 +71,14 @@ QByteArray serviceRecords(const QList<QByteArray> &names, int dropAtEnd = 0)
 
 ssu::Header databaseHeader()
 {
-    ssu::ClearPendingHeader();
-    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"1"_s;
-    ssu::g_PendingHeader.fileType = ssu::Database;
+    ssu::PendingHeader pending;
+    pending.vendorName = u"quillmar"_s;
+    pending.chipName = u"731"_s;
+    pending.productModel = u"pelorine"_s;
+    pending.softwareVersion = u"1"_s;
+    pending.fileType = ssu::Database;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(pending, h);
     return h;
 }
 

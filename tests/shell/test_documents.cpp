@@ -69,8 +69,7 @@ namespace {
 
 ssu::Header header(int type, int systemType = 0)
 {
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p;
     p.vendorName = u"quillmar"_s;
     p.chipName = u"731"_s;
     p.productModel = u"pelorine"_s;
@@ -79,7 +78,7 @@ ssu::Header header(int type, int systemType = 0)
     p.startBank = 43;
     p.dbVersion = 1;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(p, h);
     h[ssu::field::kDbSystemType] = static_cast<std::uint8_t>(systemType);
     return h;
 }
@@ -237,9 +236,8 @@ NewFileInfo newDatabaseAnswers()
 
 void TestDocuments::newDatabaseSavedAndOpened()
 {
-    g_NewFileInfo = newDatabaseAnswers();
     const QString file = path(u"new.ssu"_s);
-    m_commands->CreateNewFile(file);
+    m_commands->CreateNewFile(file, newDatabaseAnswers());
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     QCOMPARE(QFileInfo(file).size(), 64 + 5 * 65536);
     QVERIFY(g_bDBModified); // a new database starts modified
@@ -264,8 +262,7 @@ void TestDocuments::newDatabaseCommandsAtOnce()
 {
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    g_NewFileInfo = newDatabaseAnswers();
-    m_commands->CreateNewFile(path(u"new.ssu"_s));
+    m_commands->CreateNewFile(path(u"new.ssu"_s), newDatabaseAnswers());
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     QCOMPARE(m_main->shownTab(), int(frmMDIMain::DatabaseTab));
     for (const QString &key : {u"SAVE"_s, u"SAVEAS"_s, u"ADD"_s, u"mnuEdit_Add"_s, u"SORT"_s, u"mnuView_FieldOrder"_s,

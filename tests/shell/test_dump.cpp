@@ -24,15 +24,15 @@ namespace {
 
 ssu::Header header(int type)
 {
-    ssu::ClearPendingHeader();
-    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
-    ssu::g_PendingHeader.fileType = type;
-    ssu::g_PendingHeader.dbVersion = 1;
+    ssu::PendingHeader pending;
+    pending.vendorName = u"quillmar"_s;
+    pending.chipName = u"731"_s;
+    pending.productModel = u"pelorine"_s;
+    pending.softwareVersion = u"0.01a"_s;
+    pending.fileType = type;
+    pending.dbVersion = 1;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(pending, h);
     return h;
 }
 

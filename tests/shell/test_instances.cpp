@@ -68,14 +68,14 @@ QByteArray recordsNamed(const QString &tag)
 bool makeDatabase(const QString &file, const QString &tag)
 {
     testsupport::writeFile(file + u".records"_s, recordsNamed(tag));
-    ssu::ClearPendingHeader();
-    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"1"_s;
-    ssu::g_PendingHeader.fileType = ssu::Database;
+    ssu::PendingHeader pending;
+    pending.vendorName = u"quillmar"_s;
+    pending.chipName = u"731"_s;
+    pending.productModel = u"pelorine"_s;
+    pending.softwareVersion = u"1"_s;
+    pending.fileType = ssu::Database;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(pending, h);
     ScriptedPrompt quiet;
     return QMRWriteToDbFile(quiet, h, file + u".records"_s, file, 4, 1);
 }

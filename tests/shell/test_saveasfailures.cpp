@@ -54,8 +54,7 @@ namespace {
 
 ssu::Header headerOf(int type)
 {
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p;
     p.vendorName = u"quillmar"_s;
     p.chipName = u"731"_s;
     p.productModel = u"pelorine"_s;
@@ -64,7 +63,7 @@ ssu::Header headerOf(int type)
     p.startBank = 43;
     p.dbVersion = 1;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(p, h);
     return h;
 }
 

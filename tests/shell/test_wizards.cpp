@@ -167,7 +167,6 @@ private Q_SLOTS:
 void TestWizards::init()
 {
     g_STBInfo = receiver();
-    g_NewFileInfo = NewFileInfo{};
 }
 
 void TestWizards::newWizardPageFlow()
@@ -296,7 +295,7 @@ void TestWizards::newWizardSetsUpEachKind()
     QVERIFY(prompt.messages().isEmpty());
     QVERIFY(!wizard.isVisible());
     QVERIFY(!wizard.m_bCancel);
-    const NewFileInfo &info = g_NewFileInfo;
+    const NewFileInfo &info = wizard.newFileInfo();
     QCOMPARE(info.fileType, fileType);
     QCOMPARE(info.vendorName, u"quillmar"_s);
     QCOMPARE(info.chipName, u"731"_s);
@@ -710,8 +709,6 @@ void TestWizards::cancelLeavesCancelled()
 {
     QFETCH(bool, saveAs);
     QFETCH(bool, byEscape);
-    g_NewFileInfo.fileType = 13;
-    g_NewFileInfo.vendorName = u"left over"_s;
     ScriptedPrompt prompt;
     frmNew create(prompt);
     frmSaveAs save(prompt);
@@ -733,8 +730,8 @@ void TestWizards::cancelLeavesCancelled()
         QVERIFY(save.m_Cancel);
     } else {
         QVERIFY(create.m_bCancel);
-        QCOMPARE(g_NewFileInfo.fileType, 0);
-        QCOMPARE(g_NewFileInfo.vendorName, QString());
+        QCOMPARE(create.newFileInfo().fileType, 0);
+        QCOMPARE(create.newFileInfo().vendorName, QString());
     }
 }
 

@@ -11,7 +11,6 @@ class TestSsuHeader : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { ssu::ClearPendingHeader(); }
     void fileTypeNames();
     void buildsTextFields_data();
     void buildsTextFields();
@@ -23,12 +22,14 @@ private Q_SLOTS:
 
 namespace {
 
-void fillPending(const QString &vendor = u"quillmar"_s)
+ssu::PendingHeader filled(const QString &vendor = u"quillmar"_s)
 {
-    ssu::g_PendingHeader.vendorName = vendor;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
+    ssu::PendingHeader p;
+    p.vendorName = vendor;
+    p.chipName = u"731"_s;
+    p.productModel = u"pelorine"_s;
+    p.softwareVersion = u"0.01a"_s;
+    return p;
 }
 
 QByteArray bytesOf(const ssu::Header &h, int offset, int size)
@@ -65,10 +66,10 @@ void TestSsuHeader::buildsTextFields()
 {
     QFETCH(QString, vendor);
     QFETCH(QByteArray, field);
-    fillPending(vendor);
-    ssu::g_PendingHeader.chipName = u"123456789"_s; // eight at most
+    ssu::PendingHeader p = filled(vendor);
+    p.chipName = u"123456789"_s; // eight at most
     ssu::Header h;
-    QVERIFY(ssu::BuildSSUHeader(h));
+    QVERIFY(ssu::BuildSSUHeader(p, h));
     QCOMPARE(bytesOf(h, 0, 16), field);
     QCOMPARE(bytesOf(h, 16, 8), "12345678"_ba);
     QCOMPARE(bytesOf(h, 24, 16), QByteArray("pelorine\0\0\0\0\0\0\0\0", 16));
@@ -77,8 +78,7 @@ void TestSsuHeader::buildsTextFields()
 
 void TestSsuHeader::buildsNumbers()
 {
-    fillPending();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p = filled();
     p.fileType = ssu::Database;
     p.fileLength = static_cast<qint32>(0x80000000u + 64 + 5 * 65536); // bit 31 is not stored
     p.startBank = 300;                                                 // does not fit: 0
@@ -86,7 +86,7 @@ void TestSsuHeader::buildsNumbers()
     p.dbSystemType = 2; // Dorvik always writes 0
     p.dbVersion = 1;
     ssu::Header h;
-    QVERIFY(ssu::BuildSSUHeader(h));
+    QVERIFY(ssu::BuildSSUHeader(p, h));
     QCOMPARE(ssu::fileType(h), 13);
     QCOMPARE(ssu::fileLength(h), 64u + 5 * 65536);
     QCOMPARE(bytesOf(h, 49, 4), QByteArray("\x00\x05\x00\x40", 4));
@@ -94,9 +94,6 @@ void TestSsuHeader::buildsNumbers()
     QCOMPARE(ssu::fileDataOffset(h), 0x12345678u);
     QCOMPARE(ssu::dbSystemType(h), 0);
     QCOMPARE(ssu::dbVersion(h), 1);
-    // The pending values are used up.
-    QVERIFY(p.vendorName.isEmpty());
-    QCOMPARE(p.fileType, 0);
 }
 
 void TestSsuHeader::refusesMissingText_data()
@@ -109,16 +106,14 @@ void TestSsuHeader::refusesMissingText_data()
 void TestSsuHeader::refusesMissingText()
 {
     QFETCH(int, missing);
-    fillPending();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p = filled();
     QString *texts[] = {&p.vendorName, &p.chipName, &p.productModel, &p.softwareVersion};
     texts[missing]->clear();
     p.fileType = ssu::Database;
     ssu::Header h;
     h.fill(0xAA);
-    QVERIFY(!ssu::BuildSSUHeader(h));
+    QVERIFY(!ssu::BuildSSUHeader(p, h));
     QVERIFY(std::all_of(h.begin(), h.end(), [](std::uint8_t b) { return b == 0; }));
-    QCOMPARE(p.fileType, 13); // kept for another try
 }
 
 void TestSsuHeader::readsHeader()

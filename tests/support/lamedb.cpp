@@ -161,16 +161,16 @@ bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb)
     if (records.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(records) != records.size())
         return false;
     file.close();
-    ssu::ClearPendingHeader();
-    ssu::g_PendingHeader.vendorName = u"quillmar"_s;
-    ssu::g_PendingHeader.chipName = u"731"_s;
-    ssu::g_PendingHeader.productModel = u"pelorine"_s;
-    ssu::g_PendingHeader.softwareVersion = u"0.01a"_s;
-    ssu::g_PendingHeader.fileType = ssu::Database;
-    ssu::g_PendingHeader.startBank = 43;
-    ssu::g_PendingHeader.dbVersion = 1;
+    ssu::PendingHeader pending;
+    pending.vendorName = u"quillmar"_s;
+    pending.chipName = u"731"_s;
+    pending.productModel = u"pelorine"_s;
+    pending.softwareVersion = u"0.01a"_s;
+    pending.fileType = ssu::Database;
+    pending.startBank = 43;
+    pending.dbVersion = 1;
     ssu::Header header;
-    ssu::BuildSSUHeader(header);
+    ssu::BuildSSUHeader(pending, header);
     ScriptedPrompt quiet;
     const bool written = QMRWriteToDbFile(quiet, header, scratch, ssuPath, 8, 1);
     QFile::remove(scratch);

@@ -13,7 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ssu {
 
-PendingHeader g_PendingHeader;
 
 const QStringList &fileTypeNames()
 {
@@ -116,10 +115,9 @@ std::uint32_t withoutBit31(qint32 value)
 
 } // namespace
 
-bool BuildSSUHeader(Header &header)
+bool BuildSSUHeader(const PendingHeader &p, Header &header)
 {
     header.fill(0);
-    const PendingHeader &p = g_PendingHeader;
     if (p.vendorName.isEmpty() || p.chipName.isEmpty() || p.productModel.isEmpty() || p.softwareVersion.isEmpty())
         return false;
 
@@ -133,14 +131,7 @@ bool BuildSSUHeader(Header &header)
     writeBigEndian32(header.data() + field::kFileDataOffset, withoutBit31(p.fileDataOffset));
     header[field::kDbSystemType] = 0;
     header[field::kDbVersion] = byteOrZero(p.dbVersion);
-
-    ClearPendingHeader();
     return true;
-}
-
-void ClearPendingHeader()
-{
-    g_PendingHeader = PendingHeader{};
 }
 
 } // namespace ssu

@@ -85,8 +85,8 @@ bool crcMatches(QByteArrayView file);
 // Recomputes the CRC into the last four bytes.
 void writeCrc(QByteArray &file);
 
-// The values from which BuildSSUHeader makes the next header; the wizards
-// fill them first.
+// The values from which BuildSSUHeader makes a header; the wizards and the
+// New command fill them from what the user chose.
 struct PendingHeader {
     QString vendorName;
     QString chipName;
@@ -99,14 +99,12 @@ struct PendingHeader {
     qint32 dbSystemType = 0;
     qint32 dbVersion = 0;
 };
-extern PendingHeader g_PendingHeader;
 
 // Reads the first 60 bytes of the file. False when the file cannot be opened
 // or is shorter.
 bool ReadSSUHeader(const QString &path, Header &header);
-// Builds a header from g_PendingHeader and clears it. False (and an all-zero
-// header, the pending values kept) when one of the four texts is empty.
-bool BuildSSUHeader(Header &header);
-void ClearPendingHeader();
+// Builds a header from pending. False (and an all-zero header) when one of
+// the four texts is empty.
+bool BuildSSUHeader(const PendingHeader &pending, Header &header);
 
 } // namespace ssu

@@ -10,8 +10,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-quint8 g_nSwitchType = 0;
-
 namespace network {
 
 namespace {
@@ -127,7 +125,7 @@ int CodeOf(int column, const QString &text)
     }
 }
 
-QStringList ChoicesOf(int column)
+QStringList ChoicesOf(int column, int switchType)
 {
     switch (column) {
     case LNBPower:
@@ -141,7 +139,7 @@ QStringList ChoicesOf(int column)
     case Tone22K:
         return values::aOnOff1();
     case DiSEqC:
-        if (g_nSwitchType == kSwitchMotor) {
+        if (switchType == kSwitchMotor) {
             QStringList sets{u"OFF"_s};
             for (int set = 1; set <= kMotorSets; ++set)
                 sets << QString::number(set);
@@ -266,7 +264,7 @@ SqlStatus UpdateColumn(Store &store, int longitude, int column, const QString &o
     return runAll(store, statements);
 }
 
-SqlStatus UpdateRow(Store &store, const QStringList &cells)
+SqlStatus UpdateRow(Store &store, const QStringList &cells, int switchType)
 {
     if (cells.size() < ColumnCount)
         return SqlError{u"0"_s, u"The row is incomplete."_s};
@@ -280,7 +278,7 @@ SqlStatus UpdateRow(Store &store, const QStringList &cells)
     const std::optional<QVariant> stored =
         store.scalar(u"SELECT DiSEqC FROM SatNetwork WHERE Longitude=?"_s, {longitude});
     int diseqc = CodeOf(DiSEqC, cells[DiSEqC]);
-    if (stored && !stored->isNull() && DiSEqCText(stored->toInt(), g_nSwitchType) == cells[DiSEqC])
+    if (stored && !stored->isNull() && DiSEqCText(stored->toInt(), switchType) == cells[DiSEqC])
         diseqc = stored->toInt();
     return store.exec(u"UPDATE SatNetwork SET LNBPower=?,LNBType=?,LNB=?,LNB_Hi=?,\"22KTone\"=?,DiSEqC=?,"
                       u"Control12V=?,MotorPosition=?,DiSEqC_Toneburst=?,ToneBurst=? WHERE Longitude=?"_s,

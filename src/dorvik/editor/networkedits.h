@@ -12,9 +12,9 @@
 // of its display table, the writes of its grid, and adding, removing and
 // renumbering satellites. Every value reaches SQL as a bound parameter.
 
-// The switch type of this editing run: 0 "None", 1 "DiSEqC 1.0", 2 "Motor",
-// 3 "USALS". It changes how the satellites' DiSEqC field reads.
-extern quint8 g_nSwitchType;
+// The switch type (0 "None", 1 "DiSEqC 1.0", 2 "Motor", 3 "USALS") belongs
+// to the satellite page that edits with it; the functions here whose work it
+// changes (how the DiSEqC field reads) take it as a parameter.
 
 namespace network {
 
@@ -53,8 +53,9 @@ SqlStatus WriteDisplay(Store &store, qint64 rowid, const QString &field, const Q
 // The stored value of a grid text in column: the code of its value table, or
 // the whole number for the typed columns (0 for "---" or "").
 int CodeOf(int column, const QString &text);
-// The value table the drop-down of column offers; empty when it has none.
-QStringList ChoicesOf(int column);
+// The value table the drop-down of column offers under switchType; empty
+// when it has none.
+QStringList ChoicesOf(int column, int switchType);
 // Columns whose value only comes from their drop-down list.
 bool IsDropDownOnly(int column);
 // Columns that can be typed into and also offer a drop-down list.
@@ -70,8 +71,9 @@ bool AcceptsText(int column, const QString &text);
 // transponders hold. Nothing is written when the value did not change.
 SqlStatus UpdateColumn(Store &store, int longitude, int column, const QString &oldText, const QString &newText);
 // Writes the settings of a whole grid row (cells in column order; the name
-// is left alone, and so are the transponder copies).
-SqlStatus UpdateRow(Store &store, const QStringList &cells);
+// is left alone, and so are the transponder copies). switchType says how
+// the DiSEqC cell reads.
+SqlStatus UpdateRow(Store &store, const QStringList &cells, int switchType);
 
 // The cells that follow a drop-down choice in column (LNB type and the two
 // LNB frequencies go together), applied to row.

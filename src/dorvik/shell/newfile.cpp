@@ -29,8 +29,7 @@ bool isPicture(int kind)
 bool BuildHeader(const NewFileInfo &info, ssu::Header &header)
 {
     const int kind = info.fileType;
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p;
     p.vendorName = info.vendorName;
     p.chipName = info.chipName;
     p.productModel = info.productModel;
@@ -41,7 +40,7 @@ bool BuildHeader(const NewFileInfo &info, ssu::Header &header)
     p.fileLength = kind == ssu::Wallpaper ? 0x12345678 : 0x7FFFFFFF;
     p.dbSystemType = isPicture(kind) ? info.systemType : 0;
     p.dbVersion = isPicture(kind) ? 255 : info.dbVersion;
-    return ssu::BuildSSUHeader(header);
+    return ssu::BuildSSUHeader(p, header);
 }
 
 bool MakeRoomFor(Prompt &prompt, const QString &file, const QString &title)

@@ -168,7 +168,6 @@ int runNew(const QStringList &arguments, Prompt &prompt)
     const std::optional<QString> source = parsed->value(u"--picture"_s);
     const bool made = source ? writeFromPicture(prompt, info, header, *source, file)
                              : newfile::CreateEmpty(prompt, info, header, file);
-    ssu::ClearPendingHeader();
     if (!made)
         return kFailed;
     prompt.information(file + u" Created"_s);

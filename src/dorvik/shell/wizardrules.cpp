@@ -8,7 +8,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-NewFileInfo g_NewFileInfo;
 
 namespace wizard {
 

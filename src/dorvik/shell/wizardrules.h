@@ -8,7 +8,7 @@
 
 // What the Create Wizard hands to the New command: the kind, the header texts
 // and the bank information of the file to make. Finish fills it, Cancel
-// empties it; it lives until the next New.
+// empties it.
 struct NewFileInfo {
     qint32 fileType = 0;
     QString vendorName;
@@ -22,7 +22,6 @@ struct NewFileInfo {
     qint32 bankCount = 0;
     qint32 backupFlag = 0; // 0 or 1
 };
-extern NewFileInfo g_NewFileInfo;
 
 // The checks of the Create and Save As wizards, apart from their widgets.
 // Both wizards ask for the same things but word their messages differently

@@ -44,9 +44,11 @@ const ColumnLayout kColumns[ColumnCount] = {
 
 constexpr int kTwipsPerPixel = 15;
 
-GridRules networkRules()
+// The drop-down lists follow the switch type the page edits with.
+GridRules networkRules(const quint8 &switchType)
 {
-    return {&ChoicesOf, &IsDropDownOnly, &AcceptsStartKey, &AcceptsText};
+    return {[&switchType](int column) { return ChoicesOf(column, switchType); }, &IsDropDownOnly, &AcceptsStartKey,
+            &AcceptsText};
 }
 
 } // namespace
@@ -64,7 +66,7 @@ NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
     , m_cmdClear(namedButton(u"cmdClear"_s, u"&Clear"_s))
     // Placed in the page by its layout, after the bar, so that Tab goes along
     // the bar first and then down to the rows.
-    , m_grid(new DisplayGrid(networkRules(), nullptr))
+    , m_grid(new DisplayGrid(networkRules(m_nSwitchType), nullptr))
 {
     setObjectName(u"picNetPage"_s);
     auto *bar = new QFrame;
@@ -83,7 +85,7 @@ NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
     m_cmbSwitchType->setObjectName(u"cmbSwitchType"_s);
     m_cmbSwitchType->addItems({u"None"_s, u"DiSEqC 1.0"_s, u"Motor"_s, u"USALS"_s});
     m_lblSwitchType->setBuddy(m_cmbSwitchType);
-    m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
+    m_cmdMotorSetting->setVisible(m_nSwitchType == kSwitchMotor);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(6, 4, 6, 4);
     barLayout->addWidget(m_DataNetwork);
@@ -139,12 +141,12 @@ void NetworkPage::RefreshNetworkData()
     WaitCursor wait;
     {
         const QSignalBlocker quiet(m_cmbSwitchType);
-        m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+        m_cmbSwitchType->setCurrentIndex(m_nSwitchType);
     }
-    m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
+    m_cmdMotorSetting->setVisible(m_nSwitchType == kSwitchMotor);
     DisplayTableModel *model = m_grid->displayModel();
     if (g_oStore) {
-        if (SqlStatus failed = RefillDisplay(*g_oStore, g_nSwitchType))
+        if (SqlStatus failed = RefillDisplay(*g_oStore, m_nSwitchType))
             m_prompt->plain(failed->text(), u"Refresh Network Data"_s);
         model->setRows(ReadDisplay(*g_oStore, u" ORDER BY SatNo"_s));
     }
@@ -216,7 +218,7 @@ bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chos
     if (!failed && column != LNB && cells[LNB] != before[LNB])
         failed = UpdateColumn(*g_oStore, longitude, LNB, before[LNB], cells[LNB]);
     if (!failed && column != SatName)
-        failed = UpdateRow(*g_oStore, cells);
+        failed = UpdateRow(*g_oStore, cells, m_nSwitchType);
     if (!failed && !transaction.commit())
         failed = SqlError{u"0"_s, u"The changes could not be committed."_s};
     if (failed) {
@@ -358,7 +360,7 @@ void NetworkPage::sortBy(int column)
         break;
     case DiSEqC:
         // Only motor set numbers sort sensibly; port names do not.
-        if (g_nSwitchType == 2)
+        if (m_nSwitchType == 2)
             field = u"DiSEqC"_s;
         break;
     case Control12V:
@@ -386,25 +388,25 @@ void NetworkPage::sortBy(int column)
 
 void NetworkPage::switchTypeChosen(int index)
 {
-    if (index < 0 || index == g_nSwitchType)
+    if (index < 0 || index == m_nSwitchType)
         return;
     if (g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0) {
         if (!m_prompt->confirm(u"Warning!! The DiSEqC settings will be clear, do you want to continue?"_s, QString())) {
             const QSignalBlocker quiet(m_cmbSwitchType);
-            m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+            m_cmbSwitchType->setCurrentIndex(m_nSwitchType);
             return;
         }
         if (SqlStatus failed = ClearDiSEqC(*g_oStore)) {
             // The values stay as they were, and so does the switch type.
             reportFailure(failed->text());
             const QSignalBlocker quiet(m_cmbSwitchType);
-            m_cmbSwitchType->setCurrentIndex(g_nSwitchType);
+            m_cmbSwitchType->setCurrentIndex(m_nSwitchType);
             return;
         }
         pagecommands::setModified(m_host, g_CurFileType);
     }
-    g_nSwitchType = static_cast<quint8>(index);
-    m_cmdMotorSetting->setVisible(g_nSwitchType == kSwitchMotor);
+    m_nSwitchType = static_cast<quint8>(index);
+    m_cmdMotorSetting->setVisible(m_nSwitchType == kSwitchMotor);
     RefreshNetworkData();
 }
 

@@ -40,6 +40,9 @@ public:
     void switchTypeChosen(int index);
     void motorSetting();
     QComboBox *switchTypeSelector() const { return m_cmbSwitchType; }
+    // 0 "None", 1 "DiSEqC 1.0", 2 "Motor", 3 "USALS": how the satellites'
+    // DiSEqC field reads while this page edits them.
+    quint8 switchType() const { return m_nSwitchType; }
     QPushButton *motorSettingButton() const { return m_cmdMotorSetting; }
 
 Q_SIGNALS:
@@ -65,4 +68,5 @@ private:
     DisplayGrid *m_grid;
     int m_sortColumn = 0;
     int m_sortToggle = 0;
+    quint8 m_nSwitchType = 0;
 };

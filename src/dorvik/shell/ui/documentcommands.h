@@ -10,6 +10,7 @@
 
 class Prompt;
 class frmMDIMain;
+struct NewFileInfo;
 
 // The File commands on documents: Open, New, Save and Save As, for the
 // wallpaper, the logos, the database and the default database. They read and
@@ -26,9 +27,9 @@ public:
     // Opens path as Open does after its file dialog.
     void OpenFile(const QString &path);
     void New();
-    // Creates file as New does after its wizard and file dialog, from
-    // g_NewFileInfo.
-    void CreateNewFile(const QString &file);
+    // Creates file as New does after its wizard and file dialog, from what
+    // the wizard took.
+    void CreateNewFile(const QString &file, const NewFileInfo &info);
     void Save();
     void SaveAs();
     bool Save_Wallpaper();

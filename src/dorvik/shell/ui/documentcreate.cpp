@@ -33,22 +33,23 @@ void DocumentCommands::New()
 {
     if (!m_main.ConfirmSaveChanges())
         return;
+    NewFileInfo info;
     {
         frmNew wizard(m_prompt, &m_main);
         wizard.exec();
         if (wizard.m_bCancel)
             return;
+        info = wizard.newFileInfo();
     }
     const QString file = m_main.ShowFileDialog(u"NEW"_s, QString(), u"SSU"_s);
     if (!file.isEmpty())
-        CreateNewFile(file);
+        CreateNewFile(file, info);
 }
 
-void DocumentCommands::CreateNewFile(const QString &file)
+void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &info)
 {
     if (!newfile::MakeRoomFor(m_prompt, file, u"New File"_s))
         return;
-    const NewFileInfo &info = g_NewFileInfo;
     const int kind = info.fileType;
     ssu::Header header;
     if (!newfile::BuildHeader(info, header))
@@ -170,8 +171,7 @@ void DocumentCommands::SaveAs()
         wizard.exec();
         if (wizard.m_Cancel)
             return;
-        ssu::ClearPendingHeader();
-        auto &p = ssu::g_PendingHeader;
+        ssu::PendingHeader p;
         p.vendorName = wizard.m_vender;
         p.chipName = wizard.m_chip;
         p.productModel = wizard.m_productmodel;
@@ -185,10 +185,8 @@ void DocumentCommands::SaveAs()
         plan.backupBanks = database ? wizard.m_DBBackup : 0;
         // The document takes the new kind (a database may become a default
         // database and back) only once the new file is written.
-        if (!ssu::BuildSSUHeader(plan.header)) {
-            ssu::ClearPendingHeader();
+        if (!ssu::BuildSSUHeader(p, plan.header))
             return;
-        }
     } else {
         if (!ssu::ReadSSUHeader(activeFile, plan.header)) {
             m_prompt.warning(u"Open file "_s + activeFile + u" failed!"_s, u"SaveAsFileError"_s);
@@ -201,10 +199,8 @@ void DocumentCommands::SaveAs()
         plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
     }
     const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
-    if (file.isEmpty() || !newfile::MakeRoomFor(m_prompt, file, saveAsTitle(plan.kind))) {
-        ssu::ClearPendingHeader();
+    if (file.isEmpty() || !newfile::MakeRoomFor(m_prompt, file, saveAsTitle(plan.kind)))
         return;
-    }
     // Whatever step fails, the open document keeps its path, kind, bank
     // counts and modified flag: each is changed only after the write.
     const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind, plan.banks, plan.backupBanks)
@@ -270,7 +266,6 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
                                                      : logo->m_strNameRD;
     const QString name = kind == ssu::PowerOnLogo ? u"poweron"_s : kind == ssu::TvLogo ? u"TV"_s : u"Radio"_s;
     const auto fatal = [this](const QString &text) {
-        ssu::ClearPendingHeader();
         m_prompt.warning(text, u"SaveAs Error"_s);
         return false;
     };
@@ -286,7 +281,6 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
                                                           : WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
     if (data.isEmpty() || !QFile::exists(data)) {
         m_main.DisplayProcessingMsg(false);
-        ssu::ClearPendingHeader();
         m_prompt.warning(wallpaper ? u"Save As wallpaper failed!!"_s : u"Save As "_s + name + u" logo failed!!"_s);
         return false;
     }
@@ -296,7 +290,6 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
         QFile::remove(data); // made from the picture for this save only
     m_main.DisplayProcessingMsg(false);
     if (!made) {
-        ssu::ClearPendingHeader();
         m_prompt.warning(wallpaper ? u"SaveAs Wallpaper Failed!!"_s : u"Save as "_s + name + u" logo failed!"_s);
         return false;
     }

@@ -109,14 +109,13 @@ frmNew::frmNew(Prompt &prompt, QWidget *parent)
     m_logoType->setEnabled(false);
     m_banks.bankNumber->setText(u"0"_s);
     m_banks.backup->setChecked(false);
-    g_NewFileInfo.bankCount = 0;
     showPage(m_typePage, false);
     m_buttons.previous->setEnabled(false);
 }
 
 void frmNew::reject()
 {
-    g_NewFileInfo = NewFileInfo{};
+    m_NewFileInfo = NewFileInfo{};
     m_bCancel = true;
     QDialog::reject();
 }
@@ -196,7 +195,7 @@ void frmNew::finish()
     info.dbVersion = wizardpages::numberOf(m_banks.dbVersion);
     info.bankCount = wizardpages::numberOf(m_banks.bankNumber);
     info.backupFlag = m_banks.backup->isChecked() ? 1 : 0;
-    g_NewFileInfo = info;
+    m_NewFileInfo = info;
     m_bCancel = false;
     accept();
 }

@@ -11,9 +11,8 @@ class QRadioButton;
 class QStackedWidget;
 
 // "Create Wizard": asks for the kind of file to create, its header texts and
-// where its banks go. Finish fills g_NewFileInfo and clears m_bCancel;
-// Cancel, Escape or closing the window empty g_NewFileInfo and leave
-// m_bCancel true. The defaults come from g_STBInfo when the kind is chosen,
+// where its banks go. Finish fills newFileInfo() and clears m_bCancel;
+// Cancel, Escape or closing the window empty it and leave m_bCancel true. The defaults come from g_STBInfo when the kind is chosen,
 // so a receiver or flash layout loaded before exec() is what prefills it.
 class frmNew final : public QDialog {
     Q_OBJECT
@@ -25,11 +24,14 @@ public:
     void reject() override;
 
     bool m_bCancel = true;
+    // What Finish took from the pages, for the New command.
+    const NewFileInfo &newFileInfo() const { return m_NewFileInfo; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    NewFileInfo m_NewFileInfo;
     void next();
     void previous();
     void showHeaderPage();
