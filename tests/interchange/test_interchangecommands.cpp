@@ -117,12 +117,12 @@ void TestInterchangeCommands::importChosenSatellitesAndSave()
     QVERIFY2(m_prompt.messages().first().text.startsWith(u"Added 1 satellite"_s),
              qPrintable(m_prompt.messages().first().text));
     QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 4);
-    QVERIFY(g_bDBModified);
+    QVERIFY(m_main->documentState().bDBModified);
     const int transponders = CountRows(*g_oStore, u"FROM SatTransponder"_s);
 
     // Saved and opened again, the file holds the import and the services.
     m_main->button(u"SAVE"_s)->trigger();
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
     QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork WHERE Longitude=160"_s), 1);
@@ -143,7 +143,7 @@ void TestInterchangeCommands::exportsCsvAndPdf()
     QVERIFY(testsupport::readFile(path(u"tv.pdf"_s)).startsWith("%PDF"));
     QVERIFY(!QFileInfo::exists(path(u"tv.pdf.part"_s)));
     QVERIFY(m_prompt.messages().isEmpty());
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
 }
 
 void TestInterchangeCommands::appliesReferenceList()
@@ -165,7 +165,7 @@ void TestInterchangeCommands::appliesReferenceList()
     m_chooser.chooseNext(path(u"ref.txt"_s));
     menuItem(u"mnuFile_ApplyReference"_s)->trigger();
     QCOMPARE(m_prompt.messages().size(), 1);
-    QVERIFY(g_bDBModified);
+    QVERIFY(m_main->documentState().bDBModified);
     query.exec(u"SELECT ServiceName FROM SatService WHERE ServiceType=1 AND ChannelNo<=2 ORDER BY ChannelNo"_s);
     QStringList first;
     while (query.next())
@@ -184,7 +184,7 @@ void TestInterchangeCommands::refusesBrokenFiles()
     QCOMPARE(m_prompt.messages().size(), 2);
     QVERIFY(m_prompt.messages()[0].text.startsWith(u"The satellite list cannot be read"_s));
     QVERIFY(m_prompt.messages()[1].text.contains(u"version 4"_s));
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
     QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
 }
 

@@ -86,7 +86,7 @@ void TestRoundTripCommands::exportsBesideTheChosenLamedb()
     QVERIFY2(m_prompt.texts().first().startsWith(u"Wrote 3 satellite(s)"_s), qPrintable(m_prompt.texts().first()));
     for (const QString &name : {u"lamedb"_s, u"bouquets.tv"_s, u"userbouquet.all.radio"_s, u"satellites.xml"_s})
         QVERIFY2(QFileInfo::exists(path(u"receiver/"_s + name)), qPrintable(name));
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
 
     // A folder where a file goes: refused, and nothing of the export lands.
     QVERIFY(QDir().mkpath(path(u"blocked/satellites.xml"_s)));

@@ -61,7 +61,7 @@ QString linkState(frmMDIMain &w)
 // Whether the window is locked as for long work.
 bool locked(frmMDIMain &w)
 {
-    return !g_bIdle && !w.findChild<QToolBar *>(u"Toolbar1"_s)->isEnabled()
+    return !w.documentState().bIdle && !w.findChild<QToolBar *>(u"Toolbar1"_s)->isEnabled()
            && !w.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled() && !w.menuBar()->isEnabled();
 }
 
@@ -193,7 +193,7 @@ void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
     QVERIFY(g_bLinked);
 
     // Cancel in the question keeps the link, and the button to end it.
-    g_bWPModified = true;
+    window.documentState().bWPModified = true;
     prompt.answerNext(prompt::Answer::Cancel);
     commands.disconnectFromReceiver();
     QVERIFY(!commands.busy());

@@ -101,7 +101,7 @@ QString locks(frmMDIMain &w)
     return on(w.findChild<QToolBar *>(u"Toolbar1"_s)->isEnabled())
         + on(w.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled())
         + on(w.findChild<QMenu *>(u"mnuFile"_s)->menuAction()->isEnabled())
-        + on(w.findChild<QMenu *>(u"mnuOpt"_s)->menuAction()->isEnabled()) + on(g_bIdle);
+        + on(w.findChild<QMenu *>(u"mnuOpt"_s)->menuAction()->isEnabled()) + on(w.documentState().bIdle);
 }
 
 // A file every receiver takes: a loader with no identity fixed.

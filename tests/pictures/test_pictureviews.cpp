@@ -201,7 +201,8 @@ void TestPictureViews::selectFile()
         : kind == ssu::TvLogo                     ? logo->m_strNameTV
                                                   : logo->m_strNameRD;
     QCOMPARE(member, taken ? file : QString());
-    QCOMPARE(kind == ssu::Wallpaper ? g_bWPModified : g_bLGModified, taken);
+    const DocumentState &doc = m_main->documentState();
+    QCOMPARE(kind == ssu::Wallpaper ? doc.bWPModified : doc.bLGModified, taken);
     QCOMPARE(m_main->button(u"SAVE"_s)->isEnabled(), taken);
 }
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
+    const DocumentState &doc() const { return m_main->documentState(); }
     QString makeDatabase(const QString &name, int type = ssu::Database, int systemType = 0);
 
     std::unique_ptr<TempAppPaths> m_dir;
@@ -122,13 +123,13 @@ void TestDocuments::opensRealDatabase()
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 44); // all of tests/data/lamedb
     QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 3);
-    QCOMPARE(g_docs.m_strDBActiveFile, file);
-    QCOMPARE(g_docs.m_DBActiveType, 13);
-    QCOMPARE(g_docs.m_SaveDBBankNum, 4);
-    QCOMPARE(g_docs.m_SaveDBBackupNum, 1);
+    QCOMPARE(doc().docs.m_strDBActiveFile, file);
+    QCOMPARE(doc().docs.m_DBActiveType, 13);
+    QCOMPARE(doc().docs.m_SaveDBBankNum, 4);
+    QCOMPARE(doc().docs.m_SaveDBBackupNum, 1);
     QCOMPARE(m_main->shownTab(), int(frmMDIMain::DatabaseTab));
     QVERIFY(m_main->windowTitle().endsWith(u" - ["_s + file + u"]"_s));
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!doc().bDBModified);
     QVERIFY(!m_main->button(u"SAVE"_s)->isEnabled());
     QVERIFY(!QFile::exists(g_strTempPath + u"db.bin"_s)); // a database's records file is removed
 }
@@ -164,7 +165,7 @@ void TestDocuments::refusesOtherFiles()
     const QByteArray before = testsupport::readFile(file);
     m_commands->OpenFile(file);
     QCOMPARE(m_prompt.texts(), QStringList{message});
-    QVERIFY(g_docs.m_strDBActiveFile.isEmpty());
+    QVERIFY(doc().docs.m_strDBActiveFile.isEmpty());
     QCOMPARE(testsupport::readFile(file), before);
 }
 
@@ -176,7 +177,7 @@ void TestDocuments::saveKeepsBackupAndHeader()
     QVERIFY(!DeleteSatellite(*g_oStore, 130, true));
     m_main->SetModified(13);
     QVERIFY(m_commands->Save_Database());
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!doc().bDBModified);
     QCOMPARE(testsupport::readFile(file + u".bak"_s), original);
     const QByteArray saved = testsupport::readFile(file);
     QCOMPARE(saved.left(49), original.left(49)); // the header is kept
@@ -205,7 +206,7 @@ void TestDocuments::failedSaveLeavesFileIntact()
     m_main->SetModified(13);
     m_prompt.clear();
     QVERIFY(!m_commands->Save_Database());
-    QVERIFY(g_bDBModified);
+    QVERIFY(doc().bDBModified);
     QCOMPARE(m_prompt.texts().mid(1), QStringList({u"Write to database failed!"_s, u"Save Database Failed!"_s}));
     QCOMPARE(testsupport::readFile(file), original);
     QStringList left = QDir(m_dir->folder()).entryList(QDir::Files | QDir::Hidden);
@@ -240,9 +241,9 @@ void TestDocuments::newDatabaseSavedAndOpened()
     m_commands->CreateNewFile(file, newDatabaseAnswers());
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     QCOMPARE(QFileInfo(file).size(), 64 + 5 * 65536);
-    QVERIFY(g_bDBModified); // a new database starts modified
+    QVERIFY(doc().bDBModified); // a new database starts modified
     QVERIFY(m_main->button(u"SAVE"_s)->isEnabled());
-    QCOMPARE(g_docs.m_strDBActiveFile, file);
+    QCOMPARE(doc().docs.m_strDBActiveFile, file);
 
     // Fill it with the real service list, save, and open it again.
     const QByteArray records = testsupport::lamedbRecords(testsupport::lamedbPath());
@@ -252,8 +253,8 @@ void TestDocuments::newDatabaseSavedAndOpened()
     QVERIFY(m_commands->Save_Database());
     m_commands->OpenFile(file);
     QCOMPARE(dump::storeRows(*g_oStore, false), rows);
-    QCOMPARE(g_docs.m_SaveDBBankNum, 4);
-    QCOMPARE(g_docs.m_SaveDBBackupNum, 1);
+    QCOMPARE(doc().docs.m_SaveDBBankNum, 4);
+    QCOMPARE(doc().docs.m_SaveDBBackupNum, 1);
 }
 
 // Right after File > New the empty database takes satellites: Add, Field
@@ -288,7 +289,7 @@ void TestDocuments::saveAsKeepsHeaderWithNo()
     QCOMPARE(copy.size(), original.size()); // the bank counts of the opened file
     QCOMPARE(copy.left(49), original.left(49));
     QCOMPARE(copy.mid(53, 7), original.mid(53, 7));
-    QCOMPARE(g_docs.m_strDBActiveFile, path(u"copy.ssu"_s));
+    QCOMPARE(doc().docs.m_strDBActiveFile, path(u"copy.ssu"_s));
     QVERIFY(m_main->windowTitle().endsWith(u"copy.ssu]"_s));
 }
 
@@ -328,12 +329,12 @@ void TestDocuments::saveAsDefaultDatabaseWithYes()
     ssu::Header h;
     QVERIFY(ssu::ReadSSUHeader(path(u"default.ssu"_s), h));
     QCOMPARE(ssu::fileType(h), int(ssu::DefaultDatabase));
-    QCOMPARE(g_docs.m_DBActiveType, int(ssu::DefaultDatabase));
+    QCOMPARE(doc().docs.m_DBActiveType, int(ssu::DefaultDatabase));
     QCOMPARE(QFileInfo(path(u"default.ssu"_s)).size(), 64 + 4 * 65536); // the share banks of the receiver
 
     m_commands->OpenFile(path(u"default.ssu"_s));
     QCOMPARE(dump::storeRows(*g_oStore, false), rows);
-    QCOMPARE(g_docs.m_DBActiveType, int(ssu::DefaultDatabase));
+    QCOMPARE(doc().docs.m_DBActiveType, int(ssu::DefaultDatabase));
 }
 
 void TestDocuments::saveAsHeaderPagePrefill_data()
@@ -372,7 +373,7 @@ void TestDocuments::saveAsHeaderPagePrefill()
     m_commands->SaveAs();
     m_closeDialogs.start(20);
     QCOMPARE(seen, shown);
-    QCOMPARE(g_docs.m_strDBActiveFile, path(u"db.ssu"_s)); // cancelled: nothing written
+    QCOMPARE(doc().docs.m_strDBActiveFile, path(u"db.ssu"_s)); // cancelled: nothing written
 }
 
 namespace {
@@ -432,7 +433,7 @@ void TestDocuments::keyboardOnlyFlow()
     m_chooser.chooseNext(file);
     whenDialogShows(this, [] { press(Qt::Key_Return); });
     QTest::keyClick(m_main.get(), Qt::Key_O, Qt::ControlModifier);
-    QTRY_COMPARE(g_docs.m_strDBActiveFile, file);
+    QTRY_COMPARE(doc().docs.m_strDBActiveFile, file);
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     backTo(m_main.get());
 
@@ -470,9 +471,9 @@ void TestDocuments::keyboardOnlyFlow()
     backTo(m_main.get());
 
     // Save: Ctrl+S writes the file.
-    QVERIFY(g_bDBModified);
+    QVERIFY(doc().bDBModified);
     press(Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY(!g_bDBModified);
+    QTRY_VERIFY(!doc().bDBModified);
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     m_closeDialogs.start(20);
     m_commands->OpenFile(file);

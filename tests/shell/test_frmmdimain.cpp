@@ -26,6 +26,7 @@ class TestFrmMdiMain : public QObject {
 private Q_SLOTS:
     void init();
     void captionCarriesVersion();
+    void startsWithNoDocument();
     void toolbarInOrder();
     void viewRules_data();
     void viewRules();
@@ -78,6 +79,20 @@ void TestFrmMdiMain::captionCarriesVersion()
     QCOMPARE(window.windowTitle(), u"Quillmar DB Tool - v"_s + QStringLiteral(DORVIK_VERSION));
     QCOMPARE(g_strAppTitle, window.windowTitle());
     QVERIFY(QStringLiteral(DORVIK_VERSION).count(u'.') == 2); // major.minor.revision
+}
+
+void TestFrmMdiMain::startsWithNoDocument()
+{
+    // Whatever an earlier window left: a new one has no document, nothing
+    // unsaved, and is idle.
+    frmMDIMain earlier(m_prompt, m_chooser);
+    earlier.SetModified(4);
+    earlier.DisplayProcessingMsg(true);
+    frmMDIMain window(m_prompt, m_chooser);
+    const DocumentState &doc = window.documentState();
+    QVERIFY(doc.docs.m_strWPActiveFile.isEmpty() && doc.CurFileType == 0);
+    QVERIFY(!doc.bWPModified && !doc.bLGModified && !doc.bDBModified && doc.bIdle && !doc.bExiting);
+    earlier.DisplayProcessingMsg(false);
 }
 
 void TestFrmMdiMain::toolbarInOrder()
@@ -264,7 +279,8 @@ void TestFrmMdiMain::setModified()
     QCOMPARE(window.button(u"SAVE"_s)->isEnabled(), save);
     QCOMPARE(window.menuItem(u"mnuFile_Save"_s)->isEnabled(), save);
     QCOMPARE(window.button(u"SAVEAS"_s)->isEnabled(), saveAs);
-    QCOMPARE(g_bDBModified || g_bWPModified || g_bLGModified, save);
+    const DocumentState &doc = window.documentState();
+    QCOMPARE(doc.bDBModified || doc.bWPModified || doc.bLGModified, save);
 }
 
 void TestFrmMdiMain::tabSwitchAsksAboutUnsaved_data()
@@ -301,7 +317,7 @@ void TestFrmMdiMain::tabSwitchAsksAboutUnsaved()
     QVERIFY(m_prompt.messages().first().title.isEmpty());
     QCOMPARE(window.shownTab(), shownTab);
     QCOMPARE(window.findChild<QTabBar *>(u"tabDvbs"_s)->currentIndex(), shownTab);
-    QCOMPARE(g_bDBModified, stillModified);
+    QCOMPARE(window.documentState().bDBModified, stillModified);
     QCOMPARE(savedNow, saved);
 }
 
@@ -340,7 +356,7 @@ void TestFrmMdiMain::closeDownAsksAboutFirstUnsaved()
     QCOMPARE(m_prompt.texts(), QStringList{u"Do you want to save wallpaper before exit?"_s});
     QCOMPARE(m_prompt.messages().first().title, u"Exit Quillmar DB Tool"_s);
     QCOMPARE(event.isAccepted(), closes);
-    QCOMPARE(g_bExiting, closes);
+    QCOMPARE(window.documentState().bExiting, closes);
     QCOMPARE(savedNow, saved);
 }
 
@@ -348,14 +364,14 @@ void TestFrmMdiMain::closeRefusedWhileBusy()
 {
     frmMDIMain window(m_prompt, m_chooser);
     window.DisplayProcessingMsg(true);
-    QVERIFY(!g_bIdle);
+    QVERIFY(!window.documentState().bIdle);
     QVERIFY(!window.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled());
     QCloseEvent event;
     QApplication::sendEvent(&window, &event);
     QVERIFY(!event.isAccepted());
     QVERIFY(m_prompt.messages().isEmpty());
     window.DisplayProcessingMsg(false);
-    QVERIFY(g_bIdle);
+    QVERIFY(window.documentState().bIdle);
     QVERIFY(window.findChild<QTabBar *>(u"tabDvbs"_s)->isEnabled());
 }
 

@@ -103,12 +103,13 @@ struct DocumentSnapshot {
     bool wpModified, lgModified, dbModified;
     QString title;
 
-    static DocumentSnapshot take(const QWidget &main)
+    static DocumentSnapshot take(const frmMDIMain &main)
     {
-        const Documents &d = g_docs;
-        return {g_CurFileType, d.m_ActiveType, d.m_DBActiveType, d.m_LGActiveType, d.m_strDBActiveFile,
+        const DocumentState &doc = main.documentState();
+        const Documents &d = doc.docs;
+        return {doc.CurFileType, d.m_ActiveType, d.m_DBActiveType, d.m_LGActiveType, d.m_strDBActiveFile,
                 d.m_strWPActiveFile, d.m_strLGActiveFile, d.m_SaveDBBankNum, d.m_SaveDBBackupNum,
-                d.m_SaveDfDBBankNum, d.m_SaveLogoBankNum, g_bWPModified, g_bLGModified, g_bDBModified,
+                d.m_SaveDfDBBankNum, d.m_SaveLogoBankNum, doc.bWPModified, doc.bLGModified, doc.bDBModified,
                 main.windowTitle()};
     }
 
@@ -312,16 +313,16 @@ void TestSaveAsFailures::openedFromBackupCopyIsUnsaved()
     m_commands->OpenFile(file);
     QVERIFY2(m_prompt.texts().join(u'|').contains(u"backup bank was read instead"_s),
              qPrintable(m_prompt.texts().join(u'|')));
-    QCOMPARE(g_docs.m_strDBActiveFile, file);
-    QVERIFY(g_bDBModified);
+    QCOMPARE(m_main->documentState().docs.m_strDBActiveFile, file);
+    QVERIFY(m_main->documentState().bDBModified);
     QVERIFY(m_main->button(u"SAVE"_s)->isEnabled());
 
     QVERIFY(m_commands->Save_Database());
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
     m_prompt.clear();
     m_commands->OpenFile(file);
     QCOMPARE(m_prompt.texts(), QStringList());
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
     QCOMPARE(g_oStore->scalar(u"SELECT COUNT(*) FROM SatService"_s)->toInt(), 20);
 }
 

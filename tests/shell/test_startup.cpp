@@ -34,7 +34,6 @@ void TestStartUp::preparesEverything()
     testsupport::writeFile(paths.tempFolder() + u"keep.bin"_s, "x"_ba);
     testsupport::writeFile(paths.configFolder() + u"half.tmp"_s, "x"_ba);
     testsupport::writeFile(paths.settingsFile(), "[RS232]\r\nCommPort=3\r\n[Favorite]\r\nFAV_1=News\r\n"_ba);
-    g_bWPModified = true;
 
     ScriptedPrompt prompt;
     QStringList splash;
@@ -46,7 +45,7 @@ void TestStartUp::preparesEverything()
     QCOMPARE(g_strAppPath, dir.folder());
     QCOMPARE(g_strIniPath, dir.folder() + u"dur32.ini"_s);
     QCOMPARE(g_strStorePath, paths.tempFolder() + u"dur32.db"_s);
-    QVERIFY(!g_bWPModified && g_bIdle && !g_bLinked);
+    QVERIFY(!g_bLinked);
     QCOMPARE(comm.nCommPort, 3);
     QCOMPARE(QDir(paths.tempFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
     QCOMPARE(QDir(paths.configFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

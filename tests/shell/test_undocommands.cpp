@@ -97,16 +97,16 @@ void TestUndoCommands::channelEditsUndoneAndRedone()
     tv->remove();
     const QStringList removed = contents();
     QVERIFY(removed != dragged);
-    QVERIFY(g_bDBModified);
+    QVERIFY(m_main->documentState().bDBModified);
 
     item(u"mnuEdit_Undo"_s)->trigger();
     QCOMPARE(contents(), dragged);
-    QVERIFY(g_bDBModified);
+    QVERIFY(m_main->documentState().bDBModified);
     QVERIFY(item(u"mnuEdit_Redo"_s)->isEnabled());
     item(u"mnuEdit_Undo"_s)->trigger();
     QCOMPARE(contents(), opened);
     // Back where the file is: nothing to save, and the list shows it.
-    QVERIFY(!g_bDBModified);
+    QVERIFY(!m_main->documentState().bDBModified);
     QVERIFY(!m_main->button(u"SAVE"_s)->isEnabled());
     QVERIFY(!item(u"mnuEdit_Undo"_s)->isEnabled());
     QCOMPARE(rows->text(0, 3), firstName);
@@ -114,7 +114,7 @@ void TestUndoCommands::channelEditsUndoneAndRedone()
     item(u"mnuEdit_Redo"_s)->trigger();
     item(u"mnuEdit_Redo"_s)->trigger();
     QCOMPARE(contents(), removed);
-    QVERIFY(g_bDBModified && m_main->button(u"SAVE"_s)->isEnabled());
+    QVERIFY(m_main->documentState().bDBModified && m_main->button(u"SAVE"_s)->isEnabled());
     QVERIFY(!item(u"mnuEdit_Redo"_s)->isEnabled());
     QVERIFY(m_prompt.messages().size() == 1); // the remove question only
 }
@@ -146,7 +146,7 @@ void TestUndoCommands::saveStartsAfresh()
     tv->dropRows({1}, 0);
     const QStringList edited = contents();
     m_main->button(u"SAVE"_s)->trigger();
-    QVERIFY2(!g_bDBModified, qPrintable(m_prompt.texts().join(u'|')));
+    QVERIFY2(!m_main->documentState().bDBModified, qPrintable(m_prompt.texts().join(u'|')));
     QVERIFY(!item(u"mnuEdit_Undo"_s)->isEnabled());
     item(u"mnuEdit_Undo"_s)->trigger(); // disabled: nothing happens
     QCOMPARE(contents(), edited);

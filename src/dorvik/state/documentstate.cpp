@@ -5,13 +5,7 @@
 
 #include <cmath>
 
-int g_CurFileType = 0;
-bool g_bWPModified = false;
-bool g_bLGModified = false;
-bool g_bDBModified = false;
 bool g_bLinked = false;
-bool g_bIdle = true;
-bool g_bExiting = false;
 QString g_strAppPath;
 QString g_strTempPath;
 QString g_strWorkPath;
@@ -19,16 +13,10 @@ QString g_strStorePath;
 QString g_strIniPath;
 QString g_strAppTitle;
 QString g_strCaption;
-Documents g_docs;
 
 void ResetDocumentState()
 {
-    g_CurFileType = 0;
-    g_bWPModified = g_bLGModified = g_bDBModified = false;
     g_bLinked = false;
-    g_bIdle = true;
-    g_bExiting = false;
-    g_docs = Documents{};
     g_strWorkPath.clear();
 }
 
@@ -45,13 +33,13 @@ int BankCountOfFile(const QString &path)
     return static_cast<int>(std::lround(double(info.size() - 64) / 65535.0));
 }
 
-UnsavedDocument FirstUnsavedDocument()
+UnsavedDocument FirstUnsavedDocument(const DocumentState &doc)
 {
-    if (g_bWPModified)
+    if (doc.bWPModified)
         return UnsavedDocument::Wallpaper;
-    if (g_bLGModified)
+    if (doc.bLGModified)
         return UnsavedDocument::Logo;
-    if (g_bDBModified)
+    if (doc.bDBModified)
         return UnsavedDocument::Database;
     return UnsavedDocument::None;
 }

@@ -3,22 +3,8 @@
 
 #include <QString>
 
-// The document state every command reads or changes. One document of each
-// kind may be open: the wallpaper (file type 4), a logo (5, 6 or 7) and a
-// database or default database (13 or 8).
-
-// File type of the document last opened, created or brought up.
-extern int g_CurFileType;
-// Unsaved changes in the wallpaper, the logo, the database (the store).
-extern bool g_bWPModified;
-extern bool g_bLGModified;
-extern bool g_bDBModified;
 // A receiver is connected.
 extern bool g_bLinked;
-// False while long work runs and the window is locked.
-extern bool g_bIdle;
-// True while the main window closes.
-extern bool g_bExiting;
 
 // Folders and files (each folder path ends in '/').
 extern QString g_strAppPath;
@@ -48,13 +34,30 @@ struct Documents {
     int m_BankNum = 0;
     int m_backupnum = 0;
 };
-extern Documents g_docs;
+
+// The document state every command reads or changes, owned by the main
+// window and handed to its pages and commands through their hosts. One
+// document of each kind may be open: the wallpaper (file type 4), a logo (5,
+// 6 or 7) and a database or default database (13 or 8).
+struct DocumentState {
+    Documents docs;
+    // File type of the document last opened, created or brought up.
+    int CurFileType = 0;
+    // Unsaved changes in the wallpaper, the logo, the database (the store).
+    bool bWPModified = false;
+    bool bLGModified = false;
+    bool bDBModified = false;
+    // False while long work runs and the window is locked.
+    bool bIdle = true;
+    // True while the main window closes.
+    bool bExiting = false;
+};
 
 // Where the work files of this instance go: g_strWorkPath, or Temp itself
 // when no instance folder was made (a test of one window).
 QString WorkFolder();
 
-// Every value back to its state before start-up.
+// The globals above back to their state before start-up.
 void ResetDocumentState();
 
 // The number of 64 KB banks of an SSU file: (length - 64) / 65535 rounded to
@@ -65,4 +68,4 @@ int BankCountOfFile(const QString &path);
 // Which unsaved document close-down and ConfirmSaveChanges ask about: the
 // first modified one in the order wallpaper, logo, database (0 when none).
 enum class UnsavedDocument { None, Wallpaper, Logo, Database };
-UnsavedDocument FirstUnsavedDocument();
+UnsavedDocument FirstUnsavedDocument(const DocumentState &doc);

@@ -10,7 +10,6 @@
 #include "displaygrid.h"
 #include "pagecommands.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 #include "store/maintenance.h"
 
 #include <QApplication>
@@ -390,7 +389,7 @@ bool ChannelPage::cellEdited(int row, int column, const QString &text)
     // stale text after a sort, but the user hears of it.
     if (SqlStatus stale = model->setRowTexts(row, cells))
         reportFailure(u"Error "_s + stale->number + u": \n"_s + stale->description);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
     return true;
 }
 
@@ -482,7 +481,7 @@ void ChannelPage::sortBy(int column)
     }
     LayoutChannelGrid();
     showRowCounter();
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::fieldOrder()

@@ -12,7 +12,6 @@
 #include "frmaddnewchannel.h"
 #include "frmchannelmoveto.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -89,7 +88,7 @@ void ChannelPage::addNew()
         if (QTreeWidgetItem *node = findNode(key))
             m_tvwList->setCurrentItem(node);
     showChannel(service.channelNo);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::remove()
@@ -108,7 +107,7 @@ void ChannelPage::remove()
     refresh();
     m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), ServiceName);
     showRowCounter();
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::clear()
@@ -135,7 +134,7 @@ void ChannelPage::clear()
             reportFailure(failed->text());
         refresh();
     }
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::moveTo()
@@ -160,7 +159,7 @@ void ChannelPage::moveTo()
     if (dialog.Cancel())
         return;
     moveChannel(current, dialog.ChannelNo());
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::MoveChannelNo(int step)
@@ -241,7 +240,7 @@ void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
         placed = chosen;
     }
     showChannels(placed);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::findDuplicates()
@@ -291,5 +290,5 @@ void ChannelPage::renumberFrom()
         placed = chosen;
     }
     showChannels(placed);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }

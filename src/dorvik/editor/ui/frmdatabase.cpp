@@ -274,6 +274,6 @@ void frmDatabase::channelManager()
     ShowChannelManager(this, channels->serviceType());
     // Whatever was applied shows at once, at the row the user was on.
     channels->refreshKeepingPosition();
-    if (!g_docs.m_strDBActiveFile.isEmpty())
-        pagecommands::setModified(m_host, g_CurFileType);
+    if (pagecommands::databaseOpen(m_host))
+        pagecommands::setModified(m_host);
 }

@@ -12,7 +12,6 @@
 #include "editor/networkedits.h"
 #include "pagecommands.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 #include "store/maintenance.h"
 
 #include <QApplication>
@@ -176,7 +175,7 @@ void NetworkPage::LayoutNetworkGrid()
         m_grid->setColumnWidth(column, metrics.horizontalAdvance(caption) + kColumns[column].marginTwips / kTwipsPerPixel);
     }
 
-    const bool fileOpen = !g_docs.m_strDBActiveFile.isEmpty();
+    const bool fileOpen = pagecommands::databaseOpen(m_host);
     m_cmdAddNew->setEnabled(fileOpen);
     const bool hasRows = model->rowCount() > 0;
     m_cmdRemove->setEnabled(hasRows);
@@ -229,7 +228,7 @@ bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chos
     // stale text after a sort, but the user hears of it.
     if (SqlStatus stale = model->setRowTexts(row, cells))
         reportFailure(u"Error "_s + stale->number + u": \n"_s + stale->description);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
     return true;
 }
 
@@ -253,7 +252,7 @@ void NetworkPage::addNew()
     const int row = m_grid->displayModel()->find(Longitude, QString::number(dialog.Longitude()));
     if (row >= 0)
         m_grid->setCurrentCell(row, Longitude);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void NetworkPage::remove()
@@ -273,7 +272,7 @@ void NetworkPage::remove()
     RefreshNetworkData();
     const int count = m_grid->displayModel()->rowCount();
     m_grid->setCurrentCell(qMin(position, count - 1), m_grid->currentCell().column());
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void NetworkPage::clear()
@@ -288,7 +287,7 @@ void NetworkPage::clear()
             reportFailure(failed->text());
         RefreshNetworkData();
     }
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
     Q_EMIT clearedAll();
 }
 
@@ -338,7 +337,7 @@ void NetworkPage::moveSatellite(int highest, int from, int to)
     const int column = qMax(m_grid->currentCell().column(), 0);
     RefreshNetworkData();
     m_grid->setCurrentCell(m_grid->displayModel()->find(SatNo, QString::number(to)), column);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void NetworkPage::sortBy(int column)
@@ -383,7 +382,7 @@ void NetworkPage::sortBy(int column)
     LayoutNetworkGrid();
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
     showRowCounter();
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void NetworkPage::switchTypeChosen(int index)
@@ -403,7 +402,7 @@ void NetworkPage::switchTypeChosen(int index)
             m_cmbSwitchType->setCurrentIndex(m_nSwitchType);
             return;
         }
-        pagecommands::setModified(m_host, g_CurFileType);
+        pagecommands::setModified(m_host);
     }
     m_nSwitchType = static_cast<quint8>(index);
     m_cmdMotorSetting->setVisible(m_nSwitchType == kSwitchMotor);
@@ -418,7 +417,7 @@ void NetworkPage::motorSetting()
         frmMotorSetting dialog(*g_oStore, this);
         dialog.exec();
     }
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
     RefreshNetworkData();
 }
 

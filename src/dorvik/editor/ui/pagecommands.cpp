@@ -2,6 +2,7 @@
 #include "pagecommands.h"
 
 #include "pagehost.h"
+#include "state/documentstate.h"
 
 #include <QAction>
 #include <QMenu>
@@ -52,10 +53,15 @@ void setEditTexts(PageHost *host, const QString &add, const QString &remove, con
     setText(host, u"mnuEdit_RemoveAll"_s, clear);
 }
 
-void setModified(PageHost *host, int fileType)
+void setModified(PageHost *host)
 {
     if (host)
-        host->setModified(fileType);
+        host->setModified(host->documentState().CurFileType);
+}
+
+bool databaseOpen(const PageHost *host)
+{
+    return host && !host->documentState().docs.m_strDBActiveFile.isEmpty();
 }
 
 } // namespace pagecommands

@@ -21,7 +21,10 @@ void commandsChanged(PageHost *host);
 // The three captions of a page's Add, Remove and Clear.
 void setEditTexts(PageHost *host, const QString &add, const QString &remove, const QString &clear);
 
-// The open document has changes to save.
-void setModified(PageHost *host, int fileType);
+// The open document has changes to save: the window marks the kind it has on
+// show (CurFileType) modified.
+void setModified(PageHost *host);
+// A database file is open in the window (false for a page without one).
+bool databaseOpen(const PageHost *host);
 
 } // namespace pagecommands

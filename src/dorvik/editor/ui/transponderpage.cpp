@@ -10,7 +10,6 @@
 #include "frmaddnewtransport.h"
 #include "pagecommands.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 #include "store/maintenance.h"
 #include "editor/transponderedits.h"
 
@@ -294,7 +293,7 @@ bool TransponderPage::cellEdited(int row, int column, const QString &text)
     // stale text after a sort, but the user hears of it.
     if (SqlStatus stale = model->setRowTexts(row, cells))
         m_prompt->warning(u"Error "_s + stale->number + u": \n"_s + stale->description, u"WARNING!!"_s);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
     return true;
 }
 
@@ -326,7 +325,7 @@ void TransponderPage::addNew()
     const int row = m_grid->displayModel()->find(TransportNo, QString::number(number));
     if (row >= 0)
         m_grid->setCurrentCell(row, Frequency);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void TransponderPage::remove()
@@ -346,7 +345,7 @@ void TransponderPage::remove()
         m_prompt->warning(failed->text(), u"WARNING!!"_s);
     refresh();
     m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), Frequency);
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void TransponderPage::clear()
@@ -363,7 +362,7 @@ void TransponderPage::clear()
             m_prompt->warning(failed->text(), u"WARNING!!"_s);
         refresh();
     }
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void TransponderPage::sortBy(int column)
@@ -389,7 +388,7 @@ void TransponderPage::sortBy(int column)
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, current.isValid() ? current.column() : Frequency);
     showRowCounter();
-    pagecommands::setModified(m_host, g_CurFileType);
+    pagecommands::setModified(m_host);
 }
 
 void TransponderPage::fieldOrder()

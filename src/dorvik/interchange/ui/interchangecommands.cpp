@@ -88,7 +88,8 @@ int InterchangeCommands::askListType(const QString &title, bool offerBoth)
 
 void InterchangeCommands::changed(const QString &summary, const QString &title)
 {
-    m_host.setModified(g_docs.m_DBActiveType ? g_docs.m_DBActiveType : 13);
+    const int type = m_host.documentState().docs.m_DBActiveType;
+    m_host.setModified(type ? type : 13);
     if (frmDatabase *database = m_host.databaseView())
         database->activate();
     m_prompt.information(summary, title);
@@ -104,7 +105,7 @@ void InterchangeCommands::reportImport(const interchange::ImportReport &report, 
 
 void InterchangeCommands::importSatellites()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Import Satellites"_s;
     const std::optional<QByteArray> bytes = readAll(
@@ -138,7 +139,7 @@ void InterchangeCommands::importSatellites()
 
 void InterchangeCommands::importServiceList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Import Service List"_s;
     const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
@@ -162,7 +163,7 @@ void InterchangeCommands::importServiceList()
 
 void InterchangeCommands::applyReferenceList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Apply Reference List"_s;
     const int type = askListType(title, false);
@@ -194,7 +195,7 @@ void InterchangeCommands::applyReferenceList()
 
 void InterchangeCommands::exportChannelList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Export Channel List"_s;
     const int type = askListType(title, true);
@@ -211,7 +212,7 @@ void InterchangeCommands::exportChannelList()
 
 void InterchangeCommands::exportPdf()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Export PDF"_s;
     const int type = askListType(title, true);
@@ -232,7 +233,7 @@ void InterchangeCommands::exportPdf()
         printer.setOutputFileName(temporary);
         printer.setPageOrientation(QPageLayout::Landscape);
         printed = interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
-                                                g_docs.m_strDBActiveFile, printer);
+                                                m_host.documentState().docs.m_strDBActiveFile, printer);
     }
     if (printed)
         QFile::remove(path);
@@ -244,7 +245,7 @@ void InterchangeCommands::exportPdf()
 
 void InterchangeCommands::printChannelList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Print"_s;
     const int type = askListType(title, true);
@@ -257,6 +258,6 @@ void InterchangeCommands::printChannelList()
         return;
     WaitCursor wait;
     if (!interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
-                                       g_docs.m_strDBActiveFile, printer))
+                                       m_host.documentState().docs.m_strDBActiveFile, printer))
         m_prompt.warning(u"The printer could not be started."_s, title);
 }

@@ -5,12 +5,13 @@
 
 class QAction;
 class QMainWindow;
+struct DocumentState;
 class frmDatabase;
 
 // What the interchange commands may ask of the window they serve, handed to
 // them when they are made: the window that parents their dialogs, its
 // commands (their items go into its File menu), the database window and the
-// modified mark of the open document.
+// modified mark and the state of the open documents.
 class InterchangeHost {
 public:
     // The parent of their dialogs and of the commands themselves.
@@ -22,6 +23,8 @@ public:
     virtual frmDatabase *databaseView() const = 0;
     // The document of fileType has changes to save.
     virtual void setModified(int fileType) = 0;
+    // The open documents (the database's file and kind).
+    virtual const DocumentState &documentState() const = 0;
 
 protected:
     ~InterchangeHost() = default;

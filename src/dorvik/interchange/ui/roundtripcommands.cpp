@@ -14,7 +14,6 @@
 #include "interchange/ui/frmcompare.h"
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 #include "shell/dump.h"
 #include "store/store.h"
 #include "widgets/waitcursor.h"
@@ -73,7 +72,7 @@ RoundTripCommands::RoundTripCommands(InterchangeHost &host, Prompt &prompt, File
 
 void RoundTripCommands::exportForReceivers()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Export for Linux Receivers"_s;
     // The service list's place; the bouquets and satellites.xml go beside it.
@@ -104,7 +103,7 @@ void RoundTripCommands::exportForReceivers()
 
 void RoundTripCommands::compareWith()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;

@@ -101,7 +101,7 @@ void LinkCommands::lock(bool locked)
 {
     // As for any long work: no tab, no toolbar, no menu, and the window
     // refuses to close.
-    g_bIdle = !locked;
+    m_window.documentState().bIdle = !locked;
     if (auto *toolbar = m_window.hostWindow().findChild<QToolBar *>(u"Toolbar1"_s))
         toolbar->setEnabled(!locked);
     if (auto *tabs = m_window.hostWindow().findChild<QTabBar *>(u"tabDvbs"_s))
@@ -223,7 +223,7 @@ void LinkCommands::watchPort()
 {
     // Not in the middle of a command: a transfer has the port open, and
     // what goes wrong there is reported by the command itself.
-    if (!g_bLinked || m_busy || !g_bIdle) {
+    if (!g_bLinked || m_busy || !m_window.documentState().bIdle) {
         if (!g_bLinked)
             m_watch.stop();
         return;

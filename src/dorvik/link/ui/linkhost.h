@@ -6,6 +6,7 @@
 #include <functional>
 
 struct CommSettings;
+struct DocumentState;
 class QAction;
 class QMainWindow;
 
@@ -24,6 +25,9 @@ public:
     // The serial settings the link opens its port with; the Configuration
     // dialog changes them.
     virtual CommSettings &commSettings() = 0;
+    // The document state; the link clears its bIdle while it works, so the
+    // window is not closed under it.
+    virtual DocumentState &documentState() = 0;
     // False when the user cancels.
     virtual bool ConfirmSaveChanges() = 0;
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.

@@ -134,11 +134,11 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
                                  const Work &work)
 {
     m_busy = true;
-    g_bIdle = false;
+    m_window.documentState().bIdle = false;
     setLocked(true);
     const auto end = qScopeGuard([this] {
         setLocked(false);
-        g_bIdle = true;
+        m_window.documentState().bIdle = true;
         m_busy = false;
     });
 

@@ -146,13 +146,13 @@ void TransferCommands::runOnLine(bool fileMenu, Body body)
 {
     m_busy = true;
     // The window is not closed under a running transfer.
-    g_bIdle = false;
+    m_window.documentState().bIdle = false;
     LinkThread thread;
     CommandLine line(thread, m_lineFactory, m_window.commSettings());
     const auto end = qScopeGuard([this, &line, fileMenu] {
         line.close();
         setLocked(false, fileMenu);
-        g_bIdle = true;
+        m_window.documentState().bIdle = true;
         m_busy = false;
     });
     if (!line.open()) {

@@ -102,10 +102,10 @@ namespace {
 // The save hook does not say into how many banks the still goes. Save uses
 // the opened file's count and Save As the one it has just set; the smaller
 // of the two always fits, at worst at a little less quality.
-int logoBanks()
+int logoBanks(const Documents &docs)
 {
     int banks = 0;
-    for (const int count : {g_docs.m_SaveLogoBankNum, g_docs.m_BankNum}) {
+    for (const int count : {docs.m_SaveLogoBankNum, docs.m_BankNum}) {
         if (count > 0)
             banks = banks > 0 ? std::min(banks, count) : count;
     }
@@ -127,7 +127,7 @@ PictureHooks ConnectPictures(PictureHost &host, Prompt &prompt, FileChooser &cho
     hooks.transform = [&host](const QString &picture) {
         return host.wallpaperShown()
             ? host.wallpaperView()->transformPicture(picture, PictureBudget(kWallpaperBanks))
-            : host.logoView()->transformPicture(picture, PictureBudget(logoBanks()));
+            : host.logoView()->transformPicture(picture, PictureBudget(logoBanks(host.documentState().docs)));
     };
     return hooks;
 }

@@ -38,6 +38,7 @@ QString logoName(int kind)
 DocumentCommands::DocumentCommands(frmMDIMain &main, Prompt &prompt)
     : QObject(&main)
     , m_main(main)
+    , m_doc(main.documentState())
     , m_prompt(prompt)
 {
     const auto on = [this](QAction *action, auto slot) {
@@ -133,7 +134,7 @@ void DocumentCommands::openWallpaper(const QString &file)
     const auto fail = [&](const QString &message) {
         m_main.DisplayProcessingMsg(false);
         view->setSelectEnabled(false);
-        g_docs.m_strWPActiveFile.clear();
+        m_doc.docs.m_strWPActiveFile.clear();
         if (!message.isEmpty())
             m_prompt.warning(message, kOpenError);
     };
@@ -142,8 +143,8 @@ void DocumentCommands::openWallpaper(const QString &file)
     if (!QFile::exists(data))
         return fail(u"Transform Wallpaper file failed!!"_s);
     m_main.setStatusText(u"Parsing "_s + file);
-    g_docs.m_strWPActiveFile = file;
-    g_docs.m_ActiveType = g_CurFileType = ssu::Wallpaper;
+    m_doc.docs.m_strWPActiveFile = file;
+    m_doc.docs.m_ActiveType = m_doc.CurFileType = ssu::Wallpaper;
     if (showPicturePreview && !showPicturePreview(data, ssu::Wallpaper))
         return fail(QString());
     m_main.DisplayProcessingMsg(false);
@@ -162,13 +163,13 @@ void DocumentCommands::openLogo(const QString &file, int kind)
         if (!message.isEmpty())
             m_prompt.warning(message, kOpenError);
         m_main.logoView()->clearDocument();
-        g_docs.m_strLGActiveFile.clear();
+        m_doc.docs.m_strLGActiveFile.clear();
     };
     if (!QMRParseLogoFile(m_prompt, kind, file, data))
         return fail(u"Parsing "_s + logoName(kind) + u" file failed!!"_s);
-    g_docs.m_SaveLogoBankNum = BankCountOfFile(file);
-    g_docs.m_strLGActiveFile = file;
-    g_docs.m_LGActiveType = g_docs.m_ActiveType = g_CurFileType = kind;
+    m_doc.docs.m_SaveLogoBankNum = BankCountOfFile(file);
+    m_doc.docs.m_strLGActiveFile = file;
+    m_doc.docs.m_LGActiveType = m_doc.docs.m_ActiveType = m_doc.CurFileType = kind;
     if (kind == ssu::TvLogo)
         m_main.DisplayProcessingMsg(false);
     if (showPicturePreview && !showPicturePreview(data, kind))
@@ -198,10 +199,10 @@ void DocumentCommands::openDatabase(const QString &file, int type)
     // that Save is there to do it.
     const bool fromBackup = !isDefault && QMRDbReadFromBackup();
     if (isDefault) {
-        g_docs.m_SaveDfDBBankNum = BankCountOfFile(file);
+        m_doc.docs.m_SaveDfDBBankNum = BankCountOfFile(file);
     } else {
-        g_docs.m_SaveDBBankNum = QMRGetDbDataBankNum();
-        g_docs.m_SaveDBBackupNum = QMRGetDbBackupBankNum();
+        m_doc.docs.m_SaveDBBankNum = QMRGetDbDataBankNum();
+        m_doc.docs.m_SaveDBBackupNum = QMRGetDbBackupBankNum();
         if (!QFile::exists(records))
             return fail(u"Parsing Database file failed!!"_s);
     }
@@ -213,9 +214,9 @@ void DocumentCommands::openDatabase(const QString &file, int type)
 
     m_main.DB_Initialize(false);
     m_main.DisplayProcessingMsg(false);
-    g_docs.m_DBActiveType = g_docs.m_ActiveType = g_CurFileType = type;
+    m_doc.docs.m_DBActiveType = m_doc.docs.m_ActiveType = m_doc.CurFileType = type;
     m_main.HandleDB();
-    g_docs.m_strDBActiveFile = file;
+    m_doc.docs.m_strDBActiveFile = file;
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
     m_main.databaseView()->selectPage(0);
     m_main.databaseView()->RefreshNetworkData();
@@ -282,7 +283,7 @@ bool DocumentCommands::UpdateWallpaperFile(const QString &picture, const QString
         u"Write to wallpaper failed!"_s);
     if (!data.isEmpty())
         QFile::remove(data); // made from the picture for this save only
-    g_bWPModified = g_bWPModified && !ok;
+    m_doc.bWPModified = m_doc.bWPModified && !ok;
     return ok;
 }
 
@@ -297,7 +298,7 @@ bool DocumentCommands::UpdateLogoFile(const QString &picture, const QString &fil
         u"Write to logo failed!"_s);
     if (!data.isEmpty())
         QFile::remove(data);
-    g_bLGModified = g_bLGModified && !ok;
+    m_doc.bLGModified = m_doc.bLGModified && !ok;
     return ok;
 }
 
@@ -309,7 +310,7 @@ bool DocumentCommands::UpdateDatabaseFile(const QString &records, const QString 
             return QMRWriteToDbFile(m_prompt, header, d, file, banks, backupBanks);
         },
         u"Write to database failed!"_s);
-    g_bDBModified = g_bDBModified && !ok;
+    m_doc.bDBModified = m_doc.bDBModified && !ok;
     return ok;
 }
 
@@ -321,7 +322,7 @@ bool DocumentCommands::UpdateDefDatabaseFile(const QString &records, const QStri
             return QMRWriteToDefDbFile(m_prompt, header, d, file, banks);
         },
         u"Write to default database failed!"_s);
-    g_bDBModified = g_bDBModified && !ok;
+    m_doc.bDBModified = m_doc.bDBModified && !ok;
     return ok;
 }
 
@@ -333,19 +334,19 @@ void DocumentCommands::saved(const QString &file)
 
 bool DocumentCommands::Save_Wallpaper()
 {
-    if (g_docs.m_ActiveType != ssu::Wallpaper || g_docs.m_strWPActiveFile.isEmpty()) {
+    if (m_doc.docs.m_ActiveType != ssu::Wallpaper || m_doc.docs.m_strWPActiveFile.isEmpty()) {
         m_prompt.warning(u"Active Type Error!!"_s);
         return false;
     }
     m_main.DisplayProcessingMsg(true);
-    const bool ok = UpdateWallpaperFile(m_main.wallpaperView()->strSrcName, g_docs.m_strWPActiveFile);
+    const bool ok = UpdateWallpaperFile(m_main.wallpaperView()->strSrcName, m_doc.docs.m_strWPActiveFile);
     m_main.DisplayProcessingMsg(false);
     if (!ok) {
         m_prompt.warning(u"Save Wallpaper Failed!!"_s);
         return false;
     }
-    g_bWPModified = false;
-    saved(g_docs.m_strWPActiveFile);
+    m_doc.bWPModified = false;
+    saved(m_doc.docs.m_strWPActiveFile);
     return true;
 }
 
@@ -354,15 +355,15 @@ bool DocumentCommands::Save_Logo()
     m_main.DisplayProcessingMsg(true);
     const frmLogo *view = m_main.logoView();
     bool ok = false;
-    switch (g_docs.m_LGActiveType) {
+    switch (m_doc.docs.m_LGActiveType) {
     case ssu::PowerOnLogo:
-        ok = UpdateLogoFile(view->m_strNamePO, g_docs.m_strLGActiveFile, g_docs.m_SaveLogoBankNum);
+        ok = UpdateLogoFile(view->m_strNamePO, m_doc.docs.m_strLGActiveFile, m_doc.docs.m_SaveLogoBankNum);
         break;
     case ssu::TvLogo:
-        ok = UpdateLogoFile(view->m_strNameTV, g_docs.m_strLGActiveFile, g_docs.m_SaveLogoBankNum);
+        ok = UpdateLogoFile(view->m_strNameTV, m_doc.docs.m_strLGActiveFile, m_doc.docs.m_SaveLogoBankNum);
         break;
     case ssu::RadioLogo:
-        ok = UpdateLogoFile(view->m_strNameRD, g_docs.m_strLGActiveFile, g_docs.m_SaveLogoBankNum);
+        ok = UpdateLogoFile(view->m_strNameRD, m_doc.docs.m_strLGActiveFile, m_doc.docs.m_SaveLogoBankNum);
         break;
     default:
         break;
@@ -372,8 +373,8 @@ bool DocumentCommands::Save_Logo()
         m_prompt.warning(u"Save Logo Failed!!"_s);
         return false;
     }
-    g_bLGModified = false;
-    saved(g_docs.m_strLGActiveFile);
+    m_doc.bLGModified = false;
+    saved(m_doc.docs.m_strLGActiveFile);
     return true;
 }
 
@@ -381,19 +382,19 @@ bool DocumentCommands::Save_Database()
 {
     m_main.DisplayProcessingMsg(true);
     bool ok = false;
-    if (g_docs.m_DBActiveType == ssu::Database)
-        ok = UpdateDatabaseFile(recordsFile(), g_docs.m_strDBActiveFile, g_docs.m_SaveDBBankNum,
-                                g_docs.m_SaveDBBackupNum);
-    else if (g_docs.m_DBActiveType == ssu::DefaultDatabase)
-        ok = UpdateDefDatabaseFile(recordsFile(), g_docs.m_strDBActiveFile, g_docs.m_SaveDfDBBankNum);
+    if (m_doc.docs.m_DBActiveType == ssu::Database)
+        ok = UpdateDatabaseFile(recordsFile(), m_doc.docs.m_strDBActiveFile, m_doc.docs.m_SaveDBBankNum,
+                                m_doc.docs.m_SaveDBBackupNum);
+    else if (m_doc.docs.m_DBActiveType == ssu::DefaultDatabase)
+        ok = UpdateDefDatabaseFile(recordsFile(), m_doc.docs.m_strDBActiveFile, m_doc.docs.m_SaveDfDBBankNum);
     m_main.DisplayProcessingMsg(false);
     if (!ok) {
         m_prompt.warning(u"Save Database Failed!"_s);
         return false;
     }
-    g_bDBModified = false;
+    m_doc.bDBModified = false;
     m_main.startUndoHistory(true);
-    saved(g_docs.m_strDBActiveFile);
+    saved(m_doc.docs.m_strDBActiveFile);
     return true;
 }
 

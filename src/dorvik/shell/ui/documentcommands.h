@@ -8,6 +8,7 @@
 
 #include <functional>
 
+struct DocumentState;
 class Prompt;
 class frmMDIMain;
 struct NewFileInfo;
@@ -67,6 +68,8 @@ private:
     void saved(const QString &file);
 
     frmMDIMain &m_main;
+    // The main window's document state.
+    DocumentState &m_doc;
     Prompt &m_prompt;
     // Files a backup was already kept of in this run: only the first save over
     // an opened file keeps one.

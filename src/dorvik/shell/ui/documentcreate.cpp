@@ -60,8 +60,8 @@ void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &inf
         m_main.HandleWallpaper();
         if (!QMRCreateWallpaperFile(m_prompt, header, file))
             return;
-        g_CurFileType = g_docs.m_ActiveType = ssu::Wallpaper;
-        g_docs.m_strWPActiveFile = file;
+        m_doc.CurFileType = m_doc.docs.m_ActiveType = ssu::Wallpaper;
+        m_doc.docs.m_strWPActiveFile = file;
         m_main.PrepareWallpaperDoc();
         break;
     case ssu::PowerOnLogo:
@@ -70,9 +70,9 @@ void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &inf
         m_main.HandleLogo();
         if (!QMRCreateLogoFile(m_prompt, header, file, info.bankCount))
             return;
-        g_docs.m_SaveLogoBankNum = info.bankCount;
-        g_docs.m_strLGActiveFile = file;
-        g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType = kind;
+        m_doc.docs.m_SaveLogoBankNum = info.bankCount;
+        m_doc.docs.m_strLGActiveFile = file;
+        m_doc.docs.m_ActiveType = m_doc.CurFileType = m_doc.docs.m_LGActiveType = kind;
         m_main.PrepareLogoDoc(kind);
         break;
     case ssu::DefaultDatabase:
@@ -88,14 +88,14 @@ void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &inf
         if (!created)
             return;
         if (kind == ssu::Database) {
-            g_docs.m_SaveDBBankNum = info.bankCount;
-            g_docs.m_SaveDBBackupNum = info.backupFlag;
+            m_doc.docs.m_SaveDBBankNum = info.bankCount;
+            m_doc.docs.m_SaveDBBackupNum = info.backupFlag;
         } else {
-            g_docs.m_SaveDfDBBankNum = info.bankCount;
+            m_doc.docs.m_SaveDfDBBankNum = info.bankCount;
         }
-        g_docs.m_strDBActiveFile = file;
-        g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType = kind;
-        g_bDBModified = true;
+        m_doc.docs.m_strDBActiveFile = file;
+        m_doc.docs.m_ActiveType = m_doc.CurFileType = m_doc.docs.m_DBActiveType = kind;
+        m_doc.bDBModified = true;
         m_main.PrepareDatabaseDoc();
         m_main.startUndoHistory(false);
         break;
@@ -138,15 +138,15 @@ void DocumentCommands::SaveAs()
     switch (tab) {
     case frmMDIMain::WallpaperTab:
         kind = ssu::Wallpaper;
-        activeFile = g_docs.m_strWPActiveFile;
+        activeFile = m_doc.docs.m_strWPActiveFile;
         break;
     case frmMDIMain::LogoTab:
-        kind = g_docs.m_LGActiveType;
-        activeFile = g_docs.m_strLGActiveFile;
+        kind = m_doc.docs.m_LGActiveType;
+        activeFile = m_doc.docs.m_strLGActiveFile;
         break;
     case frmMDIMain::DatabaseTab:
-        kind = g_docs.m_ActiveType;
-        activeFile = g_docs.m_strDBActiveFile;
+        kind = m_doc.docs.m_ActiveType;
+        activeFile = m_doc.docs.m_strDBActiveFile;
         break;
     default:
         return;
@@ -192,11 +192,11 @@ void DocumentCommands::SaveAs()
             m_prompt.warning(u"Open file "_s + activeFile + u" failed!"_s, u"SaveAsFileError"_s);
             return;
         }
-        plan.banks = kind == ssu::Database          ? g_docs.m_SaveDBBankNum
-            : kind == ssu::DefaultDatabase          ? g_docs.m_SaveDfDBBankNum
+        plan.banks = kind == ssu::Database          ? m_doc.docs.m_SaveDBBankNum
+            : kind == ssu::DefaultDatabase          ? m_doc.docs.m_SaveDfDBBankNum
             : kind == ssu::Wallpaper                ? kWallpaperBanks
-                                                    : g_docs.m_SaveLogoBankNum;
-        plan.backupBanks = kind == ssu::Database ? g_docs.m_SaveDBBackupNum : 0;
+                                                    : m_doc.docs.m_SaveLogoBankNum;
+        plan.backupBanks = kind == ssu::Database ? m_doc.docs.m_SaveDBBackupNum : 0;
     }
     const QString file = m_main.ShowFileDialog(u"SAVEAS"_s, QString(), u"SSU"_s);
     if (file.isEmpty() || !newfile::MakeRoomFor(m_prompt, file, saveAsTitle(plan.kind)))
@@ -206,8 +206,8 @@ void DocumentCommands::SaveAs()
     const bool done = database ? saveDatabaseAs(file, plan.header, plan.kind, plan.banks, plan.backupBanks)
                                : savePictureAs(file, plan.header, plan.kind, plan.banks);
     if (done) {
-        g_docs.m_BankNum = plan.banks;
-        g_docs.m_backupnum = plan.backupBanks;
+        m_doc.docs.m_BankNum = plan.banks;
+        m_doc.docs.m_backupnum = plan.backupBanks;
         m_main.setStatusText(file + u" Saved"_s);
     }
 }
@@ -240,16 +240,16 @@ bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &he
                          u"SaveAs Error"_s);
         return false;
     }
-    g_CurFileType = g_docs.m_ActiveType = g_docs.m_DBActiveType = kind;
+    m_doc.CurFileType = m_doc.docs.m_ActiveType = m_doc.docs.m_DBActiveType = kind;
     if (kind == ssu::Database) {
-        g_docs.m_SaveDBBankNum = banks;
-        g_docs.m_SaveDBBackupNum = backupBanks;
+        m_doc.docs.m_SaveDBBankNum = banks;
+        m_doc.docs.m_SaveDBBackupNum = backupBanks;
     } else {
-        g_docs.m_SaveDfDBBankNum = banks;
+        m_doc.docs.m_SaveDfDBBankNum = banks;
     }
-    g_docs.m_strDBActiveFile = file;
+    m_doc.docs.m_strDBActiveFile = file;
     m_backedUp.append(file); // a file made here has nothing older to keep
-    g_bDBModified = false;
+    m_doc.bDBModified = false;
     m_main.startUndoHistory(true);
     saved(file);
     m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
@@ -269,9 +269,9 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
         m_prompt.warning(text, u"SaveAs Error"_s);
         return false;
     };
-    if (wallpaper && (g_docs.m_ActiveType != ssu::Wallpaper || g_docs.m_strWPActiveFile.isEmpty()))
+    if (wallpaper && (m_doc.docs.m_ActiveType != ssu::Wallpaper || m_doc.docs.m_strWPActiveFile.isEmpty()))
         return fatal(u"Fatal Error!ActiveType or WPActiveFile error!"_s);
-    if (!wallpaper && g_docs.m_strLGActiveFile.isEmpty())
+    if (!wallpaper && m_doc.docs.m_strLGActiveFile.isEmpty())
         return fatal(kind == ssu::TvLogo ? u"Fatal Error!LGActiveFile error!"_s : u"Fatal Error! LGActiveFile error!"_s);
 
     m_main.DisplayProcessingMsg(true);
@@ -294,12 +294,12 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
         return false;
     }
     if (wallpaper) {
-        g_docs.m_strWPActiveFile = file;
-        g_bWPModified = false;
+        m_doc.docs.m_strWPActiveFile = file;
+        m_doc.bWPModified = false;
     } else {
-        g_docs.m_strLGActiveFile = file;
-        g_docs.m_SaveLogoBankNum = banks;
-        g_bLGModified = false;
+        m_doc.docs.m_strLGActiveFile = file;
+        m_doc.docs.m_SaveLogoBankNum = banks;
+        m_doc.bLGModified = false;
     }
     m_backedUp.append(file);
     saved(file);

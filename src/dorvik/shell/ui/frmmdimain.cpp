@@ -342,9 +342,9 @@ void frmMDIMain::connectCommands()
     both(u"CLEAR"_s, u"mnuEdit_RemoveAll"_s, [db] { db->removeAll(); });
     both(u"SORT"_s, u"mnuView_FieldOrder"_s, [db] { db->fieldOrder(); });
     both(QString(), u"mnuView_Refresh"_s, [db] { db->refresh(); });
-    const auto moved = [] {
-        if (!g_docs.m_strDBActiveFile.isEmpty())
-            ::SetModified(g_CurFileType);
+    const auto moved = [this] {
+        if (!m_doc.docs.m_strDBActiveFile.isEmpty())
+            SetModified(m_doc.CurFileType);
     };
     both(u"MOVEUP"_s, u"mnuEdit_MoveUp"_s, [db, moved] { db->moveUp(); moved(); });
     both(u"MOVEDOWN"_s, u"mnuEdit_MoveDown"_s, [db, moved] { db->moveDown(); moved(); });

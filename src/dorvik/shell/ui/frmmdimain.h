@@ -6,6 +6,7 @@
 #include "link/serialsettings.h"
 #include "link/ui/linkhost.h"
 #include "pictures/ui/picturehost.h"
+#include "state/documentstate.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -99,6 +100,10 @@ public:
 
     void setStatusText(const QString &text) override;
     CommSettings &commSettings() override { return m_comm; }
+    // The open documents and their unsaved changes; the window owns them,
+    // and its pages and commands reach them through their hosts.
+    DocumentState &documentState() override { return m_doc; }
+    const DocumentState &documentState() const override { return m_doc; }
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -160,6 +165,7 @@ private:
     Prompt &m_prompt;
     FileChooser &m_chooser;
     CommSettings m_comm;
+    DocumentState m_doc;
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;

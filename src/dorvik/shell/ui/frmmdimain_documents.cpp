@@ -44,24 +44,24 @@ commands::State frmMDIMain::commandState() const
     state.linked = g_bLinked;
     state.canUndo = canUndo(true);
     state.canRedo = canUndo(false);
-    state.wallpaperModified = g_bWPModified;
-    state.logoModified = g_bLGModified;
-    state.databaseModified = g_bDBModified;
+    state.wallpaperModified = m_doc.bWPModified;
+    state.logoModified = m_doc.bLGModified;
+    state.databaseModified = m_doc.bDBModified;
     // The view coming up, also while it is being set up.
     switch (m_views->currentIndex()) {
     case WallpaperTab:
         state.view = commands::View::Wallpaper;
-        state.documentOpen = !g_docs.m_strWPActiveFile.isEmpty();
+        state.documentOpen = !m_doc.docs.m_strWPActiveFile.isEmpty();
         state.pictureReady = m_wallpaper->hasChosenPicture() || (m_wallpaper->previewVisible() && state.documentOpen);
         break;
     case LogoTab:
         state.view = commands::View::Logo;
-        state.documentOpen = !g_docs.m_strLGActiveFile.isEmpty();
+        state.documentOpen = !m_doc.docs.m_strLGActiveFile.isEmpty();
         state.pictureReady = state.documentOpen && m_logo->shownTabHasPicture();
         break;
     case DatabaseTab:
         m_database->fillCommandState(state);
-        state.documentOpen = !g_docs.m_strDBActiveFile.isEmpty();
+        state.documentOpen = !m_doc.docs.m_strDBActiveFile.isEmpty();
         break;
     default:
         break;
@@ -108,25 +108,25 @@ void frmMDIMain::showView(int tab)
         break;
     case WallpaperTab:
         WP_Initialize();
-        if (!g_docs.m_strWPActiveFile.isEmpty()) {
-            g_docs.m_ActiveType = g_CurFileType = 4;
-            file = g_docs.m_strWPActiveFile;
+        if (!m_doc.docs.m_strWPActiveFile.isEmpty()) {
+            m_doc.docs.m_ActiveType = m_doc.CurFileType = 4;
+            file = m_doc.docs.m_strWPActiveFile;
         }
         break;
     case LogoTab:
         Logo_Initialize();
-        if (!g_docs.m_strLGActiveFile.isEmpty()) {
-            g_docs.m_ActiveType = g_CurFileType = g_docs.m_LGActiveType;
-            file = g_docs.m_strLGActiveFile;
+        if (!m_doc.docs.m_strLGActiveFile.isEmpty()) {
+            m_doc.docs.m_ActiveType = m_doc.CurFileType = m_doc.docs.m_LGActiveType;
+            file = m_doc.docs.m_strLGActiveFile;
         }
         break;
     case DatabaseTab:
         DB_Initialize(true);
         m_database->selectPage(0);
         m_database->RefreshNetworkData();
-        if (!g_docs.m_strDBActiveFile.isEmpty()) {
-            g_docs.m_ActiveType = g_CurFileType = g_docs.m_DBActiveType;
-            file = g_docs.m_strDBActiveFile;
+        if (!m_doc.docs.m_strDBActiveFile.isEmpty()) {
+            m_doc.docs.m_ActiveType = m_doc.CurFileType = m_doc.docs.m_DBActiveType;
+            file = m_doc.docs.m_strDBActiveFile;
         }
         break;
     default:
@@ -200,17 +200,17 @@ void frmMDIMain::SetModified(int fileType)
     switch (fileType) {
     case 13:
     case 8:
-        g_bDBModified = true;
+        m_doc.bDBModified = true;
         if (UndoHistory *history = undoHistory())
             history->checkpoint();
         break;
     case 4:
-        g_bWPModified = true;
+        m_doc.bWPModified = true;
         break;
     case 5:
     case 6:
     case 7:
-        g_bLGModified = true;
+        m_doc.bLGModified = true;
         break;
     default:
         return;
@@ -227,17 +227,17 @@ bool frmMDIMain::ConfirmSaveChanges()
         void (frmMDIMain::*discard)();
     };
     std::optional<Question> q;
-    switch (FirstUnsavedDocument()) {
+    switch (FirstUnsavedDocument(m_doc)) {
     case UnsavedDocument::Wallpaper:
-        q = Question{u"The wallpaper data has not been saved!\nDo you want to save it?"_s, &g_bWPModified,
+        q = Question{u"The wallpaper data has not been saved!\nDo you want to save it?"_s, &m_doc.bWPModified,
                      &Save_Wallpaper, &frmMDIMain::ClearWallpaperDoc};
         break;
     case UnsavedDocument::Logo:
-        q = Question{u"The logo data has not been saved!\n Do you want to save it?"_s, &g_bLGModified, &Save_Logo,
+        q = Question{u"The logo data has not been saved!\n Do you want to save it?"_s, &m_doc.bLGModified, &Save_Logo,
                      &frmMDIMain::ClearLogoDoc};
         break;
     case UnsavedDocument::Database:
-        q = Question{u"The database data has not been saved!\n Do you want to save it?"_s, &g_bDBModified,
+        q = Question{u"The database data has not been saved!\n Do you want to save it?"_s, &m_doc.bDBModified,
                      &Save_Database, &frmMDIMain::ClearDatabaseDoc};
         break;
     case UnsavedDocument::None:
@@ -261,14 +261,14 @@ bool frmMDIMain::ConfirmSaveChanges()
 void frmMDIMain::ClearWallpaperDoc()
 {
     m_wallpaper->clearDocument();
-    g_docs.m_strWPActiveFile.clear();
+    m_doc.docs.m_strWPActiveFile.clear();
     updateCommands();
 }
 
 void frmMDIMain::ClearLogoDoc()
 {
     m_logo->clearDocument();
-    g_docs.m_strLGActiveFile.clear();
+    m_doc.docs.m_strLGActiveFile.clear();
     updateCommands();
 }
 
@@ -285,7 +285,7 @@ void frmMDIMain::ClearDatabaseDoc()
         DB_Initialize(false);
     }
     m_database->selectPage(0);
-    g_docs.m_strDBActiveFile.clear();
+    m_doc.docs.m_strDBActiveFile.clear();
     updateCommands();
 }
 
@@ -314,7 +314,7 @@ void frmMDIMain::PrepareDatabaseDoc()
 void frmMDIMain::AbandonDatabaseDoc()
 {
     m_database->setAddEnabled(false);
-    g_docs.m_strDBActiveFile.clear();
+    m_doc.docs.m_strDBActiveFile.clear();
     updateCommands();
 }
 
@@ -337,7 +337,7 @@ QString frmMDIMain::ShowFileDialog(const QString &mode, const QString &name, con
 
 void frmMDIMain::DisplayProcessingMsg(bool bShow)
 {
-    g_bIdle = !bShow;
+    m_doc.bIdle = !bShow;
     switch (m_lastTab) {
     case WallpaperTab:
         m_wallpaper->setSelectEnabled(!bShow);
@@ -386,7 +386,7 @@ void frmMDIMain::HandleDB()
 
 void frmMDIMain::closeEvent(QCloseEvent *event)
 {
-    if (!g_bIdle) {
+    if (!m_doc.bIdle) {
         event->ignore();
         return;
     }
@@ -395,9 +395,9 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    g_bExiting = true;
+    m_doc.bExiting = true;
     QString question;
-    switch (FirstUnsavedDocument()) {
+    switch (FirstUnsavedDocument(m_doc)) {
     case UnsavedDocument::Wallpaper:
         question = u"Do you want to save wallpaper before exit?"_s;
         break;
@@ -415,7 +415,7 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
         answer = m_prompt.ask(
             {question, u"Exit "_s + kProgramTitle, prompt::Icon::Question, prompt::Buttons::YesNoCancel, {}});
     if (answer == prompt::Answer::Cancel) {
-        g_bExiting = false;
+        m_doc.bExiting = false;
         event->ignore();
         return;
     }

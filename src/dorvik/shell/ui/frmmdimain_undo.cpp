@@ -49,7 +49,7 @@ void frmMDIMain::redoEdit()
 void frmMDIMain::replayEdit(bool back)
 {
     UndoHistory *history = undoHistory();
-    if (!g_bIdle || !history || !history->running())
+    if (!m_doc.bIdle || !history || !history->running())
         return;
     SqlStatus failed;
     {
@@ -58,7 +58,7 @@ void frmMDIMain::replayEdit(bool back)
     }
     if (failed)
         m_prompt.warning(failed->text(), back ? u"Undo"_s : u"Redo"_s);
-    g_bDBModified = !history->matchesFile();
+    m_doc.bDBModified = !history->matchesFile();
     m_database->reloadKeepingPlace();
     updateCommands();
 }
