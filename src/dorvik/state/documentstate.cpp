@@ -9,7 +9,6 @@ int g_CurFileType = 0;
 bool g_bWPModified = false;
 bool g_bLGModified = false;
 bool g_bDBModified = false;
-bool g_bLinked = false;
 bool g_bIdle = true;
 bool g_bExiting = false;
 QString g_strAppPath;
@@ -17,15 +16,12 @@ QString g_strTempPath;
 QString g_strWorkPath;
 QString g_strStorePath;
 QString g_strIniPath;
-QString g_strAppTitle;
-QString g_strCaption;
 Documents g_docs;
 
 void ResetDocumentState()
 {
     g_CurFileType = 0;
     g_bWPModified = g_bLGModified = g_bDBModified = false;
-    g_bLinked = false;
     g_bIdle = true;
     g_bExiting = false;
     g_docs = Documents{};

@@ -13,8 +13,6 @@ extern int g_CurFileType;
 extern bool g_bWPModified;
 extern bool g_bLGModified;
 extern bool g_bDBModified;
-// A receiver is connected.
-extern bool g_bLinked;
 // False while long work runs and the window is locked.
 extern bool g_bIdle;
 // True while the main window closes.
@@ -28,10 +26,6 @@ extern QString g_strTempPath;
 extern QString g_strWorkPath;
 extern QString g_strStorePath;
 extern QString g_strIniPath;
-// The caption with the version, and the base caption (with the receiver's
-// system and vendor while linked).
-extern QString g_strAppTitle;
-extern QString g_strCaption;
 
 // The open documents and the bank counts a later save reuses.
 struct Documents {

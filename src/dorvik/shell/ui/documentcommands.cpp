@@ -3,6 +3,7 @@
 
 #include "state/documentstate.h"
 #include "frmmdimain.h"
+#include "link/linksession.h"
 #include "frmnew.h"
 #include "frmsaveas.h"
 #include "shell/wizardrules.h"
@@ -147,7 +148,7 @@ void DocumentCommands::openWallpaper(const QString &file)
     if (showPicturePreview && !showPicturePreview(data, ssu::Wallpaper))
         return fail(QString());
     m_main.DisplayProcessingMsg(false);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Opened"_s);
 }
 
@@ -174,7 +175,7 @@ void DocumentCommands::openLogo(const QString &file, int kind)
     if (showPicturePreview && !showPicturePreview(data, kind))
         return fail(QString());
     m_main.DisplayProcessingMsg(false);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Opened"_s);
 }
 
@@ -216,7 +217,7 @@ void DocumentCommands::openDatabase(const QString &file, int type)
     g_docs.m_DBActiveType = g_docs.m_ActiveType = g_CurFileType = type;
     m_main.HandleDB();
     g_docs.m_strDBActiveFile = file;
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.databaseView()->selectPage(0);
     m_main.databaseView()->RefreshNetworkData();
     m_main.startUndoHistory(!fromBackup);

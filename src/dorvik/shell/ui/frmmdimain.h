@@ -14,6 +14,7 @@
 #include <memory>
 
 class FileChooser;
+class LinkSession;
 class Prompt;
 class QAction;
 class QLabel;
@@ -99,6 +100,9 @@ public:
 
     void setStatusText(const QString &text) override;
     CommSettings &commSettings() override { return m_comm; }
+    // The link session the window owns; its caption is the window's base
+    // caption.
+    LinkSession &linkSession() override { return *m_link; }
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -160,6 +164,7 @@ private:
     Prompt &m_prompt;
     FileChooser &m_chooser;
     CommSettings m_comm;
+    LinkSession *m_link;
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;
