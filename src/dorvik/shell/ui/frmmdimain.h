@@ -164,7 +164,7 @@ private:
     Prompt &m_prompt;
     FileChooser &m_chooser;
     CommSettings m_comm;
-    LinkSession *m_link;
+    LinkSession *m_link; // a child of the window, made before the views that show it
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;
