@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QDir(appFolder).removeRecursively();
     QDir().mkpath(appFolder + u"Config"_s);
     g_strAppPath = appFolder;
-    ClearSTBInfo();
+    LinkState link;
 
     const fuzz::LinkScript script = fuzz::LinkScript::parse(data, size);
     fuzz::FuzzClock clock;
@@ -45,27 +45,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CountingPrompt prompt;
     const LinkHooks hooks(cancel);
 
-    const ConnectResult result = ConnectSTB(line, clock, prompt, hooks);
+    const ConnectResult result = ConnectSTB(link, line, clock, prompt, hooks);
     if (std::getenv("DORVIK_FUZZ_VERBOSE"))
         std::fprintf(stderr, "connect %d, %d messages, %d pieces used\n", int(result), prompt.messages,
                      line.released());
     if (line.isOpen())
         fail("connect leaves the port open");
-    if (g_bLinked != (result == ConnectResult::Connected))
+    if (link.bLinked != (result == ConnectResult::Connected))
         fail("linked without connecting, or connected without a link");
     if (result != ConnectResult::Connected && result != ConnectResult::Cancelled && prompt.messages == 0)
         fail("a failed connect without a message");
     if (result != ConnectResult::Connected)
         return 0;
-    if (!g_strConfigFile.isEmpty()
-        && QFileInfo(g_strConfigFile).absolutePath() + u'/' != appFolder + u"Config/"_s)
+    if (!link.strConfigFile.isEmpty()
+        && QFileInfo(link.strConfigFile).absolutePath() + u'/' != appFolder + u"Config/"_s)
         fail("the layout file is written outside the Config folder");
 
     const int before = prompt.messages;
-    const DisconnectResult end = DisconnectSTB(line, clock, prompt, hooks);
+    const DisconnectResult end = DisconnectSTB(link, line, clock, prompt, hooks);
     if (line.isOpen())
         fail("disconnect leaves the port open");
-    if (end == DisconnectResult::PortFailed || g_bLinked)
+    if (end == DisconnectResult::PortFailed || link.bLinked)
         fail("still linked after the disconnect");
     if ((end == DisconnectResult::NoResponse) != (prompt.messages > before))
         fail("the disconnect's message does not match its result");

@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString path = fuzz::writeInput(data, size, "layout.ini");
-    (void)LoadFlashConfig(fuzz::silentPrompt(), path);
+    STBInfo layout;
+    (void)LoadFlashConfig(fuzz::silentPrompt(), path, layout);
     return 0;
 }

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (ParseProductInfo(fuzz::bytesOf(data, size)))
-        ClearSTBInfo();
+    LinkState link;
+    ParseProductInfo(link, fuzz::bytesOf(data, size));
     return 0;
 }

@@ -134,24 +134,24 @@ void recordLinkSeeds(Prompt &prompt, const QString &scratch)
     for (const auto &[name, knobs] : receivers) {
         const QString tag = QString::fromLatin1(name);
         {
-            ClearSTBInfo();
+            LinkState link;
             stbsim::VirtualClock clock;
             stbsim::VirtualReceiver receiver(defaultReceiver(), knobs);
             stbsim::VirtualLine line(clock, receiver);
             RecordingPort port(line);
-            ConnectSTB(port, clock, prompt, hooks);
-            DisconnectSTB(port, clock, prompt, hooks);
+            ConnectSTB(link, port, clock, prompt, hooks);
+            DisconnectSTB(link, port, clock, prompt, hooks);
             put(u"connect"_s, tag, linkInput(0, port.pieces));
         }
         for (const bool withRequest : {true, false}) {
-            ClearSTBInfo();
+            LinkState link;
             stbsim::VirtualClock clock;
             stbsim::VirtualReceiver receiver(defaultReceiver(), knobs);
             for (qsizetype i = 0; i < receiver.flash().size(); ++i)
                 receiver.flash()[i] = static_cast<char>(i * 7 + i / 251);
             stbsim::VirtualLine line(clock, receiver);
             RecordingPort port(line);
-            ConnectSTB(line, clock, prompt, hooks);
+            ConnectSTB(link, line, clock, prompt, hooks);
             SerialPort &requestPort = withRequest ? static_cast<SerialPort &>(port) : line;
             requestPort.open(u"sim"_s, SerialSettings{});
             linkrequest::RequestReceive(requestPort, clock, prompt, linkrequest::kSpecifiedBank, 44,
@@ -182,7 +182,6 @@ void recordLinkSeeds(Prompt &prompt, const QString &scratch)
     put(u"receive"_s, u"small-cancel"_s, linkInput(fuzz::LinkScript::cancelAt(3), pieces));
     pieces.insert(1, QByteArray(1, static_cast<char>(xmodem::kAck)));
     put(u"receive"_s, u"small-request"_s, linkInput(1, pieces));
-    ClearSTBInfo();
 }
 
 } // namespace
@@ -254,9 +253,8 @@ int main(int argc, char **argv)
     }
 
     // The default receiver's flash layout file, and its product information.
-    g_STBInfo = defaultReceiver();
     const QString layout = scratch + u"/layout.ini"_s;
-    if (SaveFlashConfig(layout)) {
+    if (SaveFlashConfig(layout, defaultReceiver())) {
         put(u"flashconfig"_s, u"default.ini"_s, readFile(layout));
         put(u"profile"_s, u"layout.ini"_s, readFile(layout));
     }

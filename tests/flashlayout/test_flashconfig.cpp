@@ -76,12 +76,14 @@ private Q_SLOTS:
 private:
     TempAppPaths m_app;
     ScriptedPrompt m_prompt;
+    // The layout loads go into, with the file it came from.
+    LinkState m_link;
 };
 
 void TestFlashConfig::init()
 {
-    g_STBInfo = sentinel();
-    g_strConfigFile = u"current.ini"_s;
+    m_link.stbInfo = sentinel();
+    m_link.strConfigFile = u"current.ini"_s;
     g_strAppPath = m_app.folder();
     QDir(m_app.paths().configFolder()).removeRecursively();
     QFile::remove(m_app.paths().configFolder().chopped(1)); // left by create(no folder can be made)
@@ -120,12 +122,10 @@ void TestFlashConfig::roundTrip()
     if (!before.isNull())
         testsupport::writeFile(path, before);
 
-    g_STBInfo = layout;
-    QVERIFY(SaveFlashConfig(path));
-    g_STBInfo = sentinel();
-    QVERIFY(LoadFlashConfig(m_prompt, path));
-    QCOMPARE(layoutOf(g_STBInfo), layoutOf(layout));
-    QCOMPARE(g_STBInfo.nimType, u"QPSK-9"_s); // only the receiver reports it
+    QVERIFY(SaveFlashConfig(path, layout));
+    QVERIFY(LoadFlashConfig(m_prompt, path, m_link.stbInfo));
+    QCOMPARE(layoutOf(m_link.stbInfo), layoutOf(layout));
+    QCOMPARE(m_link.stbInfo.nimType, u"QPSK-9"_s); // only the receiver reports it
     QCOMPARE(m_prompt.texts(), QStringList());
 
     const ProfileDocument saved = ProfileDocument::load(path);
@@ -177,16 +177,16 @@ void TestFlashConfig::loadValue()
     const QString path = m_app.paths().configFolder() + u"value.ini"_s;
     testsupport::writeFile(path, defaultFileWith(key, value));
 
-    QCOMPARE(LoadFlashConfig(m_prompt, path), !stored.isNull());
-    QCOMPARE(g_strConfigFile, u"current.ini"_s); // set by the caller, on success
+    QCOMPARE(LoadFlashConfig(m_prompt, path, m_link.stbInfo), !stored.isNull());
+    QCOMPARE(m_link.strConfigFile, u"current.ini"_s); // set by the caller, on success
     if (stored.isNull()) {
         QCOMPARE(m_prompt.texts(), QStringList{u"The Config File "_s + path + u" is Error!"_s});
         QCOMPARE(m_prompt.messages().constFirst().icon, prompt::Icon::Warning);
-        QCOMPARE(layoutOf(g_STBInfo), layoutOf(sentinel()));
+        QCOMPARE(layoutOf(m_link.stbInfo), layoutOf(sentinel()));
     } else {
         QCOMPARE(m_prompt.texts(), QStringList());
-        QCOMPARE(layoutValue(g_STBInfo, key), stored);
-        QCOMPARE(layoutOf(changed(g_STBInfo, {{key, layoutValue(defaultReceiver(), key)}})),
+        QCOMPARE(layoutValue(m_link.stbInfo, key), stored);
+        QCOMPARE(layoutOf(changed(m_link.stbInfo, {{key, layoutValue(defaultReceiver(), key)}})),
                  layoutOf(defaultReceiver()));
     }
 }
@@ -207,10 +207,10 @@ void TestFlashConfig::loadRefusesOtherFiles()
     if (!content.isNull())
         testsupport::writeFile(path, content);
 
-    QVERIFY(!LoadFlashConfig(m_prompt, path));
+    QVERIFY(!LoadFlashConfig(m_prompt, path, m_link.stbInfo));
     QCOMPARE(m_prompt.texts(), QStringList{u"The Config File "_s + path + u" is not a STB Flash Config file!"_s});
-    QCOMPARE(layoutOf(g_STBInfo), layoutOf(sentinel()));
-    QCOMPARE(g_strConfigFile, u"current.ini"_s);
+    QCOMPARE(layoutOf(m_link.stbInfo), layoutOf(sentinel()));
+    QCOMPARE(m_link.strConfigFile, u"current.ini"_s);
 }
 
 void TestFlashConfig::saveFailure_data()
@@ -224,7 +224,7 @@ void TestFlashConfig::saveFailure_data()
 void TestFlashConfig::saveFailure()
 {
     QFETCH(QString, path);
-    QVERIFY(!SaveFlashConfig(m_app.folder() + path));
+    QVERIFY(!SaveFlashConfig(m_app.folder() + path, defaultReceiver()));
     QVERIFY(!QFileInfo(m_app.folder() + path).isFile());
 }
 
@@ -265,8 +265,8 @@ void TestFlashConfig::create()
     }
     QCOMPARE(path, config + file);
     QCOMPARE(m_prompt.texts(), QStringList());
-    QVERIFY(LoadFlashConfig(m_prompt, path));
-    QCOMPARE(layoutOf(g_STBInfo), layoutOf(defaultReceiver()));
+    QVERIFY(LoadFlashConfig(m_prompt, path, m_link.stbInfo));
+    QCOMPARE(layoutOf(m_link.stbInfo), layoutOf(defaultReceiver()));
     QVERIFY(!ProfileDocument::load(path).hasKey(u"Old"_s, u"x"_s));
     QCOMPARE(testsupport::readFile(settings), "[RS232]\r\nCommPort=2\r\n"_ba);
 }

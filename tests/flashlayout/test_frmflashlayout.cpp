@@ -99,6 +99,8 @@ private:
     QString layoutFile(const QString &name = u"pelorine.ini"_s);
 
     TempAppPaths m_app;
+    // The link the dialog shows and changes, as the window's session holds it.
+    LinkState m_link;
     ScriptedPrompt m_prompt;
     std::unique_ptr<ScriptedFileChooser> m_chooser;
 };
@@ -108,9 +110,8 @@ void TestFrmFlashLayout::init()
     QDir(m_app.paths().configFolder()).removeRecursively();
     QVERIFY(m_app.paths().createFolders());
     g_strAppPath = m_app.folder();
-    g_bLinked = false;
-    g_STBInfo = defaultReceiver();
-    g_strConfigFile.clear();
+    m_link = LinkState{};
+    m_link.stbInfo = defaultReceiver();
     m_prompt.clear();
     m_chooser = std::make_unique<ScriptedFileChooser>();
 }
@@ -119,11 +120,8 @@ QString TestFrmFlashLayout::layoutFile(const QString &name)
 {
     const QString path = m_app.paths().configFolder() + name;
     testsupport::writeFile(path, "[Extra]\r\nx=1\r\n"_ba);
-    const STBInfo saved = g_STBInfo;
-    g_STBInfo = defaultReceiver();
-    if (!SaveFlashConfig(path))
+    if (!SaveFlashConfig(path, defaultReceiver()))
         qFatal("cannot write %s", qPrintable(path));
-    g_STBInfo = saved;
     return path;
 }
 
@@ -131,7 +129,7 @@ void TestFrmFlashLayout::opening_data()
 {
     QTest::addColumn<bool>("linked");
     QTest::addColumn<bool>("file");
-    QTest::addColumn<bool>("layout"); // g_STBInfo holds a layout, else the empty one of a fresh start
+    QTest::addColumn<bool>("layout"); // m_link.stbInfo holds a layout, else the empty one of a fresh start
     QTest::addColumn<bool>("editable");
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("apply");
@@ -150,14 +148,15 @@ void TestFrmFlashLayout::opening()
     QFETCH(bool, editable);
     QFETCH(bool, saveAs);
     QFETCH(bool, apply);
-    g_bLinked = linked;
+    m_link.bLinked = linked;
     if (file)
-        g_strConfigFile = layoutFile();
+        m_link.strConfigFile = layoutFile();
     if (!layout)
-        g_STBInfo = STBInfo{};
+        m_link.stbInfo = STBInfo{};
 
-    frmFlashLayout dialog(m_prompt, *m_chooser);
-    QCOMPARE(dialog.windowTitle(), file ? g_strConfigFile + u" - Flash Configuration"_s : u"Flash Configuration"_s);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    QCOMPARE(dialog.windowTitle(),
+             file ? m_link.strConfigFile + u" - Flash Configuration"_s : u"Flash Configuration"_s);
     for (const QString &name : kControls)
         QVERIFY2(child<QWidget>(&dialog, name)->isEnabled() == editable, qPrintable(name));
     for (const QString &name : {u"txtPowerOnHex"_s, u"txtTVHex"_s, u"txtRDHex"_s, u"txtDFDBHex"_s})
@@ -174,14 +173,14 @@ void TestFrmFlashLayout::fillShowsTheLayout()
     using namespace layoutkey;
     for (const auto &[key, value] : {std::pair{SystemType, u"2"_s}, std::pair{BackupFlag, u"0"_s},
                                      std::pair{PowerOnLogoOffset, u"131070"_s}})
-        QVERIFY(setLayoutValue(g_STBInfo, key, value));
+        QVERIFY(setLayoutValue(m_link.stbInfo, key, value));
 
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     QCOMPARE(child<QComboBox>(&dialog, u"cmbSysType"_s)->currentText(), u"DVB-C"_s);
     QVERIFY(!child<QCheckBox>(&dialog, u"chkBackup"_s)->isChecked());
     for (qsizetype key = 0; key < Count; ++key)
         if (key != SystemType && key != BackupFlag)
-            QCOMPARE(box(&dialog, kControls[key])->text(), layoutValue(g_STBInfo, key));
+            QCOMPARE(box(&dialog, kControls[key])->text(), layoutValue(m_link.stbInfo, key));
     QCOMPARE(box(&dialog, u"txtPowerOnHex"_s)->text(), u"0x1FFFE"_s);
     QCOMPARE(box(&dialog, u"txtTVHex"_s)->text(), u"0x8000"_s);
     QCOMPARE(box(&dialog, u"txtRDHex"_s)->text(), u"0xC000"_s);
@@ -231,7 +230,7 @@ void TestFrmFlashLayout::liveChecks()
     QFETCH(QString, hex);
     QFETCH(bool, apply);
 
-    frmFlashLayout dialog(m_prompt, *m_chooser); // no file: Apply starts disabled
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link); // no file: Apply starts disabled
     dialog.show();
     retype(&dialog, name, typed);
     QCOMPARE(box(&dialog, name)->text(), shown);
@@ -242,16 +241,16 @@ void TestFrmFlashLayout::liveChecks()
 
 void TestFrmFlashLayout::listAndCheckBoxEnableApply()
 {
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     child<QComboBox>(&dialog, u"cmbSysType"_s)->setCurrentIndex(1);
     QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     click(&dialog, u"cmdApply"_s);
-    QCOMPARE(g_STBInfo.systemType, 1);
+    QCOMPARE(m_link.stbInfo.systemType, 1);
 
     QTest::mouseClick(child<QCheckBox>(&dialog, u"chkBackup"_s), Qt::LeftButton);
     QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     click(&dialog, u"cmdApply"_s);
-    QCOMPARE(g_STBInfo.backupFlag, 0);
+    QCOMPARE(m_link.stbInfo.backupFlag, 0);
 }
 
 void TestFrmFlashLayout::refusedLayout_data()
@@ -275,10 +274,10 @@ void TestFrmFlashLayout::refusedLayout()
     QFETCH(Edits, edits);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    g_strConfigFile = layoutFile();
-    const QByteArray file = testsupport::readFile(g_strConfigFile);
+    m_link.strConfigFile = layoutFile();
+    const QByteArray file = testsupport::readFile(m_link.strConfigFile);
 
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     dialog.show();
     retype(&dialog, edits);
     for (const QString &pressed : {u"cmdApply"_s, u"cmdOK"_s}) {
@@ -291,25 +290,25 @@ void TestFrmFlashLayout::refusedLayout()
         QVERIFY(dialog.isVisible());
         QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     }
-    QCOMPARE(g_STBInfo.vendorName, defaultReceiver().vendorName);
-    QCOMPARE(g_STBInfo.totalFlashBanks, defaultReceiver().totalFlashBanks);
-    QCOMPARE(g_STBInfo.app2Banks, defaultReceiver().app2Banks);
-    QCOMPARE(testsupport::readFile(g_strConfigFile), file);
+    QCOMPARE(m_link.stbInfo.vendorName, defaultReceiver().vendorName);
+    QCOMPARE(m_link.stbInfo.totalFlashBanks, defaultReceiver().totalFlashBanks);
+    QCOMPARE(m_link.stbInfo.app2Banks, defaultReceiver().app2Banks);
+    QCOMPARE(testsupport::readFile(m_link.strConfigFile), file);
 }
 
 void TestFrmFlashLayout::applyWritesTheCurrentFile()
 {
-    g_strConfigFile = layoutFile();
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    m_link.strConfigFile = layoutFile();
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     retype(&dialog, {{u"txtCAStart"_s, u"50"_s}, {u"txtVender"_s, u" acme "_s}});
     click(&dialog, u"cmdApply"_s);
 
     QCOMPARE(m_prompt.texts(), QStringList());
-    QCOMPARE(g_STBInfo.caStart, 50);
-    QCOMPARE(caStartIn(g_strConfigFile), u"50"_s);
+    QCOMPARE(m_link.stbInfo.caStart, 50);
+    QCOMPARE(caStartIn(m_link.strConfigFile), u"50"_s);
     // Stored as the file keeps it, so the layout in use is the one saved.
-    QCOMPARE(g_STBInfo.vendorName, u"acme"_s);
-    QVERIFY(ProfileDocument::load(g_strConfigFile).hasKey(u"Extra"_s, u"x"_s));
+    QCOMPARE(m_link.stbInfo.vendorName, u"acme"_s);
+    QVERIFY(ProfileDocument::load(m_link.strConfigFile).hasKey(u"Extra"_s, u"x"_s));
     QVERIFY(!button(&dialog, u"cmdApply"_s)->isEnabled());
 }
 
@@ -319,7 +318,7 @@ void TestFrmFlashLayout::okAndClose_data()
     QTest::addColumn<bool>("file");
     QTest::addColumn<QString>("typed"); // into the CA start box; "" none
     QTest::addColumn<bool>("close");    // the window's close box rather than OK
-    QTest::addColumn<int>("caStart");   // in g_STBInfo afterwards; the default receiver's is 42
+    QTest::addColumn<int>("caStart");   // in m_link.stbInfo afterwards; the default receiver's is 42
     QTest::addColumn<QString>("saved"); // in the file afterwards
 
     QTest::newRow("OK with a file") << false << true << u"50"_s << false << 50 << u"50"_s;
@@ -337,14 +336,14 @@ void TestFrmFlashLayout::okAndClose()
     QFETCH(bool, close);
     QFETCH(int, caStart);
     QFETCH(QString, saved);
-    g_bLinked = linked;
+    m_link.bLinked = linked;
     if (file) {
-        g_strConfigFile = layoutFile();
+        m_link.strConfigFile = layoutFile();
         // So that a rewrite of the receiver's layout would show.
-        QVERIFY(profile::writeString(g_strConfigFile, u"Other Flash Bank"_s, u"CA Bank Start"_s, u"7"_s));
+        QVERIFY(profile::writeString(m_link.strConfigFile, u"Other Flash Bank"_s, u"CA Bank Start"_s, u"7"_s));
     }
 
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     dialog.show();
     if (!typed.isEmpty())
         retype(&dialog, u"txtCAStart"_s, typed);
@@ -356,33 +355,33 @@ void TestFrmFlashLayout::okAndClose()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), close ? QDialog::Rejected : QDialog::Accepted);
     QCOMPARE(m_prompt.texts(), QStringList());
-    QCOMPARE(g_STBInfo.caStart, caStart);
+    QCOMPARE(m_link.stbInfo.caStart, caStart);
     if (file)
-        QCOMPARE(caStartIn(g_strConfigFile), saved);
+        QCOMPARE(caStartIn(m_link.strConfigFile), saved);
     else
         QCOMPARE(QDir(m_app.paths().configFolder()).entryList(QDir::Files), QStringList());
 }
 
 void TestFrmFlashLayout::saveAsThenLoad()
 {
-    g_strConfigFile = layoutFile();
+    m_link.strConfigFile = layoutFile();
     const QString copy = m_app.paths().configFolder() + u"copy.ini"_s;
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     retype(&dialog, u"txtVender"_s, u"applied"_s);
     click(&dialog, u"cmdApply"_s);
     retype(&dialog, u"txtChipType"_s, u"pending"_s);
 
     m_chooser->chooseNext(copy);
     click(&dialog, u"cmdSaveAs"_s);
-    QCOMPARE(g_strConfigFile, copy);
+    QCOMPARE(m_link.strConfigFile, copy);
     QCOMPARE(dialog.windowTitle(), copy + u" - Flash Configuration"_s);
     QVERIFY(!button(&dialog, u"cmdApply"_s)->isEnabled());
 
-    g_STBInfo = STBInfo{};
+    m_link.stbInfo = STBInfo{};
     m_chooser->chooseNext(copy);
     click(&dialog, u"cmdLoad"_s);
     QCOMPARE(m_prompt.texts(), QStringList());
-    QCOMPARE(g_STBInfo.vendorName, u"applied"_s);
+    QCOMPARE(m_link.stbInfo.vendorName, u"applied"_s);
     QCOMPARE(box(&dialog, u"txtVender"_s)->text(), u"applied"_s);
     // Save As writes the layout as applied, not the boxes.
     QCOMPARE(box(&dialog, u"txtChipType"_s)->text(), defaultReceiver().chipName);
@@ -424,13 +423,13 @@ void TestFrmFlashLayout::loadRefused()
         m_chooser->chooseNext(path);
     }
 
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     retype(&dialog, u"txtCAStart"_s, u"50"_s);
     click(&dialog, u"cmdLoad"_s);
     QCOMPARE(m_prompt.texts(), message.isNull() ? QStringList() : QStringList{u"The Config File "_s + path + message});
-    QCOMPARE(g_strConfigFile, QString());
+    QCOMPARE(m_link.strConfigFile, QString());
     QCOMPARE(dialog.windowTitle(), u"Flash Configuration"_s);
-    QCOMPARE(g_STBInfo.caStart, defaultReceiver().caStart);
+    QCOMPARE(m_link.stbInfo.caStart, defaultReceiver().caStart);
     QCOMPARE(box(&dialog, u"txtCAStart"_s)->text(), u"50"_s);
 }
 
@@ -446,22 +445,22 @@ void TestFrmFlashLayout::writeFailure()
 {
     QFETCH(bool, saveAs);
     const QString current = layoutFile();
-    g_strConfigFile = current;
+    m_link.strConfigFile = current;
     const QString gone = m_app.folder() + u"Gone/layout.ini"_s;
 
-    frmFlashLayout dialog(m_prompt, *m_chooser);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
     retype(&dialog, u"txtCAStart"_s, u"50"_s);
     if (saveAs) {
         m_chooser->chooseNext(gone);
         click(&dialog, u"cmdSaveAs"_s);
     } else {
         // As a removed stick would: the file and its folder are gone.
-        g_strConfigFile = gone;
+        m_link.strConfigFile = gone;
         click(&dialog, u"cmdApply"_s);
     }
     QCOMPARE(m_prompt.texts(), QStringList{u"The Config File "_s + gone + u" can not be saved!"_s});
     QCOMPARE(dialog.windowTitle(), current + u" - Flash Configuration"_s);
-    QCOMPARE(g_strConfigFile, saveAs ? current : gone);
+    QCOMPARE(m_link.strConfigFile, saveAs ? current : gone);
     // The edit is still to be written.
     QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     QVERIFY(!QFileInfo::exists(gone));

@@ -41,11 +41,11 @@ struct Rig {
         : receiver(defaultReceiver(), knobs)
     {
         g_strAppPath = app.folder();
-        ClearSTBInfo();
         receiver.flash() = flash;
     }
-    bool connect() { return ConnectSTB(line, clock, prompt, hooks) == ConnectResult::Connected; }
+    bool connect() { return ConnectSTB(linkState, line, clock, prompt, hooks) == ConnectResult::Connected; }
 
+    LinkState linkState;
     TempAppPaths app;
     stbsim::VirtualClock clock;
     VirtualReceiver receiver;
@@ -76,7 +76,7 @@ QString backupFolder(const QString &parent)
     Rig rig(patternFlash(1));
     if (!rig.connect())
         return {};
-    if (backup::run(rig.link, g_STBInfo, dir, false) != backup::Result::Done)
+    if (backup::run(rig.link, rig.linkState.stbInfo, dir, false) != backup::Result::Done)
         return {};
     return dir;
 }
@@ -187,7 +187,7 @@ void TestBackup::backupThenRestore()
     QVERIFY(plan);
     QCOMPARE(plan->parts.first().part.kind, u"database"_s);
     QCOMPARE(plan->parts.last().part.kind, u"app1"_s);
-    QVERIFY2(restore::run(rig.link, g_STBInfo, *plan, options) == restore::Result::Done, qPrintable(rig.prompt.texts().join(u"\n"_s)));
+    QVERIFY2(restore::run(rig.link, rig.linkState.stbInfo, *plan, options) == restore::Result::Done, qPrintable(rig.prompt.texts().join(u"\n"_s)));
     QCOMPARE(rig.prompt.texts().last(), u"Restore done: 21 parts written and verified."_s);
     const QByteArray &flash = rig.receiver.flash();
     QVERIFY(flash.mid(0, loaderEnd()) == patternFlash(2).mid(0, loaderEnd()));
@@ -196,7 +196,7 @@ void TestBackup::backupThenRestore()
     options = restore::Options{false, {u"loader"_s}, false};
     plan = restore::prepare(rig.prompt, m_backup, options);
     QVERIFY(plan);
-    QVERIFY2(restore::run(rig.link, g_STBInfo, *plan, options) == restore::Result::Done, qPrintable(rig.prompt.texts().join(u"\n"_s)));
+    QVERIFY2(restore::run(rig.link, rig.linkState.stbInfo, *plan, options) == restore::Result::Done, qPrintable(rig.prompt.texts().join(u"\n"_s)));
     QVERIFY(rig.receiver.flash() == original);
 }
 
@@ -210,7 +210,7 @@ void TestBackup::interruptedBackupResumes()
     {
         Rig rig(patternFlash(1), gone);
         QVERIFY(rig.connect());
-        QCOMPARE(backup::run(rig.link, g_STBInfo, dir, false), backup::Result::Failed);
+        QCOMPARE(backup::run(rig.link, rig.linkState.stbInfo, dir, false), backup::Result::Failed);
         QCOMPARE(rig.prompt.texts().last(),
                  u"Backup stopped at logo-tv: 5 of 26 parts saved. Run it again with --resume to read the rest."_s);
     }
@@ -226,7 +226,7 @@ void TestBackup::interruptedBackupResumes()
     QStringList asked;
     backup::Events events;
     events.partStarted = [&asked](int, int, const backupset::Part &part) { asked.append(part.kind); };
-    QCOMPARE(backup::run(rig.link, g_STBInfo, dir, true, events), backup::Result::Done);
+    QCOMPARE(backup::run(rig.link, rig.linkState.stbInfo, dir, true, events), backup::Result::Done);
     QCOMPARE(asked.size(), 21);
     QCOMPARE(asked.first(), u"logo-tv"_s);
     QVERIFY(readFile(dir + u"/loader.ssu"_s) == loader);
@@ -241,7 +241,7 @@ void TestBackup::backupRefuses()
     QVERIFY(rig.connect());
     // Over a backup already there.
     const QString again = copyOf(m_backup, m_dir.path() + u"/again"_s);
-    QCOMPARE(backup::run(rig.link, g_STBInfo, again, false), backup::Result::Refused);
+    QCOMPARE(backup::run(rig.link, rig.linkState.stbInfo, again, false), backup::Result::Refused);
     QVERIFY(rig.prompt.texts().last().endsWith(u" already holds a backup. Resume it with --resume, or choose an empty folder."_s));
     // Resuming another receiver's backup.
     const QString other = copyOf(m_backup, m_dir.path() + u"/other"_s);
@@ -250,7 +250,7 @@ void TestBackup::backupRefuses()
         id.insert(u"model"_s, u"mirelle"_s);
         root.insert(u"receiver"_s, id);
     });
-    QCOMPARE(backup::run(rig.link, g_STBInfo, other, true), backup::Result::Refused);
+    QCOMPARE(backup::run(rig.link, rig.linkState.stbInfo, other, true), backup::Result::Refused);
     QVERIFY(rig.prompt.texts().last().contains(u"is of another receiver (its model differ)"_s));
     QCOMPARE(rig.receiver.flashWrites(), 0);
 }
@@ -354,13 +354,13 @@ void TestBackup::restoreRefusesReceiver()
     options.only = {u"database"_s};
     const std::optional<restore::Plan> plan = restore::prepare(rig.prompt, other, options);
     QVERIFY(plan);
-    QVERIFY2(restore::run(rig.link, g_STBInfo, *plan, options) == restore::Result::Refused, qPrintable(rig.prompt.texts().join(u"\n"_s)));
+    QVERIFY2(restore::run(rig.link, rig.linkState.stbInfo, *plan, options) == restore::Result::Refused, qPrintable(rig.prompt.texts().join(u"\n"_s)));
     QCOMPARE(rig.prompt.texts().last(), u"The backup in "_s + QDir::toNativeSeparators(other)
                                             + u" is of another receiver (its chip, flash layout differ). Nothing was written."_s);
     QCOMPARE(rig.receiver.flashWrites(), 0);
 
     options.force = true;
-    QVERIFY2(restore::run(rig.link, g_STBInfo, *plan, options) == restore::Result::Done, qPrintable(rig.prompt.texts().join(u"\n"_s)));
+    QVERIFY2(restore::run(rig.link, rig.linkState.stbInfo, *plan, options) == restore::Result::Done, qPrintable(rig.prompt.texts().join(u"\n"_s)));
     QCOMPARE(rig.receiver.flashWrites(), 1);
 }
 
@@ -375,7 +375,7 @@ void TestBackup::receiverVanishesMidRestore()
     const restore::Options options;
     const std::optional<restore::Plan> plan = restore::prepare(rig.prompt, m_backup, options);
     QVERIFY(plan);
-    QVERIFY2(restore::run(rig.link, g_STBInfo, *plan, options) == restore::Result::Failed, qPrintable(rig.prompt.texts().join(u"\n"_s)));
+    QVERIFY2(restore::run(rig.link, rig.linkState.stbInfo, *plan, options) == restore::Result::Failed, qPrintable(rig.prompt.texts().join(u"\n"_s)));
     QCOMPARE(rig.receiver.flashWrites(), 2);
     QCOMPARE(rig.prompt.texts().last(),
              u"Restore stopped at ca: 2 of 21 parts written; the receiver's flash is only partly restored."_s);
@@ -391,7 +391,7 @@ void TestBackup::verifyFindsBadSector()
     const restore::Options options{true, {u"database"_s, u"ca"_s}, false};
     const std::optional<restore::Plan> plan = restore::prepare(rig.prompt, m_backup, options);
     QVERIFY(plan);
-    QVERIFY2(restore::run(rig.link, g_STBInfo, *plan, options) == restore::Result::Failed, qPrintable(rig.prompt.texts().join(u"\n"_s)));
+    QVERIFY2(restore::run(rig.link, rig.linkState.stbInfo, *plan, options) == restore::Result::Failed, qPrintable(rig.prompt.texts().join(u"\n"_s)));
     const QStringList texts = rig.prompt.texts();
     QVERIFY(texts.at(texts.size() - 2).startsWith(u"Verify failed: bank 44 differs from the file at offset 0x"_s));
     QCOMPARE(texts.last(),

@@ -2,6 +2,7 @@
 #include "flashlayout/flashconfig.h"
 #include "container/layoutkeys.h"
 #include "link/connect.h"
+#include "link/linksession.h"
 #include "link/qtserialport.h"
 #include "link/serialsettings.h"
 #include "state/stbinfo.h"
@@ -35,8 +36,9 @@ namespace {
 
 const QString kTitle = u"Quillmar DB Tool - v0.1.0"_s;
 
-// Everything a link command runs against: a virtual receiver on virtual
-// time, a scripted prompt and the connecting window's hooks.
+// Everything a link command runs against: the link session, a virtual
+// receiver on virtual time, a scripted prompt and the connecting window's
+// hooks.
 struct Rig {
     explicit Rig(const Knobs &knobs = {}, const STBInfo &info = defaultReceiver())
         : receiver(info, knobs)
@@ -45,9 +47,12 @@ struct Rig {
         hooks.setStatus = [this](const QString &text) { statuses << text; };
     }
 
-    ConnectResult connect() { return ConnectSTB(line, clock, prompt, hooks); }
-    DisconnectResult disconnect() { return DisconnectSTB(line, clock, prompt, hooks); }
+    ConnectResult connect() { return ConnectSTB(link, line, clock, prompt, hooks); }
+    DisconnectResult disconnect() { return DisconnectSTB(link, line, clock, prompt, hooks); }
 
+    // The link as the window's session holds it, its caption included.
+    LinkSession session{nullptr, kTitle};
+    LinkState &link = session.state();
     TempAppPaths app;
     stbsim::VirtualClock clock;
     VirtualReceiver receiver;
@@ -78,10 +83,10 @@ void expectOnlyMessage(const ScriptedPrompt &prompt, const QString &text, const 
 
 void expectUnlinked(const Rig &rig)
 {
-    QVERIFY(!g_bLinked);
+    QVERIFY(!rig.link.bLinked);
     QVERIFY(!rig.line.isOpen());
-    QCOMPARE(described(g_STBInfo), described(STBInfo()));
-    QCOMPARE(g_strConfigFile, QString());
+    QCOMPARE(described(rig.link.stbInfo), described(STBInfo()));
+    QCOMPARE(rig.link.strConfigFile, QString());
 }
 
 } // namespace
@@ -90,7 +95,6 @@ class TestConnect : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
 
     void connects_data();
     void connects();
@@ -119,13 +123,6 @@ private Q_SLOTS:
 
     void realProgramOnPseudoTerminal();
 };
-
-void TestConnect::init()
-{
-    ClearSTBInfo();
-    g_strAppTitle = kTitle;
-    g_strCaption = kTitle;
-}
 
 void TestConnect::connects_data()
 {
@@ -172,27 +169,27 @@ void TestConnect::connects()
     QCOMPARE(rig.connect(), ConnectResult::Connected);
 
     QCOMPARE(rig.prompt.texts(), QStringList());
-    QVERIFY(g_bLinked);
+    QVERIFY(rig.link.bLinked);
     QVERIFY(!rig.line.isOpen());
     QCOMPARE(rig.statuses.first(), u"Connecting with STB......"_s);
-    QCOMPARE(g_STBInfo.vendorName, receiver.vendorName);
-    QCOMPARE(g_STBInfo.dbBanks, receiver.dbBanks);
-    QCOMPARE(described(g_STBInfo), described(receiver));
-    QCOMPARE(g_strCaption, caption);
+    QCOMPARE(rig.link.stbInfo.vendorName, receiver.vendorName);
+    QCOMPARE(rig.link.stbInfo.dbBanks, receiver.dbBanks);
+    QCOMPARE(described(rig.link.stbInfo), described(receiver));
+    QCOMPARE(rig.session.caption(), caption);
     QCOMPARE(rig.receiver.repliesDone(), 1);
 
     // The layout file of the model holds what the receiver reported.
-    QCOMPARE(g_strConfigFile, rig.app.folder() + u"Config/"_s + layoutFile);
-    const ProfileDocument file = ProfileDocument::load(g_strConfigFile);
+    QCOMPARE(rig.link.strConfigFile, rig.app.folder() + u"Config/"_s + layoutFile);
+    const ProfileDocument file = ProfileDocument::load(rig.link.strConfigFile);
     const QList<LayoutKey> &keys = layoutKeys();
     for (qsizetype i = 0; i < keys.size(); ++i)
         QCOMPARE(file.readString(keys[i].section, keys[i].key), layoutValue(receiver, i));
     // And it loads back as it was written.
-    const STBInfo taken = g_STBInfo;
-    g_STBInfo = STBInfo();
-    QVERIFY(LoadFlashConfig(rig.prompt, g_strConfigFile));
+    const STBInfo taken = rig.link.stbInfo;
+    rig.link.stbInfo = STBInfo();
+    QVERIFY(LoadFlashConfig(rig.prompt, rig.link.strConfigFile, rig.link.stbInfo));
     for (qsizetype i = 0; i < keys.size(); ++i)
-        QCOMPARE(layoutValue(g_STBInfo, i), layoutValue(taken, i));
+        QCOMPARE(layoutValue(rig.link.stbInfo, i), layoutValue(taken, i));
 }
 
 void TestConnect::recoversFrom_data()
@@ -235,8 +232,8 @@ void TestConnect::recoversFrom()
     Rig rig(knobs);
     QCOMPARE(rig.connect(), ConnectResult::Connected);
     QCOMPARE(rig.prompt.texts(), QStringList());
-    QVERIFY(g_bLinked);
-    QCOMPARE(described(g_STBInfo), described(defaultReceiver()));
+    QVERIFY(rig.link.bLinked);
+    QCOMPARE(described(rig.link.stbInfo), described(defaultReceiver()));
     if (knobs.noise > 0)
         QVERIFY2(rig.receiver.flippedBytes() > 0, "the noise never struck");
     if (knobs.blockBehindAck) // taken as it came, not only once sent again
@@ -302,8 +299,8 @@ void TestConnect::failsWithMessage()
 
     Rig rig(knobs);
     // What an earlier link left must not survive a failed one.
-    g_STBInfo = defaultReceiver();
-    g_strConfigFile = u"old.ini"_s;
+    rig.link.stbInfo = defaultReceiver();
+    rig.link.strConfigFile = u"old.ini"_s;
 
     QCOMPARE(rig.connect(), result);
     expectOnlyMessage(rig.prompt, message, title, icon);
@@ -348,7 +345,7 @@ void TestConnect::pacedNaks()
     QCOMPARE(rig.line.written().count("Link\r"), result == ConnectResult::Connected ? 1 : 10);
     QVERIFY2(rig.clock.nowMs() >= fromMs && rig.clock.nowMs() <= toMs, qPrintable(QString::number(rig.clock.nowMs())));
     if (result == ConnectResult::Connected)
-        QCOMPARE(described(g_STBInfo), described(defaultReceiver()));
+        QCOMPARE(described(rig.link.stbInfo), described(defaultReceiver()));
     else
         expectOnlyMessage(rig.prompt, u"Connect fail,Time out!!"_s, u"Err"_s, prompt::Icon::Warning);
 }
@@ -382,14 +379,14 @@ void TestConnect::portLost()
     // Gone while linked: Disconnect lets go of the link all the same (the
     // receiver, asleep, would not answer the frame anyway).
     Rig rig;
-    g_bLinked = true;
-    g_STBInfo = defaultReceiver();
-    g_strCaption = LinkedCaption(kTitle, g_STBInfo);
+    rig.link.bLinked = true;
+    rig.link.stbInfo = defaultReceiver();
+    QCOMPARE(rig.session.caption(), LinkedCaption(kTitle, rig.link.stbInfo));
     rig.line.pullPlugAt(atMs);
     QCOMPARE(rig.disconnect(), DisconnectResult::PortLost);
     expectOnlyMessage(rig.prompt, PortLostMessage(CommPortLabel(rig.hooks.comm)), QString(), prompt::Icon::Warning);
     expectUnlinked(rig);
-    QCOMPARE(g_strCaption, kTitle);
+    QCOMPARE(rig.session.caption(), kTitle);
     QVERIFY2(rig.clock.nowMs() < atMs + 200, qPrintable(QString::number(rig.clock.nowMs())));
 }
 
@@ -431,12 +428,12 @@ void TestConnect::cancel()
 void TestConnect::refusesWhileLinked()
 {
     Rig rig;
-    g_bLinked = true;
-    g_STBInfo = defaultReceiver();
+    rig.link.bLinked = true;
+    rig.link.stbInfo = defaultReceiver();
     QCOMPARE(rig.connect(), ConnectResult::AlreadyLinked);
     expectOnlyMessage(rig.prompt, u"Please disconnect and reset STB!"_s, QString(), prompt::Icon::None);
-    QVERIFY(g_bLinked);
-    QCOMPARE(g_STBInfo.vendorName, u"quillmar"_s);
+    QVERIFY(rig.link.bLinked);
+    QCOMPARE(rig.link.stbInfo.vendorName, u"quillmar"_s);
     QCOMPARE(rig.line.opens(), 0);
 }
 
@@ -470,13 +467,13 @@ void TestConnect::portInUse()
     rig.hooks.comm.strCommDevice = device;
     rig.line.setOpenFails(true);
     if (disconnecting) {
-        g_bLinked = true;
+        rig.link.bLinked = true;
         QCOMPARE(rig.disconnect(), DisconnectResult::PortFailed);
         // Nothing reached the receiver, so the link is not given up.
-        QVERIFY(g_bLinked);
+        QVERIFY(rig.link.bLinked);
     } else {
         QCOMPARE(rig.connect(), ConnectResult::PortFailed);
-        QVERIFY(!g_bLinked);
+        QVERIFY(!rig.link.bLinked);
     }
     expectOnlyMessage(rig.prompt, message, QString(), icon);
     QCOMPARE(rig.statuses.last(), status);
@@ -525,12 +522,14 @@ void TestConnect::parseProductInfo()
     QFETCH(int, backupFlag);
     QFETCH(QString, caption);
 
-    QCOMPARE(ParseProductInfo(data), ok);
-    QCOMPARE(g_bLinked, ok);
-    QCOMPARE(g_STBInfo.vendorName, vendor);
-    QCOMPARE(g_STBInfo.dbBanks, dbBanks);
-    QCOMPARE(g_STBInfo.backupFlag, backupFlag);
-    QCOMPARE(ok ? LinkedCaption(kTitle, g_STBInfo) : kTitle, caption);
+    LinkSession session(nullptr, kTitle);
+    LinkState &link = session.state();
+    QCOMPARE(ParseProductInfo(link, data), ok);
+    QCOMPARE(link.bLinked, ok);
+    QCOMPARE(link.stbInfo.vendorName, vendor);
+    QCOMPARE(link.stbInfo.dbBanks, dbBanks);
+    QCOMPARE(link.stbInfo.backupFlag, backupFlag);
+    QCOMPARE(session.caption(), caption);
 }
 
 void TestConnect::disconnect_data()
@@ -557,9 +556,9 @@ void TestConnect::disconnect()
     if (connectFirst) {
         QCOMPARE(rig.connect(), ConnectResult::Connected);
     } else {
-        g_bLinked = true;
-        g_STBInfo = defaultReceiver();
-        g_strConfigFile = u"pelorine.ini"_s;
+        rig.link.bLinked = true;
+        rig.link.stbInfo = defaultReceiver();
+        rig.link.strConfigFile = u"pelorine.ini"_s;
     }
     // The port goes the moment Cancel is seen.
     int passes = 0;
@@ -576,7 +575,7 @@ void TestConnect::disconnect()
     QCOMPARE(rig.prompt.texts(), messages);
     QCOMPARE(rig.statuses.last(), u"Disconnecting from STB......"_s);
     expectUnlinked(rig);
-    QCOMPARE(g_strCaption, kTitle);
+    QCOMPARE(rig.session.caption(), kTitle);
     QCOMPARE(framesOfType(rig.line.written(), xmodem::Disconnect, char(xmodem::kSub)), 1);
     QCOMPARE(rig.receiver.disconnects(), int(connectFirst));
     if (cancelled)
@@ -647,16 +646,17 @@ void TestConnect::realProgramOnPseudoTerminal()
     LinkHooks hooks(cancel);
     hooks.comm.strCommDevice = device;
 
-    QCOMPARE(ConnectSTB(port, clock, prompt, hooks), ConnectResult::Connected);
+    LinkState link;
+    QCOMPARE(ConnectSTB(link, port, clock, prompt, hooks), ConnectResult::Connected);
     QCOMPARE(prompt.texts(), QStringList());
-    QCOMPARE(g_STBInfo.productModel, u"ostrava"_s);
-    QCOMPARE(g_STBInfo.totalFlashBanks, 128);
-    QCOMPARE(g_STBInfo.vendorName, u"quillmar"_s);
+    QCOMPARE(link.stbInfo.productModel, u"ostrava"_s);
+    QCOMPARE(link.stbInfo.totalFlashBanks, 128);
+    QCOMPARE(link.stbInfo.vendorName, u"quillmar"_s);
     QVERIFY(!port.isOpen());
 
-    QCOMPARE(DisconnectSTB(port, clock, prompt, hooks), DisconnectResult::Acknowledged);
+    QCOMPARE(DisconnectSTB(link, port, clock, prompt, hooks), DisconnectResult::Acknowledged);
     QCOMPARE(prompt.texts(), QStringList());
-    QVERIFY(!g_bLinked);
+    QVERIFY(!link.bLinked);
 
     simulator.terminate();
     QVERIFY(simulator.waitForFinished(5000));

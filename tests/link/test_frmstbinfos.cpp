@@ -59,11 +59,12 @@ void TestFrmSTBInfoS::stripShowsOnlyWhileLinked()
     QFETCH(QString, configFile);
     QFETCH(QString, system);
     QFETCH(bool, strip);
-    g_STBInfo = defaultReceiver();
-    g_bLinked = linked;
-    g_strConfigFile = configFile;
+    LinkState link;
+    link.stbInfo = defaultReceiver();
+    link.bLinked = linked;
+    link.strConfigFile = configFile;
 
-    frmSTBInfoS view;
+    frmSTBInfoS view(link);
     view.show();
     view.Form_Refresh();
     auto *picture = testsupport::child<BankLayoutStrip>(&view, u"picBankLayout"_s);

@@ -107,7 +107,6 @@ bool runCommand(LinkCommands &commands, frmMDIMain &window, Trigger trigger, boo
 void TestLinkCommands::init()
 {
     ResetDocumentState();
-    g_strAppTitle = g_strCaption = QString();
     m_comm = CommSettings{};
     m_comm.strCommSettings = u"115200,n,8,1"_s;
 }
@@ -135,7 +134,7 @@ void TestLinkCommands::connectAndDisconnectFromTheWindow()
     QCOMPARE(prompt.texts(), QStringList());
     QVERIFY(commands.session().linked());
     QCOMPARE(commands.session().info().totalFlashBanks, 96);
-    QCOMPARE(window.windowTitle(), LinkedCaption(title, g_STBInfo));
+    QCOMPARE(window.windowTitle(), LinkedCaption(title, window.linkSession().info()));
     QCOMPARE(linkState(window), u"110000"_s);
     QCOMPARE(window.shownTab(), int(frmMDIMain::StbInfoTab));
     QVERIFY(!locked(window));
@@ -143,15 +142,15 @@ void TestLinkCommands::connectAndDisconnectFromTheWindow()
     QVERIFY(runCommand(commands, window, [&] { window.button(u"DISCONNECT"_s)->trigger(); }, &lockedMeanwhile));
     QVERIFY(lockedMeanwhile);
     QCOMPARE(prompt.texts(), QStringList());
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(linkState(window), u"001111"_s);
 
     // And the receiver lets us in again.
     QVERIFY(runCommand(commands, window, [&] { window.button(u"CONNECT"_s)->trigger(); }));
-    QVERIFY(g_bLinked);
+    QVERIFY(window.linkSession().linked());
     QVERIFY(runCommand(commands, window, [&] { window.menuItem(u"mnuOpt_DisConnect"_s)->trigger(); }));
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QCOMPARE(prompt.texts(), QStringList());
 }
 
@@ -171,7 +170,7 @@ void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
     // The device is not there, and the message says so.
     QCOMPARE(prompt.texts(),
              QStringList{u"Serial port "_s + app.folder() + u"no-such-tty does not exist: No such file or directory"_s});
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(linkState(window), u"001111"_s);
     QVERIFY(!locked(window));
@@ -190,7 +189,7 @@ void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
     frmMDIMain window(prompt, chooser, m_comm);
     LinkCommands commands(window, prompt);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
-    QVERIFY(g_bLinked);
+    QVERIFY(window.linkSession().linked());
 
     // Cancel in the question keeps the link, and the button to end it.
     window.documentState().bWPModified = true;
@@ -199,13 +198,13 @@ void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
     QVERIFY(!commands.busy());
     QCOMPARE(prompt.texts().size(), 1);
     QVERIFY(prompt.texts().first().startsWith(u"The wallpaper data has not been saved!"_s));
-    QVERIFY(g_bLinked);
+    QVERIFY(window.linkSession().linked());
     QCOMPARE(linkState(window), u"110000"_s);
 
     // No: the link ends; the document stays as it was.
     prompt.answerNext(prompt::Answer::No);
     QVERIFY(runCommand(commands, window, [&] { commands.disconnectFromReceiver(); }));
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QCOMPARE(linkState(window), u"001111"_s);
 }
 
@@ -222,27 +221,27 @@ void TestLinkCommands::receiverGoneWhileLinked()
     LinkCommands commands(window, prompt);
     commands.setWatchInterval(50);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
-    QVERIFY(g_bLinked);
+    QVERIFY(window.linkSession().linked());
 
     const QString device = simulator->device();
     simulator.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!g_bLinked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.linkSession().linked(), 5000);
     QCOMPARE(prompt.texts(), QStringList{PortLostMessage(device)});
     QCOMPARE(linkState(window), u"001111"_s);
-    QCOMPARE(window.windowTitle(), g_strAppTitle.isEmpty() ? window.windowTitle() : g_strAppTitle);
+    QCOMPARE(window.windowTitle(), window.linkSession().appTitle());
 
     // A receiver on another device: Connect works without a restart.
     Simulator another({u"--banks"_s, u"80"_s});
     window.commSettings().strCommDevice = another.device();
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
-    QVERIFY(g_bLinked);
-    QCOMPARE(g_STBInfo.totalFlashBanks, 80);
+    QVERIFY(window.linkSession().linked());
+    QCOMPARE(window.linkSession().info().totalFlashBanks, 80);
 
     // Gone during Disconnect: the link is let go all the same.
     another.stop();
     prompt.clear();
     QVERIFY(runCommand(commands, window, [&] { commands.disconnectFromReceiver(); }));
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QCOMPARE(linkState(window), u"001111"_s);
 }
 
@@ -267,7 +266,7 @@ void TestLinkCommands::cancelEndsTheConnect()
     QTest::mouseClick(connecting->findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
     QVERIFY(finished.wait(2000));
     QCOMPARE(prompt.texts(), QStringList());
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QVERIFY(!locked(window));
     QVERIFY(!window.findChild<QDialog *>(u"frmConnecting"_s));
     QCOMPARE(linkState(window), u"001111"_s);
@@ -287,13 +286,13 @@ void TestLinkCommands::closingWhileLinkedDisconnectsFirst()
     window.show();
     LinkCommands commands(window, prompt);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
-    QVERIFY(g_bLinked);
+    QVERIFY(window.linkSession().linked());
 
     QSignalSpy finished(&commands, &LinkCommands::finished);
     window.close();
     QVERIFY(window.isVisible()); // not before the receiver has been told
     QVERIFY(finished.wait(5000));
-    QVERIFY(!g_bLinked);
+    QVERIFY(!window.linkSession().linked());
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(prompt.texts(), QStringList());
 }

@@ -54,7 +54,6 @@ struct Rig {
     Rig()
     {
         g_strAppPath = app.folder();
-        ClearSTBInfo();
     }
 
     QString file(const QString &name) const { return app.folder() + name; }
@@ -65,6 +64,7 @@ struct Rig {
     }
     XModemTransfer engine() { return XModemTransfer(line, clock, prompt, cancel, u"sim"_s, SerialSettings{}); }
 
+    LinkState linkState;
     TempAppPaths app;
     stbsim::VirtualClock clock;
     VirtualReceiver receiver;
@@ -123,13 +123,14 @@ void TestLinkStress::send()
 {
     QFETCH(int, n);
     Rig rig;
-    QVERIFY(ConnectSTB(rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
+    QVERIFY(ConnectSTB(rig.linkState, rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
     rig.receiver.setLineKnobs(lineOf(n));
-    const int bank = n % g_STBInfo.totalFlashBanks;
-    const QByteArray before = testsupport::patternBytes(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, quint32(n));
+    const int bank = n % rig.linkState.stbInfo.totalFlashBanks;
+    const qint64 flashSize = qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;
+    const QByteArray before = testsupport::patternBytes(flashSize, quint32(n));
     rig.receiver.flash() = before;
     const QByteArray file = stbsim::flashFile(
-        g_STBInfo, testsupport::patternBytes(before.size(), quint32(n + 1000)), ssu::SpecifiedBank, bank);
+        rig.linkState.stbInfo, testsupport::patternBytes(before.size(), quint32(n + 1000)), ssu::SpecifiedBank, bank);
     const QString path = rig.file(u"send.ssu"_s);
     writeFile(path, file);
     QByteArray expected = before;
@@ -171,10 +172,11 @@ void TestLinkStress::receive()
 {
     QFETCH(int, n);
     Rig rig;
-    QVERIFY(ConnectSTB(rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
+    QVERIFY(ConnectSTB(rig.linkState, rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
     rig.receiver.setLineKnobs(lineOf(kTransfers + n));
-    const int bank = (n * 7) % g_STBInfo.totalFlashBanks;
-    rig.receiver.flash() = testsupport::patternBytes(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, quint32(n + 2000));
+    const int bank = (n * 7) % rig.linkState.stbInfo.totalFlashBanks;
+    const qint64 flashSize = qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;
+    rig.receiver.flash() = testsupport::patternBytes(flashSize, quint32(n + 2000));
     const QString path = rig.file(u"received.ssu"_s);
 
     rig.openLine();
@@ -190,7 +192,8 @@ void TestLinkStress::receive()
     g_receive.dropouts += rig.receiver.dropouts();
     if (engine.outcome() == Outcome::Received) {
         QCOMPARE(messages, QStringList());
-        QVERIFY(readFile(path) == stbsim::flashFile(g_STBInfo, rig.receiver.flash(), ssu::SpecifiedBank, bank));
+        QVERIFY(readFile(path)
+                == stbsim::flashFile(rig.linkState.stbInfo, rig.receiver.flash(), ssu::SpecifiedBank, bank));
         ++g_receive.delivered;
         return;
     }
@@ -217,21 +220,22 @@ void TestLinkStress::senderPace()
         knobs.dataAnswerMs = answerWaitMs;
         TempAppPaths app;
         g_strAppPath = app.folder();
-        ClearSTBInfo();
+        LinkState linkState;
         stbsim::VirtualClock clock;
         VirtualReceiver receiver(defaultReceiver(), knobs);
         stbsim::VirtualLine line{clock, receiver};
         ScriptedPrompt prompt;
         std::atomic_bool cancel{false};
         LinkHooks hooks{cancel};
-        QVERIFY(ConnectSTB(line, clock, prompt, hooks) == ConnectResult::Connected);
+        QVERIFY(ConnectSTB(linkState, line, clock, prompt, hooks) == ConnectResult::Connected);
         Knobs noisy;
         noisy.noise = 1.0 / 5000;
         noisy.loss = 1.0 / 10000;
         noisy.noiseSeed = quint32(500 + n);
         receiver.setLineKnobs(noisy);
-        const int bank = n % g_STBInfo.totalFlashBanks;
-        receiver.flash() = testsupport::patternBytes(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, quint32(n));
+        const int bank = n % linkState.stbInfo.totalFlashBanks;
+        const qint64 flashSize = qint64(linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;
+        receiver.flash() = testsupport::patternBytes(flashSize, quint32(n));
         const QString path = app.folder() + u"received.ssu"_s;
         line.open(u"sim"_s, SerialSettings{});
         const RequestResult request =
@@ -243,7 +247,7 @@ void TestLinkStress::senderPace()
         QVERIFY(!line.isOpen());
         QCOMPARE(prompt.texts(), QStringList());
         QCOMPARE(engine.outcome(), Outcome::Received);
-        QVERIFY(readFile(path) == stbsim::flashFile(g_STBInfo, receiver.flash(), ssu::SpecifiedBank, bank));
+        QVERIFY(readFile(path) == stbsim::flashFile(linkState.stbInfo, receiver.flash(), ssu::SpecifiedBank, bank));
     }
 }
 

@@ -46,10 +46,9 @@ struct Rig {
         : receiver(defaultReceiver(), knobs)
     {
         g_strAppPath = app.folder();
-        ClearSTBInfo();
     }
 
-    bool connect() { return ConnectSTB(line, clock, prompt, hooks) == ConnectResult::Connected; }
+    bool connect() { return ConnectSTB(linkState, line, clock, prompt, hooks) == ConnectResult::Connected; }
     QString file(const QString &name) const { return app.folder() + name; }
 
     void openLine()
@@ -78,6 +77,7 @@ struct Rig {
     }
     XModemTransfer engine() { return XModemTransfer(line, clock, prompt, cancel, u"sim"_s, SerialSettings{}); }
 
+    LinkState linkState;
     TempAppPaths app;
     stbsim::VirtualClock clock;
     VirtualReceiver receiver;
@@ -158,10 +158,11 @@ void TestLinkTransfer::sendWritesFlash()
 
     Rig rig(knobs);
     QVERIFY(rig.connect());
-    const QByteArray before = patternFlash(g_STBInfo, 1);
+    const STBInfo &info = rig.linkState.stbInfo;
+    const QByteArray before = patternFlash(info, 1);
     rig.receiver.flash() = before;
     // The same kind of file read from another receiver's flash.
-    const QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 2), fileType, bank);
+    const QByteArray file = stbsim::flashFile(info, patternFlash(info, 2), fileType, bank);
     const QString path = rig.file(u"send.ssu"_s);
     writeFile(path, file);
 
@@ -171,7 +172,7 @@ void TestLinkTransfer::sendWritesFlash()
     QCOMPARE(rig.prompt.texts(), QStringList{u"Update Success!"_s});
     QCOMPARE(engine.outcome(), Outcome::Updated);
 
-    const std::optional<stbsim::FlashArea> area = stbsim::flashArea(g_STBInfo, fileType, bank);
+    const std::optional<stbsim::FlashArea> area = stbsim::flashArea(info, fileType, bank);
     QVERIFY(area);
     QByteArray expected = before;
     QByteArray data = file.mid(60, file.size() - 64);
@@ -216,7 +217,7 @@ void TestLinkTransfer::receiveReadsFlash()
 
     Rig rig(knobs);
     QVERIFY(rig.connect());
-    rig.receiver.flash() = patternFlash(g_STBInfo, 3);
+    rig.receiver.flash() = patternFlash(rig.linkState.stbInfo, 3);
     const QString path = rig.file(u"received.ssu"_s);
 
     QCOMPARE(rig.requestReceive(fileType, bank, path), RequestResult::Accepted);
@@ -226,7 +227,7 @@ void TestLinkTransfer::receiveReadsFlash()
     QCOMPARE(engine.outcome(), Outcome::Received);
 
     const QByteArray received = readFile(path);
-    QVERIFY(received == stbsim::flashFile(g_STBInfo, rig.receiver.flash(), fileType, bank));
+    QVERIFY(received == stbsim::flashFile(rig.linkState.stbInfo, rig.receiver.flash(), fileType, bank));
     QVERIFY(CheckSSUFile(rig.prompt, path));
     QCOMPARE(rig.prompt.texts(), QStringList());
     ssu::Header header;
@@ -280,7 +281,7 @@ void TestLinkTransfer::sendMisbehaving()
     QVERIFY(rig.connect());
     const QByteArray before = rig.receiver.flash();
     const QString path = rig.file(u"send.ssu"_s);
-    writeFile(path, stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 4), ssu::Database));
+    writeFile(path, stbsim::flashFile(rig.linkState.stbInfo, patternFlash(rig.linkState.stbInfo, 4), ssu::Database));
 
     QCOMPARE(rig.requestSend(path), request);
     XModemTransfer engine = rig.engine();
@@ -337,7 +338,8 @@ void TestLinkTransfer::receiveMisbehaving()
     Rig rig(knobs);
     QVERIFY(rig.connect());
     const QString path = rig.file(u"received.ssu"_s);
-    const QByteArray older = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 6), ssu::Database);
+    const STBInfo &info = rig.linkState.stbInfo;
+    const QByteArray older = stbsim::flashFile(info, patternFlash(info, 6), ssu::Database);
     writeFile(path, older);
     QCOMPARE(rig.requestReceive(ssu::Database, 0, path), request);
     XModemTransfer engine = rig.engine();
@@ -379,7 +381,7 @@ void TestLinkTransfer::receiverChecksHeader()
 
     Rig rig;
     QVERIFY(rig.connect());
-    QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 5), ssu::Database);
+    QByteArray file = stbsim::flashFile(rig.linkState.stbInfo, patternFlash(rig.linkState.stbInfo, 5), ssu::Database);
     file.replace(at, bytes.size(), bytes);
     ssu::writeCrc(file);
     const QString path = rig.file(u"header.ssu"_s);
@@ -404,8 +406,8 @@ void TestLinkTransfer::receiverWaitsOutDamagedBlock()
     Rig rig;
     QVERIFY(rig.connect());
     const auto ch = [](int byte) { return static_cast<char>(byte); };
-    const QByteArray flash(qint64(g_STBInfo.totalFlashBanks) * ssu::kBankSize, ch(xmodem::kSoh));
-    const QByteArray file = stbsim::flashFile(g_STBInfo, flash, ssu::Database);
+    const QByteArray flash(qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize, ch(xmodem::kSoh));
+    const QByteArray file = stbsim::flashFile(rig.linkState.stbInfo, flash, ssu::Database);
     const QString path = rig.file(u"soh.ssu"_s);
     writeFile(path, file);
     QCOMPARE(rig.requestSend(path), RequestResult::Accepted);
@@ -430,7 +432,8 @@ void TestLinkTransfer::receiverTakesRepeatOfBlockNumberedOne()
 {
     Rig rig;
     QVERIFY(rig.connect());
-    const QByteArray file = stbsim::flashFile(g_STBInfo, patternFlash(g_STBInfo, 3), ssu::FirstApplication);
+    const STBInfo &info = rig.linkState.stbInfo;
+    const QByteArray file = stbsim::flashFile(info, patternFlash(info, 3), ssu::FirstApplication);
     QVERIFY(file.size() > 258 * xmodem::kBlockDataSize);
     const QString path = rig.file(u"app1.ssu"_s);
     writeFile(path, file);

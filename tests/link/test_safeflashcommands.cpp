@@ -3,6 +3,7 @@
 // in the main window, against the virtual receiver on virtual time.
 #include "borrowedline.h"
 #include "link/connect.h"
+#include "link/linksession.h"
 #include "link/transferlog.h"
 #include "flashmap.h"
 #include "link/ui/safeflashcommands.h"
@@ -78,10 +79,10 @@ void TestSafeFlashCommands::backupRestoreAndLog()
     ScriptedPrompt prompt;
     std::atomic_bool never{false};
     LinkHooks hooks{never};
-    QCOMPARE(ConnectSTB(line, clock, prompt, hooks), ConnectResult::Connected);
-
     ScriptedFileChooser chooser;
     frmMDIMain window(prompt, chooser);
+    QCOMPARE(ConnectSTB(window.linkSession().state(), line, clock, prompt, hooks), ConnectResult::Connected);
+
     SafeFlashCommands commands(window, prompt, settings, log);
     commands.setLineFactory([&line, &clock] {
         return frmXModem::Line{std::make_unique<transfertest::BorrowedPort>(line),
@@ -178,13 +179,13 @@ void TestSafeFlashCommands::sendFileVerifies()
     ScriptedPrompt prompt;
     std::atomic_bool never{false};
     LinkHooks hooks{never};
-    QCOMPARE(ConnectSTB(line, clock, prompt, hooks), ConnectResult::Connected);
-    const QString file = app.folder() + u"bank.ssu"_s;
-    testsupport::writeFile(file, stbsim::flashFile(g_STBInfo, patternFlash(3), ssu::SpecifiedBank, 50));
-
     ScriptedFileChooser chooser;
-    chooser.chooseNext(file);
     frmMDIMain window(prompt, chooser);
+    QCOMPARE(ConnectSTB(window.linkSession().state(), line, clock, prompt, hooks), ConnectResult::Connected);
+    const QString file = app.folder() + u"bank.ssu"_s;
+    testsupport::writeFile(file,
+                           stbsim::flashFile(window.linkSession().info(), patternFlash(3), ssu::SpecifiedBank, 50));
+    chooser.chooseNext(file);
     TransferCommands commands(window, prompt);
     commands.setLineFactory([&line, &clock] {
         return frmXModem::Line{std::make_unique<transfertest::BorrowedPort>(line),

@@ -2,6 +2,7 @@
 #include "borrowedline.h"
 #include "link/serialsettings.h"
 #include "state/stbinfo.h"
+#include "link/linksession.h"
 #include "link/ui/transfercommands.h"
 #include "link/verify.h"
 #include "scriptedfilechooser.h"
@@ -147,12 +148,20 @@ frmXModem::LineFactory countedLine(SerialPort &port, Clock &clock, int &opens)
     };
 }
 
+// The link as a connect to the default receiver leaves it, or as it is
+// before one.
+void setLink(frmMDIMain &window, bool linked)
+{
+    LinkState &link = window.linkSession().state();
+    link.stbInfo = defaultReceiver();
+    link.bLinked = linked;
+}
+
 } // namespace
 
 void TestTransferCommands::init()
 {
     ResetDocumentState();
-    g_STBInfo = defaultReceiver();
 }
 
 // Every way a command ends before the transfer: its messages, the port
@@ -200,7 +209,6 @@ void TestTransferCommands::earlyExits()
 
     TempAppPaths app;
     g_strAppPath = app.folder();
-    g_bLinked = linked;
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     if (chosen == u"bad"_s) {
@@ -209,6 +217,7 @@ void TestTransferCommands::earlyExits()
     }
     chooser.chooseNext(chosen);
     frmMDIMain window(prompt, chooser);
+    setLink(window, linked);
     TransferCommands commands(window, prompt);
     LineLog log;
     log.openable = openable;
@@ -239,7 +248,7 @@ void TestTransferCommands::earlyExits()
     QCOMPARE(log.openNow, 0);
     QCOMPARE(seen, locksDuring);
     QCOMPARE(locks(window), u"11111"_s);
-    QCOMPARE(g_bLinked, linked);
+    QCOMPARE(window.linkSession().linked(), linked);
 }
 
 // A port that is not there, or that the user may not open, is not called
@@ -253,10 +262,10 @@ void TestTransferCommands::portMissingOrDenied()
     };
     for (const auto &[failure, message] : cases) {
         for (const char *item : {"mnuOpt_Send", "mnuOpt_Receive"}) {
-            g_bLinked = true;
             ScriptedPrompt prompt;
             ScriptedFileChooser chooser;
             frmMDIMain window(prompt, chooser);
+            setLink(window, true);
             TransferCommands commands(window, prompt);
             LineLog log;
             log.openable = false;
@@ -294,7 +303,6 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     QFETCH(bool, damaged);
     TempAppPaths app;
     g_strAppPath = app.folder();
-    g_bLinked = true;
     const QString path = app.folder() + u"loader.ssu"_s;
     QByteArray file = loaderFile(2 * 1024 + 300);
     if (damaged)
@@ -312,6 +320,7 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     ScriptedFileChooser chooser;
     chooser.chooseNext(path);
     frmMDIMain window(prompt, chooser);
+    setLink(window, true);
     TransferCommands commands(window, prompt);
     commands.setLineFactory(countedLine(receiver, clock, portOpens));
     QByteArray offered;
@@ -353,7 +362,6 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     QFETCH(bool, cancelled);
     TempAppPaths app;
     g_strAppPath = app.folder();
-    g_bLinked = true;
     const QByteArray file = loaderFile(3 * 1024);
     transfertest::Bytes frames;
     for (int n = 0; n < (cancelled ? 1 : 3); ++n)
@@ -371,6 +379,7 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     testsupport::writeFile(path, older);
     chooser.chooseNext(path);
     frmMDIMain window(prompt, chooser);
+    setLink(window, true);
     TransferCommands commands(window, prompt);
     commands.setLineFactory(countedLine(sender, clock, portOpens));
     QString asked;

@@ -158,14 +158,14 @@ QString caStartIn(const QString &path)
 }
 
 // A connect to the virtual receiver, which writes its layout file.
-ConnectResult connectReceiver(ScriptedPrompt &prompt)
+ConnectResult connectReceiver(LinkState &link, ScriptedPrompt &prompt)
 {
     stbsim::VirtualClock clock;
     stbsim::VirtualReceiver receiver;
     stbsim::VirtualLine line(clock, receiver);
     std::atomic_bool cancel{false};
     const LinkHooks hooks(cancel);
-    return ConnectSTB(line, clock, prompt, hooks);
+    return ConnectSTB(link, line, clock, prompt, hooks);
 }
 
 } // namespace
@@ -183,12 +183,13 @@ private:
     std::unique_ptr<TempAppPaths> m_app;
     ScriptedPrompt m_prompt;
     ScriptedFileChooser m_chooser;
+    LinkState m_link;
 };
 
 void TestSettingsWrites::init()
 {
     ResetDocumentState();
-    ClearSTBInfo();
+    m_link = LinkState{};
     m_prompt.clear();
     m_app = std::make_unique<TempAppPaths>();
     g_strAppPath = m_app->folder();
@@ -200,7 +201,6 @@ void TestSettingsWrites::cleanup()
 {
     m_app.reset();
     g_strIniPath.clear();
-    ClearSTBInfo();
 }
 
 void TestSettingsWrites::unwritable_data()
@@ -237,10 +237,9 @@ void TestSettingsWrites::unwritable()
     const QByteArray settingsText = "; kept as it is\r\n[RS232]\r\nCommPort=2\r\nSettings=9600,n,8,1\r\n"
                                     "[Recent Files]\r\nFile1=C:/old.ssu\r\n[Window]\r\nTab=2\r\n"_ba;
     testsupport::writeFile(settings, settingsText);
-    g_STBInfo = defaultReceiver();
-    g_STBInfo.caStart = 41;
-    QVERIFY(SaveFlashConfig(layout));
-    g_STBInfo = STBInfo{};
+    STBInfo before = defaultReceiver();
+    before.caStart = 41;
+    QVERIFY(SaveFlashConfig(layout, before));
     CommSettings comm;
     ReadCommSettings(settings, comm);
     const QByteArray old = testsupport::readFile(file);
@@ -255,9 +254,9 @@ void TestSettingsWrites::unwritable()
         chooseSpeed(*configuration, u"57600"_s);
     }
     if (writer == Writer::LayoutApply) {
-        g_STBInfo = defaultReceiver();
-        g_strConfigFile = layout;
-        flashLayout = std::make_unique<frmFlashLayout>(m_prompt, m_chooser);
+        m_link.stbInfo = defaultReceiver();
+        m_link.strConfigFile = layout;
+        flashLayout = std::make_unique<frmFlashLayout>(m_prompt, m_chooser, m_link);
         retypeCaStart(*flashLayout, u"50"_s);
     }
     if (writer == Writer::Placement) {
@@ -281,7 +280,7 @@ void TestSettingsWrites::unwritable()
             QTest::mouseClick(child<QPushButton>(flashLayout.get(), u"cmdApply"_s), Qt::LeftButton);
             break;
         case Writer::LayoutAtConnect:
-            QCOMPARE(connectReceiver(m_prompt), ConnectResult::Connected);
+            QCOMPARE(connectReceiver(m_link, m_prompt), ConnectResult::Connected);
             break;
         }
     };
@@ -328,18 +327,18 @@ void TestSettingsWrites::unwritable()
     case Writer::LayoutAtConnect:
         // Linked all the same; the layout is in memory.
         QCOMPARE(m_prompt.texts(), QStringList{u"Create Config File Failed!"_s});
-        QVERIFY(g_bLinked);
-        QCOMPARE(g_strConfigFile, QString());
-        QCOMPARE(g_STBInfo.productModel, defaultReceiver().productModel);
+        QVERIFY(m_link.bLinked);
+        QCOMPARE(m_link.strConfigFile, QString());
+        QCOMPARE(m_link.stbInfo.productModel, defaultReceiver().productModel);
         break;
     }
 
     // Once the file can be written, the same write goes through.
     m_prompt.clear();
-    ClearSTBInfo();
+    ClearSTBInfo(m_link);
     if (writer == Writer::LayoutApply) {
-        g_STBInfo = defaultReceiver();
-        g_strConfigFile = layout;
+        m_link.stbInfo = defaultReceiver();
+        m_link.strConfigFile = layout;
     }
     if (writer == Writer::Placement) {
         window.show();
@@ -363,7 +362,7 @@ void TestSettingsWrites::unwritable()
         QCOMPARE(caStartIn(layout), u"50"_s);
         break;
     case Writer::LayoutAtConnect:
-        QCOMPARE(g_strConfigFile, layout);
+        QCOMPARE(m_link.strConfigFile, layout);
         QCOMPARE(caStartIn(layout), QString::number(defaultReceiver().caStart));
         break;
     }

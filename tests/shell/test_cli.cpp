@@ -317,9 +317,7 @@ void TestCli::newFiles()
     layout.wallpaperBanks = 2;
     layout.shareStart = 40;
     layout.shareBanks = 2;
-    const STBInfo before = std::exchange(g_STBInfo, layout);
-    QVERIFY(SaveFlashConfig(dir + u"layout.ini"_s));
-    g_STBInfo = before;
+    QVERIFY(SaveFlashConfig(dir + u"layout.ini"_s, layout));
 
     QByteArray out;
     QByteArray err;

@@ -7,6 +7,7 @@
 #include "shell/ui/documentcommands.h"
 #include "state/documentstate.h"
 #include "shell/dump.h"
+#include "link/linksession.h"
 #include "shell/ui/frmmdimain.h"
 #include "shell/ui/frmsaveas.h"
 #include "shell/wizardrules.h"
@@ -295,8 +296,8 @@ void TestDocuments::saveAsKeepsHeaderWithNo()
 
 void TestDocuments::saveAsDefaultDatabaseWithYes()
 {
-    g_STBInfo = defaultReceiver();
-    g_STBInfo.shareBanks = 4; // the real list takes 166 KB: more than two banks
+    m_main->linkSession().state().stbInfo = defaultReceiver();
+    m_main->linkSession().state().stbInfo.shareBanks = 4; // the real list takes 166 KB: more than two banks
     const QString file = makeDatabase(u"db.ssu"_s);
     m_commands->OpenFile(file);
     const QStringList rows = dump::storeRows(*g_oStore, false);
@@ -351,12 +352,12 @@ void TestDocuments::saveAsHeaderPagePrefill()
 {
     QFETCH(bool, receiver);
     QFETCH(QStringList, shown);
-    g_STBInfo = receiver ? defaultReceiver() : STBInfo();
+    m_main->linkSession().state().stbInfo = receiver ? defaultReceiver() : STBInfo();
     if (receiver) {
-        g_STBInfo.vendorName = u"norvane"_s;
-        g_STBInfo.chipName = u"820"_s;
-        g_STBInfo.productModel = u"tessaly"_s;
-        g_STBInfo.softwareVersion = u"2.10"_s;
+        m_main->linkSession().state().stbInfo.vendorName = u"norvane"_s;
+        m_main->linkSession().state().stbInfo.chipName = u"820"_s;
+        m_main->linkSession().state().stbInfo.productModel = u"tessaly"_s;
+        m_main->linkSession().state().stbInfo.softwareVersion = u"2.10"_s;
     }
     m_commands->OpenFile(makeDatabase(u"db.ssu"_s));
     m_main->selectTab(frmMDIMain::DatabaseTab);

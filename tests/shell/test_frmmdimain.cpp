@@ -3,6 +3,7 @@
 #include "scriptedprompt.h"
 #include "state/documentstate.h"
 #include "shell/commandtable.h"
+#include "link/linksession.h"
 #include "shell/ui/frmmdimain.h"
 #include "testsupport.h"
 
@@ -77,7 +78,7 @@ void TestFrmMdiMain::captionCarriesVersion()
 {
     frmMDIMain window(m_prompt, m_chooser);
     QCOMPARE(window.windowTitle(), u"Quillmar DB Tool - v"_s + QStringLiteral(DORVIK_VERSION));
-    QCOMPARE(g_strAppTitle, window.windowTitle());
+    QCOMPARE(window.linkSession().appTitle(), window.windowTitle());
     QVERIFY(QStringLiteral(DORVIK_VERSION).count(u'.') == 2); // major.minor.revision
 }
 
@@ -152,8 +153,8 @@ void TestFrmMdiMain::viewRules()
     QFETCH(QString, buttons);
     QFETCH(bool, editMenus);
     QFETCH(QString, saveTooltip);
-    g_bLinked = linked;
     frmMDIMain window(m_prompt, m_chooser);
+    window.linkSession().state().bLinked = linked;
     window.selectTab(tab == 0 ? 1 : 0); // come from another tab
     window.selectTab(tab);
     QCOMPARE(visibleButtons(window).join(u','), buttons);

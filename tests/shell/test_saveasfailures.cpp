@@ -5,6 +5,7 @@
 #include "scriptedprompt.h"
 #include "shell/ui/documentcommands.h"
 #include "state/documentstate.h"
+#include "link/linksession.h"
 #include "shell/ui/frmmdimain.h"
 #include "shell/ui/frmsaveas.h"
 #include "store/records.h"
@@ -132,9 +133,9 @@ void TestSaveAsFailures::init()
     QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
     g_strWorkPath = g_strTempPath + u"dur32.work/"_s;
     QVERIFY(QDir().mkpath(g_strWorkPath));
-    g_STBInfo = defaultReceiver();
-    g_STBInfo.shareBanks = 1;
     m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    m_main->linkSession().state().stbInfo = defaultReceiver();
+    m_main->linkSession().state().stbInfo.shareBanks = 1;
     m_commands = new DocumentCommands(*m_main, m_prompt);
     // A picture "transform" of our own, so that Save of a picture works here.
     m_commands->transformPicture = [this](const QString &) {
@@ -150,7 +151,6 @@ void TestSaveAsFailures::cleanup()
     m_closeDialogs.stop();
     m_main.reset();
     DropStore();
-    g_STBInfo = STBInfo{};
 }
 
 QString TestSaveAsFailures::openDocument(int kind)

@@ -45,7 +45,6 @@ void TestStartUp::preparesEverything()
     QCOMPARE(g_strAppPath, dir.folder());
     QCOMPARE(g_strIniPath, dir.folder() + u"dur32.ini"_s);
     QCOMPARE(g_strStorePath, paths.tempFolder() + u"dur32.db"_s);
-    QVERIFY(!g_bLinked);
     QCOMPARE(comm.nCommPort, 3);
     QCOMPARE(QDir(paths.tempFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
     QCOMPARE(QDir(paths.configFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

@@ -6,6 +6,7 @@
 #include "editor/ui/frmdatabase.h"
 #include "container/ui/frmssuinfo.h"
 #include "flashlayout/ui/frmflashlayout.h"
+#include "state/stbinfo.h"
 #include "link/ui/banklayout.h"
 #include "link/serialsettings.h"
 #include "link/ui/frmconfiguration.h"
@@ -232,16 +233,17 @@ void TestUsability::controlsNamedAndInReadingOrder()
     checkNamesAndOrder(&channel);
     frmChannelMoveTo moveTo(m_prompt);
     checkNamesAndOrder(&moveTo);
-    frmSaveAs saveAs(m_prompt);
+    LinkState link;
+    frmSaveAs saveAs(m_prompt, link.stbInfo);
     checkNamesAndOrder(&saveAs);
-    frmNew newFile(m_prompt);
+    frmNew newFile(m_prompt, link.stbInfo);
     checkNamesAndOrder(&newFile);
     frmSSUInfo info(m_prompt);
     checkNamesAndOrder(&info);
     CommSettings comm;
     frmConfiguration configuration(m_prompt, comm, m_dir->paths().settingsFile());
     checkNamesAndOrder(&configuration);
-    frmFlashLayout layout(m_prompt, m_chooser);
+    frmFlashLayout layout(m_prompt, m_chooser, link);
     checkNamesAndOrder(&layout);
     frmDatabase database;
     database.resize(1000, 600);

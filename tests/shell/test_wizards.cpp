@@ -162,17 +162,21 @@ private Q_SLOTS:
     void cancelLeavesCancelled();
     void typingKeepsNumbersInRange_data();
     void typingKeepsNumbersInRange();
+
+private:
+    // The receiver information the wizards offer, as the link holds it.
+    STBInfo m_receiver;
 };
 
 void TestWizards::init()
 {
-    g_STBInfo = receiver();
+    m_receiver = receiver();
 }
 
 void TestWizards::newWizardPageFlow()
 {
     ScriptedPrompt prompt;
-    frmNew wizard(prompt);
+    frmNew wizard(prompt, m_receiver);
     show(wizard);
     auto *previous = child<QPushButton>(&wizard, u"cmdPrevious"_s);
     auto *next = child<QPushButton>(&wizard, u"cmdOK"_s);
@@ -273,9 +277,9 @@ void TestWizards::newWizardSetsUpEachKind()
     QFETCH(int, backupFlag);
     QFETCH(QStringList, shown);
     QFETCH(int, fileType);
-    g_STBInfo.backupFlag = backupFlag;
+    m_receiver.backupFlag = backupFlag;
     ScriptedPrompt prompt;
-    frmNew wizard(prompt);
+    frmNew wizard(prompt, m_receiver);
     show(wizard);
 
     if (!before.isEmpty()) {
@@ -380,7 +384,7 @@ void TestWizards::newWizardChecks()
     QFETCH(QString, message);
     QFETCH(QString, box);
     ScriptedPrompt prompt;
-    frmNew wizard(prompt);
+    frmNew wizard(prompt, m_receiver);
     show(wizard);
 
     for (const QString &option : options)
@@ -419,7 +423,7 @@ void TestWizards::saveAsPageFlow()
     QFETCH(int, fileType);
     QFETCH(QString, preselected);
     ScriptedPrompt prompt;
-    frmSaveAs wizard(prompt);
+    frmSaveAs wizard(prompt, m_receiver);
     auto *previous = child<QPushButton>(&wizard, u"cmdPrevious"_s);
     auto *next = child<QPushButton>(&wizard, u"cmdOK"_s);
     QVERIFY(!wizard.setUpFor(99));
@@ -493,7 +497,7 @@ void TestWizards::saveAsSetsUpEachKind()
     QFETCH(QStringList, shown);
     QFETCH(int, savedType);
     ScriptedPrompt prompt;
-    frmSaveAs wizard(prompt);
+    frmSaveAs wizard(prompt, m_receiver);
     QVERIFY(wizard.setUpFor(fileType));
     show(wizard);
 
@@ -595,7 +599,7 @@ void TestWizards::saveAsChecks()
     QFETCH(QString, message);
     QFETCH(QString, box);
     ScriptedPrompt prompt;
-    frmSaveAs wizard(prompt);
+    frmSaveAs wizard(prompt, m_receiver);
     QVERIFY(wizard.setUpFor(fileType));
     show(wizard);
 
@@ -640,7 +644,7 @@ void TestWizards::saveAsLongOffsetOnLeaving()
     QFETCH(QStringList, messages);
     QFETCH(QString, focus);
     ScriptedPrompt prompt;
-    frmSaveAs wizard(prompt);
+    frmSaveAs wizard(prompt, m_receiver);
     QVERIFY(wizard.setUpFor(5));
     show(wizard);
     press(&wizard, u"cmdOK"_s);
@@ -675,15 +679,15 @@ void TestWizards::withoutReceiverNextRefuses()
 {
     QFETCH(bool, saveAs);
     QFETCH(QString, message);
-    g_STBInfo = STBInfo{};
+    m_receiver = STBInfo{};
     ScriptedPrompt prompt;
     std::unique_ptr<QDialog> wizard;
     if (saveAs) {
-        auto saveAsWizard = std::make_unique<frmSaveAs>(prompt);
+        auto saveAsWizard = std::make_unique<frmSaveAs>(prompt, m_receiver);
         QVERIFY(saveAsWizard->setUpFor(13));
         wizard = std::move(saveAsWizard);
     } else {
-        wizard = std::make_unique<frmNew>(prompt);
+        wizard = std::make_unique<frmNew>(prompt, m_receiver);
     }
     show(*wizard);
     if (!saveAs)
@@ -710,8 +714,8 @@ void TestWizards::cancelLeavesCancelled()
     QFETCH(bool, saveAs);
     QFETCH(bool, byEscape);
     ScriptedPrompt prompt;
-    frmNew create(prompt);
-    frmSaveAs save(prompt);
+    frmNew create(prompt, m_receiver);
+    frmSaveAs save(prompt, m_receiver);
     QVERIFY(save.setUpFor(13));
     QDialog &wizard = saveAs ? static_cast<QDialog &>(save) : create;
     show(wizard);
@@ -773,7 +777,7 @@ void TestWizards::typingKeepsNumbersInRange()
     QFETCH(QString, after);
     QFETCH(int, cursorAfter);
     ScriptedPrompt prompt;
-    frmNew wizard(prompt);
+    frmNew wizard(prompt, m_receiver);
     show(wizard);
     for (const QString &option : options)
         choose(&wizard, option);

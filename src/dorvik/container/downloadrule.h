@@ -12,7 +12,7 @@ class Prompt;
 // (and offsets inside the share banks) where the receiver keeps that kind of
 // data. Shows the first failing check's warning and gives false; the file is
 // only read.
-bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb = g_STBInfo);
+bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb);
 
 // The same checks of the header against the receiver without looking into
 // the data: for files read out of a receiver's flash, which hold whatever

@@ -44,7 +44,7 @@ std::optional<QByteArray> existingText(const QString &path)
 
 } // namespace
 
-bool LoadFlashConfig(Prompt &prompt, const QString &path)
+bool LoadFlashConfig(Prompt &prompt, const QString &path, STBInfo &layout)
 {
     if (!QMRCheckINI(path)) {
         prompt.warning(u"The Config File "_s + path + u" is not a STB Flash Config file!"_s);
@@ -52,7 +52,7 @@ bool LoadFlashConfig(Prompt &prompt, const QString &path)
     }
     const ProfileDocument file = ProfileDocument::load(path);
     // Staged, so a value that fails halfway leaves the current layout whole.
-    STBInfo staged = g_STBInfo;
+    STBInfo staged = layout;
     const QList<LayoutKey> &keys = layoutKeys();
     bool good = true;
     for (qsizetype i = 0; good && i < keys.size(); ++i) {
@@ -63,11 +63,11 @@ bool LoadFlashConfig(Prompt &prompt, const QString &path)
         prompt.warning(u"The Config File "_s + path + u" is Error!"_s);
         return false;
     }
-    g_STBInfo = staged;
+    layout = staged;
     return true;
 }
 
-bool SaveFlashConfig(const QString &path)
+bool SaveFlashConfig(const QString &path, const STBInfo &layout)
 {
     const std::optional<QByteArray> old = existingText(path);
     if (!old)
@@ -75,7 +75,7 @@ bool SaveFlashConfig(const QString &path)
     ProfileDocument file = ProfileDocument::fromBytes(*old);
     const QList<LayoutKey> &keys = layoutKeys();
     for (qsizetype i = 0; i < keys.size(); ++i)
-        if (!file.writeString(keys[i].section, keys[i].key, layoutValue(g_STBInfo, i)))
+        if (!file.writeString(keys[i].section, keys[i].key, layoutValue(layout, i)))
             return false;
     return file.save(path);
 }

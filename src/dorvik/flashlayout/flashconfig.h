@@ -9,24 +9,24 @@
 
 class Prompt;
 
-// Flash layout files: the 26 layout fields of g_STBInfo under the keys of
+// Flash layout files: the 26 layout fields of an STBInfo under the keys of
 // layoutKeys(), numbers as decimal text. They live in the "Config" folder of
 // the program, one per receiver model.
 
-// Reads the layout file at path into g_STBInfo. When the file is not a layout
+// Reads the layout file at path into layout. When the file is not a layout
 // file, or any value in it is one the layout dialog could not hold (a system
 // type other than 0, 1, 2, an empty vendor name, "12abc" where a number
 // belongs, a bank above 255, an offset above 131070, a text too long for its
-// SSU header field), shows why and returns false with g_STBInfo untouched.
+// SSU header field), shows why and returns false with layout untouched.
 // A missing number counts 0 and a missing text "", as in a file written by
 // hand with keys left out.
-bool LoadFlashConfig(Prompt &prompt, const QString &path);
+bool LoadFlashConfig(Prompt &prompt, const QString &path, STBInfo &layout);
 
-// Writes the layout fields of g_STBInfo into the file at path, creating it
+// Writes the layout fields of layout into the file at path, creating it
 // when missing and keeping its other sections and keys. All 26 keys are
 // written or none: false, and the file as it was, when it cannot be read or
 // written.
-[[nodiscard]] bool SaveFlashConfig(const QString &path);
+[[nodiscard]] bool SaveFlashConfig(const QString &path, const STBInfo &layout);
 
 // The layout file for a receiver model: program folder + "Config/" + name +
 // ".ini", written fresh with our default receiver's layout. An old file

@@ -5,7 +5,6 @@
 #include "link/serialsettings.h"
 #include "link/xmodem.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 
 #include <algorithm>
 
@@ -329,19 +328,19 @@ Reply receiveReply(Session &s, QByteArray &reply)
 }
 
 // A layout file for the model, holding what the receiver told us.
-void writeLayoutFile(Prompt &prompt)
+void writeLayoutFile(LinkState &link, Prompt &prompt)
 {
-    if (g_STBInfo.productModel.isEmpty())
+    if (link.stbInfo.productModel.isEmpty())
         return;
-    const QString path = CreateFlashConfig(prompt, g_STBInfo.productModel);
+    const QString path = CreateFlashConfig(prompt, link.stbInfo.productModel);
     if (path.isEmpty())
         return;
     // A file left with the default layout would describe another receiver.
-    if (!SaveFlashConfig(path)) {
+    if (!SaveFlashConfig(path, link.stbInfo)) {
         prompt.warning(u"Create Config File Failed!"_s);
         return;
     }
-    g_strConfigFile = path;
+    link.strConfigFile = path;
 }
 
 // Every way out of the connect exchange after the port opened closes it.
@@ -471,31 +470,29 @@ ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, co
     return ConnectReply{ConnectResult::Connected, *info};
 }
 
-void TakeReceiverInfo(const STBInfo &info, Prompt &prompt)
+void TakeReceiverInfo(LinkState &link, const STBInfo &info, Prompt &prompt)
 {
-    g_STBInfo = info;
-    g_bLinked = true;
-    g_strCaption = LinkedCaption(g_strAppTitle, g_STBInfo);
-    writeLayoutFile(prompt);
+    link.stbInfo = info;
+    link.bLinked = true;
+    writeLayoutFile(link, prompt);
 }
 
-void DropReceiverInfo()
+void DropReceiverInfo(LinkState &link)
 {
-    ClearSTBInfo();
-    g_strCaption = g_strAppTitle;
+    ClearSTBInfo(link);
 }
 
-ConnectResult ConnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+ConnectResult ConnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
 {
-    if (g_bLinked) {
+    if (link.bLinked) {
         prompt.plain(u"Please disconnect and reset STB!"_s);
         return ConnectResult::AlreadyLinked;
     }
     const ConnectReply reply = ReadReceiverInfo(port, clock, prompt, hooks);
     if (reply.result == ConnectResult::Connected)
-        TakeReceiverInfo(reply.info, prompt);
+        TakeReceiverInfo(link, reply.info, prompt);
     else if (reply.result != ConnectResult::PortFailed)
-        ClearSTBInfo();
+        ClearSTBInfo(link);
     return reply.result;
 }
 
@@ -553,10 +550,11 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
     return acknowledged ? DisconnectResult::Acknowledged : DisconnectResult::NoResponse;
 }
 
-DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+DisconnectResult DisconnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt &prompt,
+                               const LinkHooks &hooks)
 {
     const DisconnectResult result = SayGoodbye(port, clock, prompt, hooks);
     if (result != DisconnectResult::PortFailed)
-        DropReceiverInfo();
+        DropReceiverInfo(link);
     return result;
 }

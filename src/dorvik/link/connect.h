@@ -77,39 +77,39 @@ enum class DisconnectResult {
 ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
 DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
 
-// Takes a receiver's information in on the window's thread: g_STBInfo,
-// g_bLinked, g_strCaption, and the layout file written for the model.
-void TakeReceiverInfo(const STBInfo &info, Prompt &prompt);
+// Takes a receiver's information into link on the window's thread: its
+// stbInfo, bLinked, and the layout file written for the model.
+void TakeReceiverInfo(LinkState &link, const STBInfo &info, Prompt &prompt);
 // Back to unlinked after a disconnect or a lost port: the information
-// cleared and the caption back to the title.
-void DropReceiverInfo();
+// cleared.
+void DropReceiverInfo(LinkState &link);
 
 // Wakes the receiver, asks for its product information and takes it into
-// g_STBInfo; on success g_bLinked is set, g_strCaption holds the linked
-// caption and g_strConfigFile names the layout file written for the model.
-// Every other outcome leaves g_bLinked false and g_STBInfo cleared (except
-// AlreadyLinked, which touches nothing). The port is closed on return. The
-// caller asks to save changes first.
-ConnectResult ConnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+// link.stbInfo; on success link.bLinked is set and link.strConfigFile names
+// the layout file written for the model. Every other outcome leaves
+// link.bLinked false and link.stbInfo cleared (except AlreadyLinked, which
+// touches nothing). The port is closed on return. The caller asks to save
+// changes first.
+ConnectResult ConnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
 
 // Tells the receiver to end the link. Unless the port fails to open, the
-// receiver information is cleared whatever the receiver answers, and
-// g_strCaption goes back to g_strAppTitle.
-DisconnectResult DisconnectSTB(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+// receiver information in link is cleared whatever the receiver answers.
+DisconnectResult DisconnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt &prompt,
+                               const LinkHooks &hooks);
 
 // Writes one byte when the port is open; otherwise does nothing.
 void SendByte(SerialPort &port, std::uint8_t value);
 
-// Fills g_STBInfo from the first 1024 bytes of a product information reply
-// and sets g_bLinked. False, and both untouched, when a field cannot be
+// Fills link.stbInfo from the first 1024 bytes of a product information
+// reply and sets link.bLinked. False, and both untouched, when a field cannot be
 // taken: a 32-bit number with its top bit set, fewer than 1024 bytes, or a
 // database bank count smaller than the backup bank it includes.
-bool ParseProductInfo(const QByteArray &data);
+bool ParseProductInfo(LinkState &link, const QByteArray &data);
 // The same reading without touching the program's state.
 std::optional<STBInfo> ReadProductInfo(const QByteArray &data);
 
 // Empties the receiver information and the layout file path; unlinks.
-void ClearSTBInfo();
+void ClearSTBInfo(LinkState &link);
 
 // The main window's caption while linked: the title, two blanks, the system
 // ("DVB-S ", "DVB-T ", "DVB-C ") and the vendor. An unknown system type

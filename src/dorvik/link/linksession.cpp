@@ -2,12 +2,12 @@
 #include "linksession.h"
 
 #include "link/connect.h"
-#include "state/documentstate.h"
 
 #include <QThread>
 
-LinkSession::LinkSession(QObject *owner)
+LinkSession::LinkSession(QObject *owner, QString appTitle)
     : QObject(owner)
+    , m_appTitle(std::move(appTitle))
 {
     setObjectName(QStringLiteral("linkSession"));
 }
@@ -17,26 +17,16 @@ void LinkSession::expectOwnThread() const
     Q_ASSERT_X(QThread::currentThread() == thread(), "LinkSession", "changed off the window's thread");
 }
 
-bool LinkSession::linked() const
+QString LinkSession::caption() const
 {
-    return g_bLinked;
-}
-
-const STBInfo &LinkSession::info() const
-{
-    return g_STBInfo;
-}
-
-QString LinkSession::layoutFile() const
-{
-    return g_strConfigFile;
+    return m_link.bLinked ? LinkedCaption(m_appTitle, m_link.stbInfo) : m_appTitle;
 }
 
 void LinkSession::takeLinked(const STBInfo &info, const QString &portName, Prompt &prompt)
 {
     expectOwnThread();
     m_portName = portName;
-    TakeReceiverInfo(info, prompt);
+    TakeReceiverInfo(m_link, info, prompt);
     Q_EMIT changed();
 }
 
@@ -44,13 +34,13 @@ void LinkSession::drop()
 {
     expectOwnThread();
     m_portName.clear();
-    DropReceiverInfo();
+    DropReceiverInfo(m_link);
     Q_EMIT changed();
 }
 
 void LinkSession::clear()
 {
     expectOwnThread();
-    ClearSTBInfo();
+    ClearSTBInfo(m_link);
     Q_EMIT changed();
 }

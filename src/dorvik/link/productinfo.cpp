@@ -3,7 +3,6 @@
 
 #include "connect.h"
 
-#include "state/documentstate.h"
 #include "ssu/ansi.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,13 +14,13 @@ constexpr int kProductInfoSize = 1024;
 
 } // namespace
 
-bool ParseProductInfo(const QByteArray &data)
+bool ParseProductInfo(LinkState &link, const QByteArray &data)
 {
     const std::optional<STBInfo> info = ReadProductInfo(data);
     if (!info)
         return false;
-    g_STBInfo = *info;
-    g_bLinked = true;
+    link.stbInfo = *info;
+    link.bLinked = true;
     return true;
 }
 
@@ -87,11 +86,11 @@ std::optional<STBInfo> ReadProductInfo(const QByteArray &data)
     return info;
 }
 
-void ClearSTBInfo()
+void ClearSTBInfo(LinkState &link)
 {
-    g_STBInfo = STBInfo();
-    g_strConfigFile.clear();
-    g_bLinked = false;
+    link.stbInfo = STBInfo();
+    link.strConfigFile.clear();
+    link.bLinked = false;
 }
 
 QString LinkedCaption(const QString &appTitle, const STBInfo &info)

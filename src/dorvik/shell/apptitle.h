@@ -6,7 +6,8 @@
 namespace shell {
 
 // The main window's caption with the program's version, "Quillmar DB Tool -
-// v1.2.3": g_strAppTitle, fixed after start-up.
+// v1.2.3", fixed after start-up. The link session makes the window's caption
+// from it.
 QString appTitle();
 
 } // namespace shell

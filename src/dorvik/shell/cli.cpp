@@ -198,10 +198,7 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
         return kFailed;
     }
     const QString appPath = std::exchange(g_strAppPath, scratch.path() + u'/');
-    const auto restore = qScopeGuard([&appPath] {
-        g_strAppPath = appPath;
-        g_strConfigFile.clear();
-    });
+    const auto restore = qScopeGuard([&appPath] { g_strAppPath = appPath; });
 
     QtSerialPort port;
     SteadyClock clock;
@@ -217,15 +214,16 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     hooks.comm.strCommDevice = device;
     hooks.comm.strCommSettings = settings;
     goodbye.comm = hooks.comm;
-    if (ConnectSTB(port, clock, engineMessages, hooks) != ConnectResult::Connected) {
+    LinkState link;
+    if (ConnectSTB(link, port, clock, engineMessages, hooks) != ConnectResult::Connected) {
         logConnect(device, nullptr, false, engineMessages.last());
         return kFailed;
     }
-    const STBInfo receiver = g_STBInfo;
+    const STBInfo receiver = link.stbInfo;
     printData(receiverLines(receiver).join(u'\n'));
     // A receiver that does not answer the disconnect still holds the link
     // and wants a reset: the script should hear of it.
-    const DisconnectResult parted = DisconnectSTB(port, clock, engineMessages, goodbye);
+    const DisconnectResult parted = DisconnectSTB(link, port, clock, engineMessages, goodbye);
     const bool done = parted == DisconnectResult::Acknowledged;
     logConnect(device, &receiver, done, engineMessages.last());
     return done ? kDone : kFailed;

@@ -178,12 +178,10 @@ public:
     }
     ~Session()
     {
-        if (g_bLinked)
-            DisconnectSTB(m_port, m_clock, m_prompt, m_goodbyeHooks);
-        if (m_scratch) {
+        if (m_link.bLinked)
+            DisconnectSTB(m_link, m_port, m_clock, m_prompt, m_goodbyeHooks);
+        if (m_scratch)
             g_strAppPath = m_appPath;
-            g_strConfigFile.clear();
-        }
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -196,7 +194,7 @@ public:
         }
         m_appPath = std::exchange(g_strAppPath, m_dir.path() + u'/');
         m_scratch = true;
-        return ConnectSTB(m_port, m_clock, m_prompt, m_hooks) == ConnectResult::Connected;
+        return ConnectSTB(m_link, m_port, m_clock, m_prompt, m_hooks) == ConnectResult::Connected;
     }
 
     // The link for moving parts of the flash, its engine reporting to view.
@@ -206,6 +204,8 @@ public:
         return flashpart::Link{m_port, m_clock, prompt, g_interrupted, CommPortName(m_comm), settings, std::move(view)};
     }
 
+    // What the receiver said about itself once connected.
+    const STBInfo &stbInfo() const { return m_link.stbInfo; }
     QtSerialPort &port() { return m_port; }
     SteadyClock &clock() { return m_clock; }
     const std::atomic_bool &cancelled() const { return g_interrupted; }
@@ -213,6 +213,7 @@ public:
 private:
     Prompt &m_prompt;
     CommSettings m_comm;
+    LinkState m_link;
     QtSerialPort m_port;
     SteadyClock m_clock;
     const std::atomic_bool m_never{false};
@@ -341,7 +342,7 @@ int verifySent(ProgressLine &prompt, Session &link, const QString &file)
 {
     prompt.note(u"Reading the flash back to verify it"_s);
     flashpart::Link part = link.partLink(prompt, receiveView(prompt, u"Verified"_s));
-    const bool verified = flashpart::verify(part, g_STBInfo, file);
+    const bool verified = flashpart::verify(part, link.stbInfo(), file);
     prompt.finish();
     return verified ? kDone : kFailed;
 }
@@ -362,8 +363,8 @@ int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device,
     Session link(prompt, device, settings);
     if (!link.connect())
         return kFailed;
-    record.receiver(g_STBInfo);
-    if (!CheckDownloadRule(prompt, file)) {
+    record.receiver(link.stbInfo());
+    if (!CheckDownloadRule(prompt, file, link.stbInfo())) {
         prompt.plain(u"File Check rule fail"_s);
         return kFailed;
     }
@@ -387,13 +388,13 @@ int receiveWith(ProgressLine &prompt, ServiceRecord &record, const QString &devi
     Session link(prompt, device, settings);
     if (!link.connect())
         return kFailed;
-    record.receiver(g_STBInfo);
-    if (!offered(fileType, g_STBInfo)) {
+    record.receiver(link.stbInfo());
+    if (!offered(fileType, link.stbInfo())) {
         prompt.warning(u"The STB's flash layout has no "_s + ssu::fileTypeName(fileType) + u"!"_s);
         return kFailed;
     }
-    if (fileType == linkrequest::kSpecifiedBank && bank > g_STBInfo.totalFlashBanks - 1) {
-        prompt.information(u"Total bank number is "_s + QString::number(g_STBInfo.totalFlashBanks)
+    if (fileType == linkrequest::kSpecifiedBank && bank > link.stbInfo().totalFlashBanks - 1) {
+        prompt.information(u"Total bank number is "_s + QString::number(link.stbInfo().totalFlashBanks)
                            + u"! Please specify a number less than total bank number!"_s);
         return kFailed;
     }
@@ -434,7 +435,7 @@ int onLinkWith(ProgressLine &prompt, ServiceRecord &record, const QString &devic
     Session link(prompt, device, settings);
     if (!link.connect())
         return kFailed;
-    const STBInfo receiver = g_STBInfo;
+    const STBInfo receiver = link.stbInfo();
     record.receiver(receiver);
     auto progress = std::make_shared<PartProgress>();
     OnLink on{receiver, link.partLink(prompt, partsView(prompt, progress)), prompt,

@@ -132,11 +132,8 @@ int runNew(const QStringList &arguments, Prompt &prompt)
     // types over the offer.
     STBInfo receiver;
     if (const std::optional<QString> layout = parsed->value(u"--layout"_s)) {
-        const STBInfo before = g_STBInfo;
-        if (!LoadFlashConfig(prompt, *layout))
+        if (!LoadFlashConfig(prompt, *layout, receiver))
             return kFailed;
-        receiver = g_STBInfo;
-        g_STBInfo = before;
     }
     newfile::Offer offer = newfile::OfferFor(*kind, receiver);
     const auto take = [&parsed](const QString &option, QString &box) {

@@ -4,7 +4,6 @@
 #include "state/documentstate.h"
 
 #include "link/serialsettings.h"
-#include "state/stbinfo.h"
 #include "platform/prompt.h"
 #include "store/favoritelists.h"
 #include "store/storelock.h"
@@ -25,8 +24,6 @@ void RemoveLeftoverTempFiles(const QString &folder)
 std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, CommSettings &comm,
                                    const std::function<void(const QString &)> &splash)
 {
-    g_STBInfo = STBInfo{};
-    g_strConfigFile.clear();
     ResetDocumentState();
     g_oStore.reset();
 

@@ -5,18 +5,14 @@
 
 #include <cmath>
 
-bool g_bLinked = false;
 QString g_strAppPath;
 QString g_strTempPath;
 QString g_strWorkPath;
 QString g_strStorePath;
 QString g_strIniPath;
-QString g_strAppTitle;
-QString g_strCaption;
 
 void ResetDocumentState()
 {
-    g_bLinked = false;
     g_strWorkPath.clear();
 }
 

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-// A receiver is connected.
-extern bool g_bLinked;
 
 // Folders and files (each folder path ends in '/').
 extern QString g_strAppPath;
@@ -14,10 +12,6 @@ extern QString g_strTempPath;
 extern QString g_strWorkPath;
 extern QString g_strStorePath;
 extern QString g_strIniPath;
-// The caption with the version, and the base caption (with the receiver's
-// system and vendor while linked).
-extern QString g_strAppTitle;
-extern QString g_strCaption;
 
 // The open documents and the bank counts a later save reuses.
 struct Documents {

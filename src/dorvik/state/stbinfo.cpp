@@ -3,9 +3,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-STBInfo g_STBInfo;
-QString g_strConfigFile;
-
 STBInfo defaultReceiver()
 {
     STBInfo r;

@@ -42,10 +42,17 @@ struct STBInfo {
     int dbVersion = 0;
 };
 
-// The receiver information of the running program, and the flash layout file
-// its layout was last loaded from or saved to ("" when none).
-extern STBInfo g_STBInfo;
-extern QString g_strConfigFile;
+// The link as the program knows it: the receiver information, the flash
+// layout file its layout was last loaded from or saved to ("" when none), and
+// whether a receiver is connected. The main window's link session owns one,
+// a command-line run its own; what reads or fills it takes it as a parameter.
+// The receiver information is stbInfo: a member named as its type would hide
+// the type inside the struct.
+struct LinkState {
+    STBInfo stbInfo;
+    QString strConfigFile;
+    bool bLinked = false;
+};
 
 // The receiver our virtual receiver plays, and the layout a fresh flash
 // layout file starts with.

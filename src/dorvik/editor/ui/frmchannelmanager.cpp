@@ -3,6 +3,7 @@
 
 #include "frmfavoriterename.h"
 #include "platform/prompt.h"
+#include "shell/apptitle.h"
 #include "state/documentstate.h"
 #include "store/store.h"
 #include "widgets/messageboxprompt.h"
@@ -72,7 +73,7 @@ void refill(QListWidget *list, const QStringList &texts)
 
 void ShowChannelManager(QWidget *parent, int serviceType)
 {
-    MessageBoxPrompt prompt(g_strAppTitle, parent);
+    MessageBoxPrompt prompt(shell::appTitle(), parent);
     ShowChannelManager(parent, serviceType, prompt);
 }
 

@@ -7,6 +7,7 @@
 
 #include "networkpage.h"
 #include "pagecommands.h"
+#include "shell/apptitle.h"
 #include "state/documentstate.h"
 #include "store/maintenance.h"
 #include "store/store.h"
@@ -27,7 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 
 frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
     : QWidget(parent)
-    , m_ownPrompt(std::make_unique<MessageBoxPrompt>(g_strAppTitle, this))
+    , m_ownPrompt(std::make_unique<MessageBoxPrompt>(shell::appTitle(), this))
     , m_host(host)
     , m_prompt(m_ownPrompt.get())
     , m_SSTabDB(new QTabWidget(this))

@@ -47,10 +47,11 @@ private:
 
 } // namespace
 
-frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, QWidget *parent)
+frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_prompt(prompt)
     , m_chooser(chooser)
+    , m_link(link)
     , m_cmdLoad(named<QPushButton>(u"cmdLoad"_s, this))
     , m_cmdSaveAs(named<QPushButton>(u"cmdSaveAs"_s, this))
     , m_cmdOK(named<QPushButton>(u"cmdOK"_s, this))
@@ -170,15 +171,15 @@ frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, QWidget *pa
     connect(m_chkBackup, &QCheckBox::toggled, this, [this] { m_cmdApply->setEnabled(true); });
 
     fill();
-    const bool linked = g_bLinked;
+    const bool linked = m_link.bLinked;
     setControlsEnabled(!linked);
     setCaption();
     // Filling the boxes counts as a change, so Apply is offered at once
     // whenever there is a file to write to.
-    m_cmdApply->setEnabled(!linked && !g_strConfigFile.isEmpty());
+    m_cmdApply->setEnabled(!linked && !m_link.strConfigFile.isEmpty());
     // Also offered for a layout applied without a file, which would
     // otherwise have no way into one.
-    m_cmdSaveAs->setEnabled(!linked && (!g_strConfigFile.isEmpty() || !g_STBInfo.vendorName.isEmpty()));
+    m_cmdSaveAs->setEnabled(!linked && (!m_link.strConfigFile.isEmpty() || !m_link.stbInfo.vendorName.isEmpty()));
     m_cmdLoad->setEnabled(!linked);
 }
 
@@ -212,7 +213,7 @@ QLineEdit *frmFlashLayout::addHexBox(QGridLayout *grid, qsizetype key, const QSt
 
 void frmFlashLayout::fill()
 {
-    const STBInfo &info = g_STBInfo;
+    const STBInfo &info = m_link.stbInfo;
     m_cmbSysType->setCurrentIndex(info.systemType >= 0 && info.systemType < m_cmbSysType->count() ? info.systemType
                                                                                                   : -1);
     for (qsizetype key = 0; key < layoutkey::Count; ++key)
@@ -236,7 +237,7 @@ void frmFlashLayout::setControlsEnabled(bool enabled)
 
 void frmFlashLayout::setCaption()
 {
-    setWindowTitle(g_strConfigFile.isEmpty() ? kTitle : g_strConfigFile + u" - "_s + kTitle);
+    setWindowTitle(m_link.strConfigFile.isEmpty() ? kTitle : m_link.strConfigFile + u" - "_s + kTitle);
 }
 
 void frmFlashLayout::boxChanged(qsizetype key)
@@ -257,7 +258,7 @@ void frmFlashLayout::showHex(qsizetype key)
 
 STBInfo frmFlashLayout::formValues() const
 {
-    STBInfo form = g_STBInfo; // keeps what only the receiver reports
+    STBInfo form = m_link.stbInfo; // keeps what only the receiver reports
     form.systemType = std::max(0, m_cmbSysType->currentIndex());
     for (qsizetype key = 0; key < layoutkey::Count; ++key) {
         if (!m_boxes[key])
@@ -280,10 +281,10 @@ bool frmFlashLayout::apply()
         m_boxes[problem->key]->setFocus();
         return false;
     }
-    g_STBInfo = form;
-    if (!g_strConfigFile.isEmpty() && !SaveFlashConfig(g_strConfigFile)) {
+    m_link.stbInfo = form;
+    if (!m_link.strConfigFile.isEmpty() && !SaveFlashConfig(m_link.strConfigFile, m_link.stbInfo)) {
         // Apply stays offered, to try again once the file can be written.
-        m_prompt.warning(u"The Config File "_s + g_strConfigFile + u" can not be saved!"_s);
+        m_prompt.warning(u"The Config File "_s + m_link.strConfigFile + u" can not be saved!"_s);
         return false;
     }
     m_cmdApply->setEnabled(false);
@@ -297,7 +298,7 @@ void frmFlashLayout::ok()
     // edits not yet applied rather than dropping them, but an untouched
     // dialog just closes: the empty layout of a fresh start would fail the
     // checks and keep it open.
-    const bool take = !g_bLinked && (!g_strConfigFile.isEmpty() || m_cmdApply->isEnabled());
+    const bool take = !m_link.bLinked && (!m_link.strConfigFile.isEmpty() || m_cmdApply->isEnabled());
     if (take && !apply())
         return;
     accept();
@@ -306,9 +307,9 @@ void frmFlashLayout::ok()
 void frmFlashLayout::loadFile()
 {
     const QString path = chooseFile(FileDialogRequest::Mode::Open);
-    if (path.isEmpty() || !LoadFlashConfig(m_prompt, path))
+    if (path.isEmpty() || !LoadFlashConfig(m_prompt, path, m_link.stbInfo))
         return;
-    g_strConfigFile = path;
+    m_link.strConfigFile = path;
     fill();
     setControlsEnabled(true);
     setCaption();
@@ -323,11 +324,11 @@ void frmFlashLayout::saveAs()
         return;
     // The layout as last applied: edits still in the boxes wait for Apply
     // or OK.
-    if (!SaveFlashConfig(path)) {
+    if (!SaveFlashConfig(path, m_link.stbInfo)) {
         m_prompt.warning(u"The Config File "_s + path + u" can not be saved!"_s);
         return;
     }
-    g_strConfigFile = path;
+    m_link.strConfigFile = path;
     setCaption();
     m_cmdApply->setEnabled(false);
 }
@@ -344,8 +345,8 @@ QString frmFlashLayout::chooseFile(FileDialogRequest::Mode mode)
     return m_chooser.choose(request);
 }
 
-void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, QWidget *parent)
+void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent)
 {
-    frmFlashLayout dialog(prompt, chooser, parent);
+    frmFlashLayout dialog(prompt, chooser, link, parent);
     dialog.exec();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 
+struct LinkState;
 class Prompt;
 class QCheckBox;
 class QComboBox;
@@ -15,8 +16,9 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
-// "Flash Configuration": shows the flash layout of g_STBInfo, checks and
-// applies edits to it and to the current layout file g_strConfigFile, loads
+// "Flash Configuration": shows the flash layout of the link's stbInfo, checks
+// and applies edits to it and to the link's current layout file
+// (strConfigFile), loads
 // another layout file and saves the layout under a new name. While a
 // receiver is linked it is a read-only view of the receiver's layout.
 //
@@ -28,7 +30,7 @@ class frmFlashLayout final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmFlashLayout)
 
 public:
-    frmFlashLayout(Prompt &prompt, FileChooser &chooser, QWidget *parent = nullptr);
+    frmFlashLayout(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent = nullptr);
 
 private:
     QLineEdit *addBox(QGridLayout *grid, qsizetype key, const QString &name, const QString &label, int row,
@@ -48,6 +50,7 @@ private:
 
     Prompt &m_prompt;
     FileChooser &m_chooser;
+    LinkState &m_link;
     QComboBox *m_cmbSysType = nullptr;
     QCheckBox *m_chkBackup = nullptr;
     // By layout key; none for the system type list and the backup check box.
@@ -63,4 +66,4 @@ private:
 
 // Shows the dialog modally; the caller redraws the STB Information view
 // afterwards, as the layout may have changed.
-void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, QWidget *parent);
+void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent);

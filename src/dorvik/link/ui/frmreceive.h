@@ -18,7 +18,7 @@ class frmReceive final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmReceive)
 
 public:
-    frmReceive(Prompt &prompt, const STBInfo &layout = g_STBInfo, QWidget *parent = nullptr);
+    frmReceive(Prompt &prompt, const STBInfo &layout, QWidget *parent = nullptr);
 
     int m_filetype;
     int m_BankNum = 0;

@@ -3,7 +3,6 @@
 
 #include "banklayout.h"
 #include "state/stbinfo.h"
-#include "state/documentstate.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -20,8 +19,9 @@ const char16_t *const kSystemNames[] = {u"DVB-S", u"DVB-T", u"DVB-C"};
 
 } // namespace
 
-frmSTBInfoS::frmSTBInfoS(QWidget *parent)
+frmSTBInfoS::frmSTBInfoS(const LinkState &link, QWidget *parent)
     : QWidget(parent)
+    , m_link(link)
     , m_txtConfigFile(new QLabel(this))
     , m_picBankLayout(new BankLayoutStrip(this))
 {
@@ -90,7 +90,7 @@ QWidget *frmSTBInfoS::makeLegend(QWidget *parent)
 
 void frmSTBInfoS::Form_Refresh()
 {
-    const STBInfo &i = g_STBInfo;
+    const STBInfo &i = m_link.stbInfo;
     m_picBankLayout->hide();
     const QStringList values = {QString(),
                                 i.vendorName,
@@ -104,13 +104,13 @@ void frmSTBInfoS::Form_Refresh()
                                                   : QString()};
     for (int k = 0; k < m_values.size(); ++k)
         m_values[k]->setText(values[k]);
-    m_txtConfigFile->setText(g_strConfigFile);
+    m_txtConfigFile->setText(m_link.strConfigFile);
 
-    if (!g_bLinked && g_strConfigFile.isEmpty())
+    if (!m_link.bLinked && m_link.strConfigFile.isEmpty())
         return;
     if (i.systemType >= 0 && i.systemType < 3)
         m_values[0]->setText(QString::fromUtf16(kSystemNames[i.systemType]));
-    if (i.totalFlashBanks == 0 || !g_bLinked)
+    if (i.totalFlashBanks == 0 || !m_link.bLinked)
         return;
     m_picBankLayout->setLayout(i);
     m_picBankLayout->show();

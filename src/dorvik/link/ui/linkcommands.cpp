@@ -70,7 +70,7 @@ LinkCommands::LinkCommands(LinkHost &window, Prompt &prompt)
     : QObject(&window.hostWindow())
     , m_window(window)
     , m_prompt(prompt)
-    , m_session(new LinkSession(&window.hostWindow()))
+    , m_session(window.linkSession())
     , m_threadPrompt(prompt, this)
 {
     // The toolbar button and the menu item are one action.
@@ -139,7 +139,7 @@ void LinkCommands::connectToReceiver()
     // Unsaved documents are offered for saving first.
     if (!m_window.ConfirmSaveChanges())
         return;
-    if (g_bLinked) {
+    if (m_session.linked()) {
         m_prompt.plain(u"Please disconnect and reset STB!"_s);
         return;
     }
@@ -167,10 +167,10 @@ void LinkCommands::connectToReceiver()
             if (!transferlog::append(transferlog::logFileIn(g_strAppPath), entry))
                 qWarning("The transfer log cannot be written");
             if (reply.result == ConnectResult::Connected) {
-                m_session->takeLinked(reply.info, CommPortName(m_hooks.comm), m_prompt);
+                m_session.takeLinked(reply.info, CommPortName(m_hooks.comm), m_prompt);
                 showLinked();
             } else if (reply.result != ConnectResult::PortFailed) {
-                m_session->clear();
+                m_session.clear();
                 m_window.showReceiverInformation(false);
             }
             Q_EMIT finished();
@@ -191,7 +191,7 @@ void LinkCommands::disconnectFromReceiver(std::function<void()> then, bool asked
     if (!asked && !m_window.ConfirmSaveChanges()) {
         // Cancel keeps the link, and the way to end it.
         if (button)
-            button->setVisible(g_bLinked);
+            button->setVisible(m_session.linked());
         return;
     }
     begin(u"Disconnecting from STB......"_s);
@@ -209,9 +209,9 @@ void LinkCommands::disconnectFromReceiver(std::function<void()> then, bool asked
                 // Nothing was said to the receiver: still linked, and the
                 // button to try again comes back.
                 if (button)
-                    button->setVisible(g_bLinked);
+                    button->setVisible(m_session.linked());
             } else {
-                m_session->drop();
+                m_session.drop();
                 showUnlinked();
             }
             Q_EMIT finished();
@@ -223,15 +223,15 @@ void LinkCommands::watchPort()
 {
     // Not in the middle of a command: a transfer has the port open, and
     // what goes wrong there is reported by the command itself.
-    if (!g_bLinked || m_busy || !m_window.documentState().bIdle) {
-        if (!g_bLinked)
+    if (!m_session.linked() || m_busy || !m_window.documentState().bIdle) {
+        if (!m_session.linked())
             m_watch.stop();
         return;
     }
-    const QString port = m_session->portName();
+    const QString port = m_session.portName();
     if (port.isEmpty() || PortPresent(port))
         return;
-    m_session->drop();
+    m_session.drop();
     showUnlinked();
     m_window.setStatusText(PortLostMessage(port));
     m_prompt.warning(PortLostMessage(port));
@@ -240,7 +240,7 @@ void LinkCommands::watchPort()
 void LinkCommands::showLinked()
 {
     m_window.showReceiverInformation(true);
-    m_window.hostWindow().setWindowTitle(g_strCaption);
+    m_window.hostWindow().setWindowTitle(m_session.caption());
     m_window.setStatusText(u"STB Connected and Got Information!"_s);
     for (QAction *action : {m_window.commandAction(u"DISCONNECT"_s)})
         if (action)
@@ -259,5 +259,5 @@ void LinkCommands::showUnlinked()
     m_window.updateCommands();
     m_window.showReceiverInformation(true);
     // The caption of the tab shown, now without the receiver.
-    m_window.hostWindow().setWindowTitle(g_strCaption);
+    m_window.hostWindow().setWindowTitle(m_session.caption());
 }

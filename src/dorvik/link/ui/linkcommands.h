@@ -42,7 +42,7 @@ public:
     void disconnectFromReceiver(std::function<void()> then = {}, bool asked = false);
 
     bool busy() const { return m_busy; }
-    LinkSession &session() const { return *m_session; }
+    LinkSession &session() const { return m_session; }
     // How often the port is looked for while linked.
     void setWatchInterval(int ms) { m_watch.setInterval(ms); }
 
@@ -60,7 +60,7 @@ private:
 
     LinkHost &m_window;
     Prompt &m_prompt;
-    LinkSession *m_session;
+    LinkSession &m_session;
     UiThreadPrompt m_threadPrompt;
     std::atomic_bool m_cancel{false};
     LinkHooks m_hooks{m_cancel};

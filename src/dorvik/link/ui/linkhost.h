@@ -7,13 +7,15 @@
 
 struct CommSettings;
 struct DocumentState;
+class LinkSession;
 class QAction;
 class QMainWindow;
 
 // What the link and transfer commands may ask of the window they serve,
 // handed to them when they are made: the window to lock and to parent their
 // dialogs, its commands, its status text, the question about unsaved
-// documents, its file dialog and the receiver information view.
+// documents, its file dialog, the receiver information view and the link
+// session.
 class LinkHost {
 public:
     // The window the link locks while it works; the parent of its dialogs.
@@ -28,6 +30,9 @@ public:
     // The document state; the link clears its bIdle while it works, so the
     // window is not closed under it.
     virtual DocumentState &documentState() = 0;
+    // The link as the program knows it: the receiver's information, the
+    // linked state, the layout file and the caption that follows them.
+    virtual LinkSession &linkSession() = 0;
     // False when the user cancels.
     virtual bool ConfirmSaveChanges() = 0;
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.

@@ -3,6 +3,7 @@
 
 #include "link/backup.h"
 #include "link/connect.h"
+#include "link/linksession.h"
 #include "link/linkthread.h"
 #include "link/qtserialport.h"
 #include "link/restore.h"
@@ -120,7 +121,7 @@ void SafeFlashCommands::record(const QString &action, const QString &folder, boo
     transferlog::Entry entry;
     entry.time = QDateTime::currentDateTimeUtc();
     entry.action = action;
-    entry.receiver = transferlog::receiverIdentity(g_STBInfo);
+    entry.receiver = transferlog::receiverIdentity(m_window.linkSession().info());
     entry.port = CommPortName(m_window.commSettings());
     entry.file = folder;
     entry.outcome = cancelled ? u"cancelled"_s : done ? u"done"_s : u"failed"_s;
@@ -204,7 +205,7 @@ void SafeFlashCommands::backupReceiver()
 {
     if (m_busy)
         return;
-    if (!g_bLinked) {
+    if (!m_window.linkSession().linked()) {
         m_prompt.information(u"Please Connect to STB first!"_s);
         return;
     }
@@ -218,7 +219,7 @@ void SafeFlashCommands::backupReceiver()
             return;
         resume = true;
     }
-    const STBInfo receiver = g_STBInfo;
+    const STBInfo receiver = m_window.linkSession().info();
     RememberingPrompt shown(m_prompt);
     std::atomic_bool wasCancelled{false};
     std::atomic_bool stop{false};
@@ -240,7 +241,7 @@ void SafeFlashCommands::restoreReceiver()
 {
     if (m_busy)
         return;
-    if (!g_bLinked) {
+    if (!m_window.linkSession().linked()) {
         m_prompt.information(u"Please Connect to STB first!"_s);
         return;
     }
@@ -255,7 +256,7 @@ void SafeFlashCommands::restoreReceiver()
         record(u"restore"_s, folder, false, false, checked.last);
         return;
     }
-    const STBInfo receiver = g_STBInfo;
+    const STBInfo receiver = m_window.linkSession().info();
     if (const QStringList differ = backupset::differences(plan->manifest.receiver, receiver); !differ.isEmpty()) {
         if (!m_prompt.confirm(u"This backup is of another receiver (its "_s + differ.join(u", "_s)
                                   + u" differ). Writing it may leave this receiver unable to start. Write it anyway?"_s,

@@ -4,6 +4,7 @@
 #include "container/downloadrule.h"
 #include "link/connect.h"
 #include "frmreceive.h"
+#include "link/linksession.h"
 #include "link/linkthread.h"
 #include "link/qtserialport.h"
 #include "link/requests.h"
@@ -170,7 +171,7 @@ void TransferCommands::sendFile()
         return;
     // Unsaved documents are offered for saving; sending goes on either way.
     m_window.ConfirmSaveChanges();
-    if (!g_bLinked) {
+    if (!m_window.linkSession().linked()) {
         m_prompt.information(u"Please Connect to STB first!"_s);
         return;
     }
@@ -178,7 +179,7 @@ void TransferCommands::sendFile()
         const QString file = m_window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
         if (file.isEmpty())
             return;
-        if (!CheckDownloadRule(m_prompt, file)) {
+        if (!CheckDownloadRule(m_prompt, file, m_window.linkSession().info())) {
             line.close();
             m_prompt.plain(u"File Check rule fail"_s);
             return;
@@ -224,7 +225,7 @@ void TransferCommands::receiveFile()
 {
     if (m_busy)
         return;
-    if (!g_bLinked) {
+    if (!m_window.linkSession().linked()) {
         m_prompt.warning(u"Please Connect to STB first!"_s);
         return;
     }
@@ -232,7 +233,7 @@ void TransferCommands::receiveFile()
         int fileType = 0;
         int bankNo = 0;
         {
-            frmReceive dialog(m_prompt, g_STBInfo, &m_window.hostWindow());
+            frmReceive dialog(m_prompt, m_window.linkSession().info(), &m_window.hostWindow());
             dialog.exec();
             if (dialog.m_Cancel)
                 return;
@@ -276,7 +277,7 @@ bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, cons
         else
             m_prompt.information(text);
     };
-    const std::optional<verify::ReadBack> how = verify::readBackFor(header, g_STBInfo);
+    const std::optional<verify::ReadBack> how = verify::readBackFor(header, m_window.linkSession().info());
     if (!how) {
         tell(true, u"Verify failed: a file of this kind cannot be read back from the receiver."_s);
         return false;
@@ -325,7 +326,7 @@ void TransferCommands::logTransfer(const QString &action, const QString &file, b
     transferlog::Entry entry;
     entry.time = QDateTime::currentDateTimeUtc();
     entry.action = action;
-    entry.receiver = transferlog::receiverIdentity(g_STBInfo);
+    entry.receiver = transferlog::receiverIdentity(m_window.linkSession().info());
     entry.port = CommPortName(m_window.commSettings());
     entry.file = QFileInfo(file).absoluteFilePath();
     entry.crc = transferlog::fileCrc(file);

@@ -3,6 +3,7 @@
 
 #include "state/documentstate.h"
 #include "frmmdimain.h"
+#include "link/linksession.h"
 #include "frmnew.h"
 #include "frmsaveas.h"
 #include "shell/wizardrules.h"
@@ -148,7 +149,7 @@ void DocumentCommands::openWallpaper(const QString &file)
     if (showPicturePreview && !showPicturePreview(data, ssu::Wallpaper))
         return fail(QString());
     m_main.DisplayProcessingMsg(false);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Opened"_s);
 }
 
@@ -175,7 +176,7 @@ void DocumentCommands::openLogo(const QString &file, int kind)
     if (showPicturePreview && !showPicturePreview(data, kind))
         return fail(QString());
     m_main.DisplayProcessingMsg(false);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Opened"_s);
 }
 
@@ -217,7 +218,7 @@ void DocumentCommands::openDatabase(const QString &file, int type)
     m_doc.docs.m_DBActiveType = m_doc.docs.m_ActiveType = m_doc.CurFileType = type;
     m_main.HandleDB();
     m_doc.docs.m_strDBActiveFile = file;
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.databaseView()->selectPage(0);
     m_main.databaseView()->RefreshNetworkData();
     m_main.startUndoHistory(!fromBackup);

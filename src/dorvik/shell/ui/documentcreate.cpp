@@ -4,6 +4,7 @@
 
 #include "state/documentstate.h"
 #include "frmmdimain.h"
+#include "link/linksession.h"
 #include "frmnew.h"
 #include "frmsaveas.h"
 #include "shell/newfile.h"
@@ -35,7 +36,7 @@ void DocumentCommands::New()
         return;
     NewFileInfo info;
     {
-        frmNew wizard(m_prompt, &m_main);
+        frmNew wizard(m_prompt, m_main.linkSession().info(), &m_main);
         wizard.exec();
         if (wizard.m_bCancel)
             return;
@@ -104,7 +105,7 @@ void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &inf
         return;
     }
     m_main.updateCommands();
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     m_main.setStatusText(file + u" Created"_s);
 }
 
@@ -161,7 +162,7 @@ void DocumentCommands::SaveAs()
             m_prompt.warning(u"Fatal Error: Filetype Error!"_s, u"SaveAs Error"_s);
             return;
         }
-        frmSaveAs wizard(m_prompt, &m_main);
+        frmSaveAs wizard(m_prompt, m_main.linkSession().info(), &m_main);
         if (!wizard.setUpFor(kind))
             return;
         if (ssu::Header current{}; ssu::ReadSSUHeader(activeFile, current)) {
@@ -252,7 +253,7 @@ bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &he
     m_doc.bDBModified = false;
     m_main.startUndoHistory(true);
     saved(file);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     return true;
 }
 
@@ -303,6 +304,6 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
     }
     m_backedUp.append(file);
     saved(file);
-    m_main.setWindowTitle(g_strCaption + u" - ["_s + file + u"]"_s);
+    m_main.setWindowTitle(m_main.linkSession().caption() + u" - ["_s + file + u"]"_s);
     return true;
 }

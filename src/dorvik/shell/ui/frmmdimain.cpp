@@ -11,6 +11,7 @@
 #include "editor/ui/frmdatabase.h"
 #include "flashlayout/ui/frmflashlayout.h"
 #include "link/ui/frmconfiguration.h"
+#include "link/linksession.h"
 #include "link/ui/frmstbinfos.h"
 #include "pictures/ui/frmlogo.h"
 #include "pictures/ui/frmwpaper.h"
@@ -55,10 +56,11 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     , m_prompt(prompt)
     , m_chooser(chooser)
     , m_comm(std::move(comm))
+    , m_link(new LinkSession(this, shell::appTitle()))
     , m_toolbar(new QToolBar(u"Toolbar"_s, this))
     , m_tabDvbs(new QTabBar(this))
     , m_views(new QStackedWidget(this))
-    , m_stbInfo(new frmSTBInfoS(m_views))
+    , m_stbInfo(new frmSTBInfoS(m_link->state(), m_views))
     , m_wallpaper(new frmWPaper(m_views))
     , m_logo(new frmLogo(m_views))
     , m_database(nullptr)
@@ -69,9 +71,7 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     g_mainWindow = this;
     setObjectName(u"frmMDIMain"_s);
     setWindowIcon(programIcon(ProgramIconKind::Dorvik));
-    g_strAppTitle = shell::appTitle();
-    g_strCaption = g_strAppTitle;
-    setWindowTitle(g_strCaption);
+    setWindowTitle(m_link->caption());
     if (g_strAppPath.isEmpty())
         g_strAppPath = QDir::currentPath() + u'/';
     m_lastDialogFolder = g_strAppPath;
@@ -322,7 +322,7 @@ void frmMDIMain::connectCommands()
     both(u"HELP"_s, u"mnuHelp_About"_s, [this] { showAbout(); });
     both(u"CONFIG"_s, u"mnuFile_cfg"_s, [this] { showConfiguration(); });
     both(u"FLASHLAYOUT"_s, u"mnuOpt_FlashLayout"_s, [this] {
-        ShowFlashLayoutDialog(m_prompt, m_chooser, this);
+        ShowFlashLayoutDialog(m_prompt, m_chooser, m_link->state(), this);
         m_stbInfo->Form_Refresh();
     });
     both(u"SAVE"_s, u"mnuFile_Save"_s, [this] {

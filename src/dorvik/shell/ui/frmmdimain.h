@@ -15,6 +15,7 @@
 #include <memory>
 
 class FileChooser;
+class LinkSession;
 class Prompt;
 class QAction;
 class QLabel;
@@ -104,6 +105,9 @@ public:
     // and its pages and commands reach them through their hosts.
     DocumentState &documentState() override { return m_doc; }
     const DocumentState &documentState() const override { return m_doc; }
+    // The link session the window owns; its caption is the window's base
+    // caption.
+    LinkSession &linkSession() override { return *m_link; }
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -166,6 +170,7 @@ private:
     FileChooser &m_chooser;
     CommSettings m_comm;
     DocumentState m_doc;
+    LinkSession *m_link; // a child of the window, made before the views that show it
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;

@@ -9,6 +9,7 @@
 #include "shell/commandtable.h"
 
 #include "editor/ui/frmdatabase.h"
+#include "link/linksession.h"
 #include "link/ui/frmstbinfos.h"
 #include "pictures/ui/frmlogo.h"
 #include "pictures/ui/frmwpaper.h"
@@ -41,7 +42,7 @@ commands::State frmMDIMain::commandState() const
     // The processing message's lock; the link's own lock leaves the
     // commands as they are and locks the toolbar and menus instead.
     state.busy = m_processing != nullptr;
-    state.linked = g_bLinked;
+    state.linked = m_link->linked();
     state.canUndo = canUndo(true);
     state.canRedo = canUndo(false);
     state.wallpaperModified = m_doc.bWPModified;
@@ -132,7 +133,7 @@ void frmMDIMain::showView(int tab)
     default:
         break;
     }
-    setWindowTitle(file.isEmpty() ? g_strCaption : g_strCaption + u" - ["_s + file + u"]"_s);
+    setWindowTitle(file.isEmpty() ? m_link->caption() : m_link->caption() + u" - ["_s + file + u"]"_s);
 }
 
 void frmMDIMain::showCommandsFor(commands::View view)
@@ -144,7 +145,7 @@ void frmMDIMain::showCommandsFor(commands::View view)
             if (action->isSeparator())
                 editSeparators.append(action);
     for (const commands::ViewRule &rule : commands::viewRules()) {
-        const bool shown = commands::Shown(rule, view, g_bLinked);
+        const bool shown = commands::Shown(rule, view, m_link->linked());
         QAction *action = nullptr;
         if (QMenu *menu = m_menus.value(rule.key))
             action = menu->menuAction();
@@ -422,7 +423,7 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
     if (answer == prompt::Answer::Yes) {
         if (fileSave)
             fileSave();
-    } else if (g_bLinked && disconnectForClose) {
+    } else if (m_link->linked() && disconnectForClose) {
         // The window closes once the receiver has been told.
         event->ignore();
         disconnectForClose([this] {
@@ -430,7 +431,7 @@ void frmMDIMain::closeEvent(QCloseEvent *event)
             close();
         });
         return;
-    } else if (g_bLinked && disconnectLink) {
+    } else if (m_link->linked() && disconnectLink) {
         disconnectLink();
     }
     keepPlacement();

@@ -40,9 +40,10 @@ void fillIfEmpty(QLineEdit *box, const QString &receiverText)
 
 } // namespace
 
-frmNew::frmNew(Prompt &prompt, QWidget *parent)
+frmNew::frmNew(Prompt &prompt, const STBInfo &receiver, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_prompt(prompt)
+    , m_receiver(receiver)
     , m_pages(named<QStackedWidget>(u"stkPages"_s, this))
     , m_typePage(named<QGroupBox>(u"frmFileType"_s, m_pages))
     , m_optDatabase(option(u"optDatabase"_s, u"DVB-S Database"_s, m_typePage))
@@ -157,7 +158,7 @@ void frmNew::previous()
 void frmNew::showHeaderPage()
 {
     showPage(m_header.frame, false);
-    const STBInfo &receiver = g_STBInfo;
+    const STBInfo &receiver = m_receiver;
     fillIfEmpty(m_header.vendorName, receiver.vendorName);
     fillIfEmpty(m_header.chipType, receiver.chipName);
     fillIfEmpty(m_header.productModel, receiver.productModel);
@@ -223,7 +224,7 @@ void frmNew::setUpForKind()
     const bool database = m_fileType == ssu::Database;
     const bool wallpaper = m_fileType == ssu::Wallpaper;
     const bool picture = !database && m_fileType != ssu::DefaultDatabase;
-    const newfile::Offer offer = newfile::OfferFor(m_fileType, g_STBInfo);
+    const newfile::Offer offer = newfile::OfferFor(m_fileType, m_receiver);
 
     m_header.sysType->setCurrentIndex(offer.systemType);
     m_header.sysType->setEnabled(picture);

@@ -9,17 +9,20 @@ class Prompt;
 class QGroupBox;
 class QRadioButton;
 class QStackedWidget;
+struct STBInfo;
 
 // "Create Wizard": asks for the kind of file to create, its header texts and
 // where its banks go. Finish fills newFileInfo() and clears m_bCancel;
-// Cancel, Escape or closing the window empty it and leave m_bCancel true. The defaults come from g_STBInfo when the kind is chosen,
-// so a receiver or flash layout loaded before exec() is what prefills it.
+// Cancel, Escape or closing the window empty it and leave m_bCancel true.
+// The defaults come from receiver (the link's information, which outlives
+// the wizard) when the kind is chosen, so a receiver or flash layout loaded
+// before exec() is what prefills it.
 class frmNew final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmNew)
 
 public:
-    explicit frmNew(Prompt &prompt, QWidget *parent = nullptr);
+    frmNew(Prompt &prompt, const STBInfo &receiver, QWidget *parent = nullptr);
 
     void reject() override;
 
@@ -42,6 +45,7 @@ private:
     void showPage(QWidget *page, bool last);
 
     Prompt &m_prompt;
+    const STBInfo &m_receiver;
     QStackedWidget *m_pages;
     QGroupBox *m_typePage;
     QRadioButton *m_optDatabase;

@@ -19,9 +19,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-frmSaveAs::frmSaveAs(Prompt &prompt, QWidget *parent)
+frmSaveAs::frmSaveAs(Prompt &prompt, const STBInfo &receiver, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_prompt(prompt)
+    , m_receiver(receiver)
     , m_pages(named<QStackedWidget>(u"stkPages"_s, this))
     , m_header(wizardpages::makeHeaderPage(m_pages))
     , m_databasePage(named<QGroupBox>(u"frmDatabase"_s, m_pages))
@@ -65,7 +66,7 @@ frmSaveAs::frmSaveAs(Prompt &prompt, QWidget *parent)
 
 bool frmSaveAs::setUpFor(int fileType)
 {
-    const STBInfo &receiver = g_STBInfo;
+    const STBInfo &receiver = m_receiver;
     qint64 logoOffset = 0;
     switch (fileType) {
     case ssu::Wallpaper:
@@ -214,7 +215,7 @@ void frmSaveAs::leaveHeaderPage()
 // filled afresh each time the user passes this page.
 void frmSaveAs::leaveDatabasePage()
 {
-    const STBInfo &receiver = g_STBInfo;
+    const STBInfo &receiver = m_receiver;
     const bool database = m_optSaveDb->isChecked();
     wizardpages::showNumber(m_banks.startBank, database ? receiver.dbStart : receiver.shareStart);
     wizardpages::showNumber(m_banks.bankOffset, database ? 0 : receiver.defaultDbOffset);

@@ -10,6 +10,7 @@ class Prompt;
 class QGroupBox;
 class QRadioButton;
 class QStackedWidget;
+struct STBInfo;
 
 // "Save As Wizard": a new header for the file Save As writes. The caller
 // calls setUpFor() with the kind of the document (or sets m_filetype
@@ -21,9 +22,10 @@ class frmSaveAs final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmSaveAs)
 
 public:
-    explicit frmSaveAs(Prompt &prompt, QWidget *parent = nullptr);
+    // receiver: the link's information, which outlives the wizard.
+    frmSaveAs(Prompt &prompt, const STBInfo &receiver, QWidget *parent = nullptr);
 
-    // Prefills the header page from g_STBInfo (the receiver's or the flash
+    // Prefills the header page from the receiver information (the receiver's or the flash
     // layout's texts, System Type "DVB-S") and the Information page with the
     // layout's banks for this file type: 4 wallpaper, 5 to 7 logos, 8
     // default database, 13 database. False, with nothing changed, for any
@@ -63,6 +65,7 @@ private:
     bool isDatabaseKind() const;
 
     Prompt &m_prompt;
+    const STBInfo &m_receiver;
     QStackedWidget *m_pages;
     wizardpages::HeaderPage m_header;
     QGroupBox *m_databasePage;
