@@ -57,8 +57,7 @@ void put(const QString &target, const QString &name, const QByteArray &bytes)
 
 ssu::Header headerOf(int type)
 {
-    ssu::ClearPendingHeader();
-    auto &p = ssu::g_PendingHeader;
+    ssu::PendingHeader p;
     p.vendorName = u"quillmar"_s;
     p.chipName = u"731"_s;
     p.productModel = u"pelorine"_s;
@@ -67,7 +66,7 @@ ssu::Header headerOf(int type)
     p.fileLength = 0x7FFFFFFF;
     p.dbVersion = type == ssu::Database || type == ssu::DefaultDatabase ? 1 : 255;
     ssu::Header h;
-    ssu::BuildSSUHeader(h);
+    ssu::BuildSSUHeader(p, h);
     return h;
 }
 
