@@ -12,7 +12,7 @@
 #include "link/ui/safeflashcommands.h"
 #include "link/ui/transfercommands.h"
 #include "link/transferlog.h"
-#include "state/documentstate.h"
+#include "state/appfolders.h"
 #include "pictures/ui/picturepreview.h"
 #include "platform/apppaths.h"
 #include "platform/commandline.h"
@@ -59,11 +59,12 @@ int runWindow(int argc, char *argv[])
 
     std::unique_ptr<StoreLock> storeLock;
     CommSettings comm;
+    AppFolders folders;
     const AppPaths paths = AppPaths::forExecutable();
     {
         frmSplash splash(u"Quillmar DB Tool"_s);
         splash.show();
-        storeLock = StartUp(prompt, paths, comm, [&splash](const QString &text) {
+        storeLock = StartUp(prompt, paths, folders, comm, [&splash](const QString &text) {
             splash.setStatus(text);
             QCoreApplication::processEvents();
         });
@@ -74,15 +75,15 @@ int runWindow(int argc, char *argv[])
 
     // Splitters and grid columns as the user left them.
     viewmemory::setFile(paths.settingsFile().chopped(4) + u"view.ini"_s);
-    frmMDIMain window(prompt, chooser, std::move(comm));
+    frmMDIMain window(prompt, chooser, std::move(comm), folders);
     auto *documents = new DocumentCommands(window, prompt); // owned by the window
     const PictureHooks pictures = ConnectPictures(window, prompt, chooser);
     documents->showPicturePreview = pictures.showPreview;
     documents->transformPicture = pictures.transform;
     new LinkCommands(window, prompt);                 // owned by the window
     new TransferCommands(window, prompt);             // owned by the window
-    new SafeFlashCommands(window, prompt, g_strIniPath,
-                          transferlog::logFileIn(g_strAppPath)); // owned by the window
+    new SafeFlashCommands(window, prompt, folders.strIniPath,
+                          transferlog::logFileIn(folders.strAppPath)); // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window
     new RoundTripCommands(window, prompt, chooser);   // owned by the window
     prompt.setParent(&window);

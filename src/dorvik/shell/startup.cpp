@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
 
-#include "state/documentstate.h"
+#include "state/appfolders.h"
 
 #include "link/serialsettings.h"
 #include "platform/prompt.h"
@@ -21,42 +21,39 @@ void RemoveLeftoverTempFiles(const QString &folder)
         QFile::remove(dir.filePath(name));
 }
 
-std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, CommSettings &comm,
+std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, AppFolders &folders, CommSettings &comm,
                                    const std::function<void(const QString &)> &splash)
 {
-    ResetDocumentState();
     g_oStore.reset();
 
-    g_strAppPath = paths.programFolder();
+    folders = AppFolders::of(paths);
     for (const QString &folder : {paths.tempFolder(), paths.configFolder()}) {
         if (QDir(folder).exists())
             RemoveLeftoverTempFiles(folder);
         else
             QDir().mkpath(folder);
     }
-    g_strTempPath = paths.tempFolder();
-    g_strIniPath = paths.settingsFile();
 
     if (splash)
         splash(u"Loading..."_s);
-    ReadCommSettings(g_strIniPath, comm);
-    const QStringList favoriteNames = ReadFavoriteNames(g_strIniPath);
-    ReadCommSettings(g_strIniPath, comm);
+    ReadCommSettings(folders.strIniPath, comm);
+    const QStringList favoriteNames = ReadFavoriteNames(folders.strIniPath);
+    ReadCommSettings(folders.strIniPath, comm);
 
-    std::unique_ptr<StoreLock> lock = StoreLock::acquire(g_strTempPath);
+    std::unique_ptr<StoreLock> lock = StoreLock::acquire(folders.strTempPath);
     if (!lock) {
-        prompt.warning(u"Error 75:\nThere is no free working store in "_s + g_strTempPath, u"Open Database"_s);
+        prompt.warning(u"Error 75:\nThere is no free working store in "_s + folders.strTempPath, u"Open Database"_s);
         return nullptr;
     }
-    g_strStorePath = lock->storePath();
+    folders.strStorePath = lock->storePath();
     // The work folder belongs to the store's lock: what is in it was left by
     // an instance that has ended.
     QDir work(lock->workFolder());
     if (work.exists())
         work.removeRecursively();
     if (QDir().mkpath(lock->workFolder()))
-        g_strWorkPath = lock->workFolder();
-    g_oStore = CreateStore(prompt, g_strStorePath);
+        folders.strWorkPath = lock->workFolder();
+    g_oStore = CreateStore(prompt, folders.strStorePath);
     if (!g_oStore || !BuildValueTables() || !FillFavoriteLists(prompt, *g_oStore, favoriteNames)) {
         DropStore();
         return nullptr;

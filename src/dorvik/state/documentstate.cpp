@@ -5,22 +5,6 @@
 
 #include <cmath>
 
-QString g_strAppPath;
-QString g_strTempPath;
-QString g_strWorkPath;
-QString g_strStorePath;
-QString g_strIniPath;
-
-void ResetDocumentState()
-{
-    g_strWorkPath.clear();
-}
-
-QString WorkFolder()
-{
-    return g_strWorkPath.isEmpty() ? g_strTempPath : g_strWorkPath;
-}
-
 int BankCountOfFile(const QString &path)
 {
     const QFileInfo info(path);

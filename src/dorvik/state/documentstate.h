@@ -3,16 +3,6 @@
 
 #include <QString>
 
-
-// Folders and files (each folder path ends in '/').
-extern QString g_strAppPath;
-extern QString g_strTempPath;
-// This instance's own folder for work files (records and picture data), in
-// Temp: two running instances never share one. "" until start-up made it.
-extern QString g_strWorkPath;
-extern QString g_strStorePath;
-extern QString g_strIniPath;
-
 // The open documents and the bank counts a later save reuses.
 struct Documents {
     int m_ActiveType = 0;   // file type of the document the shown tab holds
@@ -46,13 +36,6 @@ struct DocumentState {
     // True while the main window closes.
     bool bExiting = false;
 };
-
-// Where the work files of this instance go: g_strWorkPath, or Temp itself
-// when no instance folder was made (a test of one window).
-QString WorkFolder();
-
-// The globals above back to their state before start-up.
-void ResetDocumentState();
 
 // The number of 64 KB banks of an SSU file: (length - 64) / 65535 rounded to
 // the nearest whole number, which is n for every file of 64 + n * 65536

@@ -51,11 +51,13 @@ void SetModified(int fileType)
         main->SetModified(fileType);
 }
 
-frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, QWidget *parent)
+frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, AppFolders folders,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_prompt(prompt)
     , m_chooser(chooser)
     , m_comm(std::move(comm))
+    , m_folders(std::move(folders))
     , m_link(new LinkSession(this, shell::appTitle()))
     , m_toolbar(new QToolBar(u"Toolbar"_s, this))
     , m_tabDvbs(new QTabBar(this))
@@ -72,9 +74,9 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     setObjectName(u"frmMDIMain"_s);
     setWindowIcon(programIcon(ProgramIconKind::Dorvik));
     setWindowTitle(m_link->caption());
-    if (g_strAppPath.isEmpty())
-        g_strAppPath = QDir::currentPath() + u'/';
-    m_lastDialogFolder = g_strAppPath;
+    if (m_folders.strAppPath.isEmpty())
+        m_folders.strAppPath = QDir::currentPath() + u'/';
+    m_lastDialogFolder = m_folders.strAppPath;
 
     // On a screen too small for a view (1366 x 768 with panels, or a
     // scaled one) the view scrolls; it never makes the window grow.
@@ -192,8 +194,8 @@ void frmMDIMain::createMenus()
                 menu->addAction(m_menuItems.value(item));
         }
     }
-    if (!g_strIniPath.isEmpty())
-        m_recentFiles = recentfiles::Read(g_strIniPath);
+    if (!m_folders.strIniPath.isEmpty())
+        m_recentFiles = recentfiles::Read(m_folders.strIniPath);
     showRecentFiles();
 }
 
@@ -232,10 +234,10 @@ void frmMDIMain::noteOpenedFile(const QString &file)
 {
     m_recentFiles = recentfiles::Added(m_recentFiles, file);
     showRecentFiles();
-    if (g_strIniPath.isEmpty())
+    if (m_folders.strIniPath.isEmpty())
         return;
     // Told once while the file stays unwritable, not at every file opened.
-    const bool written = recentfiles::Write(g_strIniPath, m_recentFiles);
+    const bool written = recentfiles::Write(m_folders.strIniPath, m_recentFiles);
     if (!written && !m_recentFilesUnwritten)
         m_prompt.warning(settingsNotWritten() + u" The list of recent files is not kept."_s);
     m_recentFilesUnwritten = !written;
@@ -243,13 +245,13 @@ void frmMDIMain::noteOpenedFile(const QString &file)
 
 QString frmMDIMain::settingsNotWritten()
 {
-    return u"Can not write the settings file "_s + QDir::toNativeSeparators(g_strIniPath) + u"!"_s;
+    return u"Can not write the settings file "_s + QDir::toNativeSeparators(m_folders.strIniPath) + u"!"_s;
 }
 
 void frmMDIMain::showAsLastTime()
 {
     const recentfiles::Placement placement =
-        g_strIniPath.isEmpty() ? recentfiles::Placement{} : recentfiles::ReadPlacement(g_strIniPath);
+        m_folders.strIniPath.isEmpty() ? recentfiles::Placement{} : recentfiles::ReadPlacement(m_folders.strIniPath);
     if (!placement.geometry.isEmpty() && restoreGeometry(placement.geometry))
         show();
     else
@@ -260,7 +262,7 @@ void frmMDIMain::showAsLastTime()
 
 void frmMDIMain::keepPlacement()
 {
-    if (g_strIniPath.isEmpty() || recentfiles::WritePlacement(g_strIniPath, {saveGeometry(), m_lastTab}))
+    if (m_folders.strIniPath.isEmpty() || recentfiles::WritePlacement(m_folders.strIniPath, {saveGeometry(), m_lastTab}))
         return;
     // At close-down a message box would hold the exit up over something that
     // costs only the window's place next time: the status bar and the log
@@ -365,6 +367,6 @@ void frmMDIMain::showAbout()
 
 void frmMDIMain::showConfiguration()
 {
-    frmConfiguration configuration(m_prompt, m_comm, g_strIniPath, this);
+    frmConfiguration configuration(m_prompt, m_comm, m_folders.strIniPath, this);
     configuration.exec();
 }

@@ -6,6 +6,7 @@
 #include "link/serialsettings.h"
 #include "link/ui/linkhost.h"
 #include "pictures/ui/picturehost.h"
+#include "state/appfolders.h"
 #include "state/documentstate.h"
 
 #include <QHash>
@@ -46,7 +47,10 @@ public:
 
     // comm: the serial settings read at start; the window owns them from
     // here on.
-    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, QWidget *parent = nullptr);
+    // folders: where the program's files are; a window made without them
+    // (a test of its looks) works in the current folder.
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, AppFolders folders = {},
+               QWidget *parent = nullptr);
     ~frmMDIMain() override;
     static frmMDIMain *instance();
 
@@ -101,6 +105,7 @@ public:
 
     void setStatusText(const QString &text) override;
     CommSettings &commSettings() override { return m_comm; }
+    const AppFolders &folders() const override { return m_folders; }
     // The open documents and their unsaved changes; the window owns them,
     // and its pages and commands reach them through their hosts.
     DocumentState &documentState() override { return m_doc; }
@@ -169,6 +174,7 @@ private:
     Prompt &m_prompt;
     FileChooser &m_chooser;
     CommSettings m_comm;
+    AppFolders m_folders;
     DocumentState m_doc;
     LinkSession *m_link; // a child of the window, made before the views that show it
     QToolBar *m_toolbar;
