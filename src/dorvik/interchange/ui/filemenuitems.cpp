@@ -29,13 +29,13 @@ void AddDatabaseFileMenuItems(InterchangeHost &host, QObject *owner, const QList
         actions.append(action);
     }
     file->insertSeparator(exit);
-    QObject::connect(file, &QMenu::aboutToShow, owner, [actions] {
+    QObject::connect(file, &QMenu::aboutToShow, owner, [actions, &host] {
         for (QAction *action : actions)
-            action->setEnabled(DatabaseOpen());
+            action->setEnabled(DatabaseOpen(host));
     });
 }
 
-bool DatabaseOpen()
+bool DatabaseOpen(const InterchangeHost &host)
 {
-    return g_oStore && !g_docs.m_strDBActiveFile.isEmpty();
+    return host.store() && !g_docs.m_strDBActiveFile.isEmpty();
 }

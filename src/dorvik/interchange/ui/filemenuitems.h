@@ -22,5 +22,5 @@ struct FileMenuItem {
 // connected to run through owner. Nothing when the window has no File menu.
 void AddDatabaseFileMenuItems(InterchangeHost &host, QObject *owner, const QList<FileMenuItem> &items);
 
-// A database is open: the store is there and holds a file's data.
-bool DatabaseOpen();
+// A database is open: the host's store is there and holds a file's data.
+bool DatabaseOpen(const InterchangeHost &host);

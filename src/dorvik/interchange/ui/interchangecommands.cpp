@@ -104,7 +104,7 @@ void InterchangeCommands::reportImport(const interchange::ImportReport &report, 
 
 void InterchangeCommands::importSatellites()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Import Satellites"_s;
     const std::optional<QByteArray> bytes = readAll(
@@ -119,7 +119,7 @@ void InterchangeCommands::importSatellites()
         return;
     }
     QSet<int> present;
-    QSqlQuery query(g_oStore->database());
+    QSqlQuery query(m_host.store()->database());
     if (query.exec(u"SELECT Longitude FROM SatNetwork"_s))
         while (query.next())
             present.insert(query.value(0).toInt());
@@ -129,7 +129,7 @@ void InterchangeCommands::importSatellites()
     interchange::ImportReport report;
     {
         WaitCursor wait;
-        report = interchange::ImportSatellites(*g_oStore, dialog.chosen());
+        report = interchange::ImportSatellites(*m_host.store(), dialog.chosen());
     }
     report.skipped += file->skipped;
     report.skipReasons += file->reasons;
@@ -138,7 +138,7 @@ void InterchangeCommands::importSatellites()
 
 void InterchangeCommands::importServiceList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Import Service List"_s;
     const QString path = chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
@@ -155,14 +155,14 @@ void InterchangeCommands::importServiceList()
     interchange::ImportReport report;
     {
         WaitCursor wait;
-        report = interchange::ImportServiceList(*g_oStore, *files);
+        report = interchange::ImportServiceList(*m_host.store(), *files);
     }
     reportImport(report, title);
 }
 
 void InterchangeCommands::applyReferenceList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Apply Reference List"_s;
     const int type = askListType(title, false);
@@ -181,7 +181,7 @@ void InterchangeCommands::applyReferenceList()
     interchange::ReorderReport report;
     {
         WaitCursor wait;
-        report = interchange::ApplyReferenceList(*g_oStore, type, list);
+        report = interchange::ApplyReferenceList(*m_host.store(), type, list);
     }
     QString summary = report.summary();
     if (list.skipped)
@@ -194,7 +194,7 @@ void InterchangeCommands::applyReferenceList()
 
 void InterchangeCommands::exportChannelList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Export Channel List"_s;
     const int type = askListType(title, true);
@@ -204,14 +204,14 @@ void InterchangeCommands::exportChannelList()
                                     u"CSV Files (*.csv)|*.csv"_s, u"csv"_s, u"channels.csv"_s);
     if (path.isEmpty())
         return;
-    const QByteArray csv = interchange::ChannelListCsv(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type));
+    const QByteArray csv = interchange::ChannelListCsv(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type));
     if (!writeWholeFile(path, csv))
         m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
 }
 
 void InterchangeCommands::exportPdf()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Export PDF"_s;
     const int type = askListType(title, true);
@@ -231,7 +231,7 @@ void InterchangeCommands::exportPdf()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temporary);
         printer.setPageOrientation(QPageLayout::Landscape);
-        printed = interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+        printed = interchange::PrintChannelList(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type),
                                                 g_docs.m_strDBActiveFile, printer);
     }
     if (printed)
@@ -244,7 +244,7 @@ void InterchangeCommands::exportPdf()
 
 void InterchangeCommands::printChannelList()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Print"_s;
     const int type = askListType(title, true);
@@ -256,7 +256,7 @@ void InterchangeCommands::printChannelList()
     if (dialog.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;
-    if (!interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+    if (!interchange::PrintChannelList(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type),
                                        g_docs.m_strDBActiveFile, printer))
         m_prompt.warning(u"The printer could not be started."_s, title);
 }

@@ -5,12 +5,13 @@
 
 class QAction;
 class QMainWindow;
+class Store;
 class frmDatabase;
 
 // What the interchange commands may ask of the window they serve, handed to
 // them when they are made: the window that parents their dialogs, its
-// commands (their items go into its File menu), the database window and the
-// modified mark of the open document.
+// commands (their items go into its File menu), the database window, the
+// store and the modified mark of the open document.
 class InterchangeHost {
 public:
     // The parent of their dialogs and of the commands themselves.
@@ -22,6 +23,9 @@ public:
     virtual frmDatabase *databaseView() const = 0;
     // The document of fileType has changes to save.
     virtual void setModified(int fileType) = 0;
+    // The program's store, which the database document is loaded into; null
+    // when the window has none.
+    virtual Store *store() const = 0;
 
 protected:
     ~InterchangeHost() = default;

@@ -73,7 +73,7 @@ RoundTripCommands::RoundTripCommands(InterchangeHost &host, Prompt &prompt, File
 
 void RoundTripCommands::exportForReceivers()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Export for Linux Receivers"_s;
     // The service list's place; the bouquets and satellites.xml go beside it.
@@ -91,7 +91,7 @@ void RoundTripCommands::exportForReceivers()
     bool written = false;
     {
         WaitCursor wait;
-        result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*g_oStore));
+        result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*m_host.store()));
         written = interchange::WriteFilesTogether(QFileInfo(path).absolutePath(), result.files, &error);
     }
     if (!written) {
@@ -104,7 +104,7 @@ void RoundTripCommands::exportForReceivers()
 
 void RoundTripCommands::compareWith()
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen(m_host))
         return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
@@ -123,7 +123,7 @@ void RoundTripCommands::compareWith()
         const auto other = dump::readSnapshot(m_prompt, path, work.path());
         if (!other)
             return;
-        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*g_oStore), *other);
+        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*m_host.store()), *other);
     }
     if (m_compare)
         m_compare->close();

@@ -6,6 +6,7 @@
 #include "link/serialsettings.h"
 #include "link/ui/linkhost.h"
 #include "pictures/ui/picturehost.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -42,9 +43,10 @@ class frmMDIMain final : public QMainWindow,
 public:
     enum Tab { StbInfoTab = 0, WallpaperTab = 1, LogoTab = 2, DatabaseTab = 3 };
 
-    // comm: the serial settings read at start; the window owns them from
-    // here on.
-    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, QWidget *parent = nullptr);
+    // comm: the serial settings read at start; oStore: the store start-up
+    // made. The window owns both from here on.
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, std::unique_ptr<Store> oStore = {},
+               QWidget *parent = nullptr);
     ~frmMDIMain() override;
     static frmMDIMain *instance();
 
@@ -99,6 +101,11 @@ public:
 
     void setStatusText(const QString &text) override;
     CommSettings &commSettings() override { return m_comm; }
+    // The program's store, which the database document is loaded into; null
+    // for a window made without one.
+    Store *store() const override { return m_oStore.get(); }
+    // Closes the store and deletes its file as the program ends.
+    void dropStore();
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -160,6 +167,8 @@ private:
     Prompt &m_prompt;
     FileChooser &m_chooser;
     CommSettings m_comm;
+    // Before m_history, which writes to it as it stops.
+    std::unique_ptr<Store> m_oStore;
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;
