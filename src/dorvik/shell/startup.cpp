@@ -22,10 +22,11 @@ void RemoveLeftoverTempFiles(const QString &folder)
 }
 
 std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, CommSettings &comm,
+                                   std::unique_ptr<Store> &store,
                                    const std::function<void(const QString &)> &splash)
 {
     ResetDocumentState();
-    g_oStore.reset();
+    store.reset();
 
     g_strAppPath = paths.programFolder();
     for (const QString &folder : {paths.tempFolder(), paths.configFolder()}) {
@@ -56,9 +57,9 @@ std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, CommSe
         work.removeRecursively();
     if (QDir().mkpath(lock->workFolder()))
         g_strWorkPath = lock->workFolder();
-    g_oStore = CreateStore(prompt, g_strStorePath);
-    if (!g_oStore || !BuildValueTables() || !FillFavoriteLists(prompt, *g_oStore, favoriteNames)) {
-        DropStore();
+    store = CreateStore(prompt, g_strStorePath);
+    if (!store || !BuildValueTables() || !FillFavoriteLists(prompt, *store, favoriteNames)) {
+        DropStore(store);
         return nullptr;
     }
     return lock;

@@ -8,16 +8,19 @@
 
 struct CommSettings;
 class Prompt;
+class Store;
 class StoreLock;
 
 // Dorvik's start-up before the main window shows: the receiver information
 // and document state cleared, the folders made (leftover "*.tmp" files in
 // them removed), the serial settings (into comm) and favourite names read,
-// and the store created with its tables, favourite lists and value tables. splash shows
-// progress texts. Nothing (and the store dropped) when the store cannot be
-// made: the program then ends, the failing step having shown its message.
+// and the store created (into store) with its tables, favourite lists and
+// value tables. splash shows progress texts. Nothing (and the store dropped)
+// when the store cannot be made: the program then ends, the failing step
+// having shown its message.
 // The lock keeps this instance's store file its own while the program runs.
 std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, CommSettings &comm,
+                                   std::unique_ptr<Store> &store,
                                    const std::function<void(const QString &)> &splash = {});
 
 // Removes the "*.tmp" files inside folder.

@@ -51,12 +51,14 @@ void SetModified(int fileType)
         main->SetModified(fileType);
 }
 
-frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, QWidget *parent)
+frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, std::unique_ptr<Store> oStore,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_prompt(prompt)
     , m_chooser(chooser)
     , m_comm(std::move(comm))
     , m_link(new LinkSession(this, shell::appTitle()))
+    , m_oStore(std::move(oStore))
     , m_toolbar(new QToolBar(u"Toolbar"_s, this))
     , m_tabDvbs(new QTabBar(this))
     , m_views(new QStackedWidget(this))
@@ -66,7 +68,7 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     , m_database(nullptr)
 {
     // Made here, once the window it reports to is whole.
-    m_database = new frmDatabase(this, m_views);
+    m_database = new frmDatabase(m_oStore.get(), this, m_views);
     m_database->setPrompt(prompt);
     g_mainWindow = this;
     setObjectName(u"frmMDIMain"_s);

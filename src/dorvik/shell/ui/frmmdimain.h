@@ -7,6 +7,7 @@
 #include "link/ui/linkhost.h"
 #include "pictures/ui/picturehost.h"
 #include "state/documentstate.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -44,9 +45,10 @@ class frmMDIMain final : public QMainWindow,
 public:
     enum Tab { StbInfoTab = 0, WallpaperTab = 1, LogoTab = 2, DatabaseTab = 3 };
 
-    // comm: the serial settings read at start; the window owns them from
-    // here on.
-    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, QWidget *parent = nullptr);
+    // comm: the serial settings read at start; oStore: the store start-up
+    // made. The window owns both from here on.
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, std::unique_ptr<Store> oStore = {},
+               QWidget *parent = nullptr);
     ~frmMDIMain() override;
     static frmMDIMain *instance();
 
@@ -108,6 +110,11 @@ public:
     // The link session the window owns; its caption is the window's base
     // caption.
     LinkSession &linkSession() override { return *m_link; }
+    // The program's store, which the database document is loaded into; null
+    // for a window made without one.
+    Store *store() const override { return m_oStore.get(); }
+    // Closes the store and deletes its file as the program ends.
+    void dropStore();
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -171,6 +178,8 @@ private:
     CommSettings m_comm;
     DocumentState m_doc;
     LinkSession *m_link; // a child of the window, made before the views that show it
+    // Before m_history, which writes to it as it stops.
+    std::unique_ptr<Store> m_oStore;
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;
