@@ -52,6 +52,7 @@ void ratioRow(const char *label, double ratio, double target)
 
 struct Bench {
     ConsolePrompt &prompt;
+    Store &store;
     QString records;
     int copies = 1;
 
@@ -59,12 +60,12 @@ struct Bench {
     // copies times as many, numbered on per type.
     void reload()
     {
-        bench::check(!DeleteAll(*g_oStore), "emptying the store");
-        bench::check(!LoadRecordsFile(prompt, records, *g_oStore).isEmpty(), "loading the records");
+        bench::check(!DeleteAll(store), "emptying the store");
+        bench::check(!LoadRecordsFile(prompt, records, store).isEmpty(), "loading the records");
         for (int type : {0, 1}) {
-            const int highest = channel::GetMaxChannelNo(*g_oStore, -1, type);
+            const int highest = channel::GetMaxChannelNo(store, -1, type);
             for (int copy = 1; copy < copies; ++copy)
-                if (SqlStatus failed = g_oStore->exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
+                if (SqlStatus failed = store.exec(u"INSERT INTO SatService SELECT Longitude,TransportNo,ServiceType,ChannelNo+?,"
                                u"ServiceName,ServiceID,pmtPID,pcrPID,vidPID,audPID,ttxPID,ParentLock,Scramble,Skip,"
                                u"AC3Flag,MultiAudio,HDTV,audio_channel,audio_mode,AudioVol,CASystemID,PCN,ServiceNameBytes "
                                u"FROM SatService WHERE ServiceType=? AND ChannelNo<=?"_s,
@@ -90,8 +91,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     ConsolePrompt prompt;
     BuildValueTables();
-    g_oStore = CreateStore(prompt, dir.path() + u"/bench.db"_s);
-    if (!g_oStore)
+    std::unique_ptr<Store> store = CreateStore(prompt, dir.path() + u"/bench.db"_s);
+    if (!store)
         return 1;
     const QString records = dir.path() + u"/lamedb.bin"_s;
     {
@@ -100,17 +101,17 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    ChannelPage page(prompt, channel::kTV);
+    ChannelPage page(prompt, store.get(), channel::kTV);
     page.resize(1200, 700);
     page.show();
-    Bench bench{prompt, records};
+    Bench bench{prompt, *store, records};
     std::printf("TV channel page (grid over tmpChannel), best of runs\n");
     double fills[2] = {0, 0};
     double removes[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
         bench.copies = pass == 0 ? 1 : 5;
         bench.reload();
-        const int tv = CountRows(*g_oStore, u"FROM SatService WHERE ServiceType=0"_s);
+        const int tv = CountRows(*store, u"FROM SatService WHERE ServiceType=0"_s);
         char what[32];
         std::snprintf(what, sizeof what, "%d TV services", tv);
 
@@ -119,11 +120,11 @@ int main(int argc, char *argv[])
             fills[pass] <= 50 ? "(target <= 50 ms at 16080)" : "(target <= 50 ms at 16080, over)");
         // Its parts: the display table written, and read back for the grid.
         const double refill = bestOf(5, [] {}, [&] {
-            bench::check(!channel::RefillDisplay(*g_oStore, channel::kTV, std::nullopt, std::nullopt), "refill");
+            bench::check(!channel::RefillDisplay(*store, channel::kTV, std::nullopt, std::nullopt), "refill");
         });
         row("  of it: refill the display table", "", refill, "ms");
         const double read = bestOf(5, [] {}, [&] {
-            bench::check(channel::ReadDisplay(*g_oStore, channel::kTV, u" ORDER BY ChannelNo"_s).has_value(), "read");
+            bench::check(channel::ReadDisplay(*store, channel::kTV, u" ORDER BY ChannelNo"_s).has_value(), "read");
         });
         row("  of it: read the rows for the grid", "", read, "ms");
 
@@ -148,7 +149,7 @@ int main(int argc, char *argv[])
         const double move = bestOf(
             5, [] {},
             [&] {
-                bench::check(!channel::MoveChannelTo(*g_oStore, channel::kTV, 1, tv, tv), "moving a channel");
+                bench::check(!channel::MoveChannelTo(*store, channel::kTV, 1, tv, tv), "moving a channel");
                 page.refresh();
             });
         row("  move channel 1 to the last, refill", "", move, "ms");
@@ -160,13 +161,12 @@ int main(int argc, char *argv[])
         removes[pass] = bestOf(
             3, [&] { bench.reload(); },
             [&] {
-                bench::check(!channel::Remove(*g_oStore, channel::kTV, numbers), "removing channels");
+                bench::check(!channel::Remove(*store, channel::kTV, numbers), "removing channels");
                 page.refresh();
             });
         row("  remove every 10th selected, refill", "", removes[pass], "ms");
     }
     ratioRow("  fill ratio 5x rows / 1x rows", fills[1] / fills[0], 6);
     ratioRow("  remove ratio 5x rows / 1x rows", removes[1] / removes[0], 6);
-    g_oStore.reset();
     return 0;
 }

@@ -61,9 +61,9 @@ int main(int argc, char *argv[])
     const int largest = QMRGetMaximumTransports();
     for (const int rows : {largest / 8, largest / 4, largest / 2, largest}) {
         QTemporaryDir dir;
-        g_oStore = CreateStore(prompt, dir.filePath(u"bench.db"_s));
-        fill(*g_oStore, QMRGetMaximumNetworks(), rows);
-        TransponderPage page(prompt);
+        std::unique_ptr<Store> store = CreateStore(prompt, dir.filePath(u"bench.db"_s));
+        fill(*store, QMRGetMaximumNetworks(), rows);
+        TransponderPage page(prompt, store.get());
         page.resize(1000, 600);
         page.show();
         page.BuildNetworkTree();
@@ -81,7 +81,6 @@ int main(int argc, char *argv[])
         }
         std::printf("%14d %12.1f %14.2f%s\n", rows, best, 1000.0 * best / rows,
                     shown == rows ? "" : "  (not every row shown!)");
-        g_oStore.reset();
     }
     return 0;
 }

@@ -12,27 +12,27 @@
 
 #include <memory>
 
-// The program's store (g_oStore), fresh for one test, with satellites,
+// A store like the program's, fresh for one test, with satellites,
 // transponders and services to edit.
 struct EditorFixture {
     TempAppPaths dir;
     ScriptedPrompt prompt;
+    std::unique_ptr<Store> oStore;
 
     EditorFixture()
     {
         BuildValueTables();
-        g_oStore = CreateStore(prompt, dir.folder() + QStringLiteral("editor.db"));
-        SETUP_VERIFY(g_oStore && prompt.messages().isEmpty());
+        oStore = CreateStore(prompt, dir.folder() + QStringLiteral("editor.db"));
+        SETUP_VERIFY(oStore && prompt.messages().isEmpty());
     }
-    ~EditorFixture() { g_oStore.reset(); }
     EditorFixture(const EditorFixture &) = delete;
     EditorFixture &operator=(const EditorFixture &) = delete;
 
-    Store &store() { return *g_oStore; }
+    Store &store() { return *oStore; }
 
     void exec(const QString &sql, const QVariantList &values = {})
     {
-        const SqlStatus failed = g_oStore->exec(sql, values);
+        const SqlStatus failed = oStore->exec(sql, values);
         if (failed)
             QTest::qFail(qPrintable(failed->text()), __FILE__, __LINE__);
     }
@@ -40,7 +40,7 @@ struct EditorFixture {
     // One column of a query, each row's value as text.
     QStringList column(const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery query(g_oStore->database());
+        QSqlQuery query(oStore->database());
         query.prepare(sql);
         for (const QVariant &v : values)
             query.addBindValue(v);

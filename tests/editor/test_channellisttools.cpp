@@ -71,9 +71,10 @@ QStringList oneToN(int n)
 // The database window on the TV page.
 struct Window {
     frmDatabase window;
-    explicit Window(Prompt &prompt)
+    explicit Window(EditorFixture &f)
+        : window(&f.store())
     {
-        window.setPrompt(prompt);
+        window.setPrompt(f.prompt);
         window.resize(1200, 600);
         window.show();
         window.selectPage(2);
@@ -144,7 +145,7 @@ void TestChannelListTools::filterShowsAndCommandsActOnShownRows()
     Channels f;
     f.add(130, 1, 12, u"A"_s);
     f.favorite(1, 11);
-    Window w(f.prompt);
+    Window w(f);
     // By name in any case, or by the start of the number.
     w.filter()->setText(u"a1"_s);
     QCOMPARE(w.shown(), QStringList({u"A1"_s, u"A10"_s, u"A11"_s, u"A12"_s}));
@@ -188,7 +189,7 @@ void TestChannelListTools::filterKeys()
 {
     Channels f;
     f.add(130, 1, 3, u"A"_s);
-    Window w(f.prompt);
+    Window w(f);
     w.grid()->setFocus();
     QTest::keyClick(w.grid(), Qt::Key_F, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::focusWidget(), w.filter());
@@ -228,7 +229,7 @@ void TestChannelListTools::dropMovesSelectionWithFavourites()
     for (int n : {1, 4, 6})
         f.favorite(1, n);
     f.favorite(2, 3);
-    Window w(f.prompt);
+    Window w(f);
     w.select(dragged);
     w.dropOn(target);
     QCOMPARE(f.names(), order);
@@ -245,7 +246,7 @@ void TestChannelListTools::moveUpAndDownOfASelection()
     Channels f;
     f.add(130, 1, 6, u"A"_s);
     f.favorite(1, 2);
-    Window w(f.prompt);
+    Window w(f);
     w.select({u"A2"_s, u"A5"_s});
     w.window.moveUp();
     QCOMPARE(f.names(), QStringList({u"A2"_s, u"A1"_s, u"A3"_s, u"A5"_s, u"A4"_s, u"A6"_s}));
@@ -277,7 +278,7 @@ void TestChannelListTools::findDuplicatesSelectsTheCopies()
     f.add(192, 4, 4, u"B"_s, 101);  // the same service id on another stream
     f.add(130, 5, 5, u"A"_s, 102);  // the ids of A2
     f.favorite(1, 5);
-    Window w(f.prompt);
+    Window w(f);
     w.page()->selectNode(u"S0192"_s);
     w.filter()->setText(u"B"_s);
     w.window.findDuplicates();
@@ -299,7 +300,7 @@ void TestChannelListTools::renumberFromAStart()
     Channels f;
     f.add(130, 1, 6, u"A"_s);
     f.favorite(1, 6);
-    Window w(f.prompt);
+    Window w(f);
     w.select({u"A5"_s, u"A6"_s});
     int highest = 0;
     QTimer::singleShot(0, [&] {
@@ -321,7 +322,7 @@ void TestChannelListTools::satelliteAndTransponderFilters()
     Channels f;
     f.addSatellite(3, 282, u"Astra 2"_s);
     f.addTransponder(130, 2, 12500); // the transponder page lists the first satellite
-    Window w(f.prompt);
+    Window w(f);
     const auto shownRows = [&](const QString &gridName) {
         auto *grid = testsupport::child<DisplayGrid>(&w.window, gridName);
         int shown = 0;

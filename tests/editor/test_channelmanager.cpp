@@ -264,7 +264,7 @@ void TestChannelManager::openedByTheDatabaseWindow()
         testsupport::child<QPushButton>(dialog, u"cmdToRight3"_s)->click();
         testsupport::child<QPushButton>(dialog, u"cmdOk"_s)->click();
     });
-    ShowChannelManager(nullptr, 1, f.prompt);
+    ShowChannelManager(&f.store(), nullptr, 1, f.prompt);
     QVERIFY(seen);
     QCOMPARE(f.flagged(u"Skip"_s), (QStringList{u"0:4"_s, u"1:1"_s, u"1:2"_s, u"1:3"_s, u"1:4"_s}));
     QVERIFY(f.prompt.messages().isEmpty());
@@ -299,7 +299,7 @@ void TestChannelManager::notOpenedWithoutItsCopy()
             dialog->reject();
         }
     });
-    ShowChannelManager(nullptr, 0, f.prompt);
+    ShowChannelManager(&f.store(), nullptr, 0, f.prompt);
     QVERIFY(!opened);
     QCOMPARE(f.prompt.messages().size(), 1);
     QCOMPARE(f.prompt.messages().first().title, u"Channel Manager"_s);

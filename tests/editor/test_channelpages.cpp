@@ -79,10 +79,11 @@ QStringList numbered(const QStringList &names)
 struct Window {
     frmDatabase window;
     int type;
-    explicit Window(Prompt &prompt, int serviceType = kTV)
-        : type(serviceType)
+    Window(EditorFixture &f, int serviceType = kTV)
+        : window(&f.store())
+        , type(serviceType)
     {
-        window.setPrompt(prompt);
+        window.setPrompt(f.prompt);
         window.resize(1200, 600);
         window.show();
         window.selectPage(serviceType == kTV ? 2 : 3);
@@ -216,7 +217,7 @@ void TestChannelPages::wholeDatabaseTreeAndLists()
     QCOMPARE(tvCount.toInt(), tv);
     QCOMPARE(radioCount.toInt(), radio);
 
-    Window w(f.prompt);
+    Window w(f);
     QTreeWidget *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwListTV"_s);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     QCOMPARE(root->text(0), u"Network List"_s);
@@ -258,7 +259,7 @@ void TestChannelPages::emptyStore()
 {
     EditorFixture f;
     {
-        Window w(f.prompt);
+        Window w(f);
         QTreeWidget *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwListTV"_s);
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
@@ -272,7 +273,7 @@ void TestChannelPages::emptyStore()
     f.addTransponder(130, 1, 11000);
     f.exec(u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName) "
            u"VALUES (130,1,1,1,'Radio')"_s);
-    Window w(f.prompt);
+    Window w(f);
     QTreeWidget *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwListTV"_s);
     QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), u"[13.0E] Hotbird"_s);
     w.page()->selectNode(u"S0130"_s);
@@ -304,7 +305,7 @@ void TestChannelPages::typedCells()
     Channels f;
     f.add(kRadio, 130, 1, 1, 3, u"R"_s);
     f.add(kTV, 130, 1, 1, 3, u"T"_s);
-    Window w(f.prompt, kRadio);
+    Window w(f, kRadio);
     QLineEdit *editor = w.startTyping(1, column, typed);
     QVERIFY(editor);
     w.commit(editor);
@@ -322,7 +323,7 @@ void TestChannelPages::clearedNumberIsZero()
     Channels f;
     f.add(kTV, 130, 1, 1, 2, u"T"_s);
     f.exec(u"UPDATE SatService SET vidPID=77"_s);
-    Window w(f.prompt);
+    Window w(f);
     w.grid()->setCurrentCell(1, vidPID);
     w.grid()->setFocus();
     QTest::keyClick(w.grid(), Qt::Key_F2);
@@ -340,7 +341,7 @@ void TestChannelPages::dropDownChoices()
 {
     Channels f;
     f.add(kTV, 130, 2, 1, 3, u"T"_s);
-    Window w(f.prompt);
+    Window w(f);
     w.choose(0, ParentLock, u"Lock"_s);
     QCOMPARE(w.column(ParentLock).at(0), u"Y"_s);
     QCOMPARE(f.value(u"SELECT ParentLock FROM SatService WHERE ChannelNo=1"_s), u"1"_s);
@@ -367,7 +368,7 @@ void TestChannelPages::addThroughTheDialog()
     f.add(kTV, 130, 1, 1, 10, u"A"_s);
     f.favorite(1, kTV, 5);
     f.favorite(1, kTV, 10);
-    Window w(f.prompt);
+    Window w(f);
     QStringList seen;
     onDialog([&](QDialog *dialog) {
         seen << dialog->objectName() << dialog->findChild<QComboBox *>(u"cmbLongitude"_s)->currentText()
@@ -415,7 +416,7 @@ void TestChannelPages::removeSelectedRows()
     f.add(kTV, 130, 1, 1, 10, u"A"_s);
     for (int n : {2, 3, 6, 9})
         f.favorite(1, kTV, n);
-    Window w(f.prompt);
+    Window w(f);
     w.grid()->setCurrentCell(2, ServiceName);
     for (int row : {5, 6})
         w.grid()->selectionModel()->select(w.grid()->model()->index(row, 0),
@@ -436,7 +437,7 @@ void TestChannelPages::clearByNode()
     f.add(kRadio, 192, 2, 3, 4, u"Q"_s);
     f.favorite(1, kTV, 2);
     f.favorite(1, kRadio, 3);
-    Window w(f.prompt, kRadio);
+    Window w(f, kRadio);
     w.page()->selectNode(u"S0192"_s);
     w.page()->selectNode(u"S0192TP2"_s);
     f.prompt.answerNext(prompt::Answer::No);
@@ -460,7 +461,7 @@ void TestChannelPages::moveDownWrapsAndMoveTo()
     f.add(kTV, 130, 1, 1, 3, u"A"_s);
     f.add(kTV, 192, 1, 4, 9, u"B"_s);
     f.favorite(2, kTV, 9);
-    Window w(f.prompt);
+    Window w(f);
     w.page()->selectNode(u"S0192"_s);
     w.grid()->setCurrentCell(w.rowOf(9), ServiceName);
     w.window.moveDown();
@@ -496,7 +497,7 @@ void TestChannelPages::headerSorting()
     f.add(kTV, 192, 2, 1, 1, u"Beta"_s);
     f.add(kTV, 130, 2, 2, 2, u"Alpha"_s);
     f.add(kTV, 130, 1, 3, 3, u"Gamma"_s);
-    Window w(f.prompt);
+    Window w(f);
     QHeaderView *header = w.grid()->horizontalHeader();
     const auto clickHeader = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -514,7 +515,7 @@ void TestChannelPages::channelManagerRefreshesInPlace()
 {
     Channels f;
     f.add(kRadio, 130, 1, 1, 5, u"R"_s);
-    Window w(f.prompt, kRadio);
+    Window w(f, kRadio);
     w.grid()->setCurrentCell(3, Skip);
     // Radio channel 4 is moved to "Skip:" in the manager and applied with OK.
     QString opened;
@@ -546,7 +547,7 @@ void TestChannelPages::nodesForNewServices()
     f.addSatellite(3, 282, u"Astra 2"_s);
     f.addSatellite(4, 160, u"Eutelsat"_s);
     f.addTransponder(160, 1, 11200);
-    Window w(f.prompt);
+    Window w(f);
     QTreeWidget *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwListTV"_s);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     const auto keys = [](QTreeWidgetItem *parent) {
@@ -580,7 +581,7 @@ void TestChannelPages::nodesForNewServices()
 void TestChannelPages::refusals()
 {
     Channels f;
-    Window w(f.prompt);
+    Window w(f);
     // No channel to move.
     w.window.moveTo();
     // A full service list is refused before the dialog opens.

@@ -31,9 +31,10 @@ namespace {
 // The database window over the fixture's store, shown, on the given page.
 struct Window {
     frmDatabase window;
-    explicit Window(Prompt &prompt, int page = 0)
+    explicit Window(EditorFixture &f, int page = 0)
+        : window(&f.store())
     {
-        window.setPrompt(prompt);
+        window.setPrompt(f.prompt);
         window.resize(1000, 500);
         window.show();
         window.selectPage(page);
@@ -124,7 +125,7 @@ private Q_SLOTS:
 void TestDatabasePages::pageCaptions()
 {
     EditorFixture f;
-    frmDatabase window;
+    frmDatabase window(&f.store());
     auto *tabs = testsupport::child<QTabWidget>(&window, u"SSTabDB"_s);
     QStringList captions;
     for (int i = 0; i < tabs->count(); ++i)
@@ -136,7 +137,7 @@ void TestDatabasePages::satellitesShownWithCounter()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     QCOMPARE(w.column(network::SatName), QStringList({u"Hotbird"_s, u"Astra"_s, u"Astra 2"_s}));
     QCOMPARE(w.column(network::LNB), QStringList({u"5150"_s, u"5150"_s, u"5150"_s}));
     QCOMPARE(w.grid()->model()->headerData(network::LNB_Hi, Qt::Horizontal).toString(), u"LNB High Freq.(MHz)"_s);
@@ -152,7 +153,7 @@ void TestDatabasePages::sortToggleKeepsTheSatellite()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     w.grid()->setCurrentCell(1, network::SatName); // Astra at 192
     const auto click = [&](int column) { Q_EMIT w.grid()->horizontalHeader()->sectionClicked(column); };
     const QString currentLongitude = u"192"_s;
@@ -181,7 +182,7 @@ void TestDatabasePages::dropDownChoiceIsStored()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
 
     w.choose(1, network::Tone22K, u"ON"_s);
     QCOMPARE(f.value(u"SELECT \"22KTone\" FROM SatNetwork WHERE Longitude=192"_s), u"1"_s);
@@ -226,7 +227,7 @@ void TestDatabasePages::typingIsCheckedPerKeystroke()
     QFETCH(QString, stored);
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     QLineEdit *editor = w.startTyping(0, column, keys);
     QVERIFY(editor);
     QCOMPARE(editor->text(), shown);
@@ -239,7 +240,7 @@ void TestDatabasePages::removeSelectedSatellites()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     auto *selection = w.grid()->selectionModel();
     w.grid()->setCurrentCell(0, network::SatName);
     selection->select(w.grid()->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -308,7 +309,7 @@ void TestDatabasePages::transponderTreeAndRoot()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt, 1);
+    Window w(f, 1);
     QTreeWidget *tree = w.window.transponderPage()->tree();
     QTreeWidgetItem *root = tree->topLevelItem(0);
     QCOMPARE(root->text(0), u"Networks"_s);
@@ -349,7 +350,7 @@ void TestDatabasePages::frequencyEditSetsBand()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt, 1);
+    Window w(f, 1);
     Q_EMIT w.window.transponderPage()->tree()->itemClicked(w.window.transponderPage()->tree()->topLevelItem(0), 0);
     // Row 1 is the first transponder of 192 (all are shown by number); its
     // edit must reach that satellite.
@@ -368,7 +369,7 @@ void TestDatabasePages::polarizationByCtrlD()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt, 1);
+    Window w(f, 1);
     const QString before = w.grid()->displayModel()->text(0, transponder::Polarization);
     const QString other = before == u"Vertical"_s ? u"Horizontal"_s : u"Vertical"_s;
     w.choose(0, transponder::Polarization, other);
@@ -385,7 +386,7 @@ void TestDatabasePages::headerArrowFollowsTheSort()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     QHeaderView *header = w.grid()->horizontalHeader();
     const auto arrow = [header] { return std::pair{header->sortIndicatorSection(), header->sortIndicatorOrder()}; };
     const auto click = [header](int column) {
@@ -413,7 +414,7 @@ void TestDatabasePages::columnsKeptBetweenRuns()
     viewmemory::setFile(f.dir.folder() + u"view.ini"_s);
     int width = 0;
     {
-        Window w(f.prompt, 1);
+        Window w(f, 1);
         QHeaderView *header = w.grid()->horizontalHeader();
         width = header->sectionSize(transponder::Frequency);
         // The user drags the right edge of the frequency column 40 pixels on
@@ -430,7 +431,7 @@ void TestDatabasePages::columnsKeptBetweenRuns()
         QTest::keyClick(w.grid(), Qt::Key_F5);
         QCOMPARE(header->sectionSize(transponder::Frequency), width + 40);
     }
-    Window again(f.prompt, 1);
+    Window again(f, 1);
     QHeaderView *header = again.grid()->horizontalHeader();
     QCOMPARE(header->sectionSize(transponder::Frequency), width + 40);
     QVERIFY(header->visualIndex(transponder::SymbolRate) < header->visualIndex(transponder::Frequency));
@@ -461,7 +462,7 @@ void TestDatabasePages::switchTypeChange()
         f.exec(u"UPDATE SatNetwork SET DiSEqC=SatNo"_s);
         f.exec(u"UPDATE SatTransponder SET DiSEqC=TransportNo WHERE Longitude=130"_s);
     }
-    Window w(f.prompt);
+    Window w(f);
     NetworkPage *page = w.window.networkPage();
     QComboBox *selector = page->switchTypeSelector();
     QVERIFY(selector->isVisible());
@@ -536,7 +537,7 @@ void TestDatabasePages::motorSettingCancelWritesNothing()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     NetworkPage *page = w.window.networkPage();
     // To Motor as the user does it, agreeing that the DiSEqC values go.
     f.prompt.answerNext(prompt::Answer::Yes);
@@ -598,7 +599,7 @@ void TestDatabasePages::moveSatelliteByDialogAndArrows()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     const auto order = [&] { return f.column(u"SELECT Longitude FROM SatNetwork ORDER BY SatNo"_s); };
     w.grid()->setCurrentCell(2, network::SatName); // 282, number 3
     QString title;
@@ -634,7 +635,7 @@ void TestDatabasePages::clearRemovesEverySatellite()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt);
+    Window w(f);
     f.prompt.answerNext(prompt::Answer::No);
     w.window.removeAll();
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatNetwork"_s), u"3"_s);
@@ -651,7 +652,7 @@ void TestDatabasePages::addTransponderThroughDialog()
 {
     EditorFixture f;
     f.addThreeSatellites();
-    Window w(f.prompt, 1);
+    Window w(f, 1);
     auto *tree = testsupport::child<QTreeWidget>(&w.window, u"tvwNetwork"_s);
     QCOMPARE(tree->currentItem()->text(0), u"[13.0E] Hotbird"_s);
     QString title;

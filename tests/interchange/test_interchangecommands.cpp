@@ -53,6 +53,9 @@ private:
     void onDialogs(std::function<void(QDialog *)> handle) { m_handle = std::move(handle); }
     QAction *menuItem(const QString &name) const { return m_main->findChild<QAction *>(name); }
 
+    // The store the window owns.
+    Store &store() const { return *m_main->store(); }
+
     std::unique_ptr<TempAppPaths> m_dir;
     ScriptedPrompt m_prompt;
     ScriptedFileChooser m_chooser;
@@ -65,8 +68,9 @@ void TestInterchangeCommands::init()
 {
     m_prompt.clear();
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(oStore);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
     new DocumentCommands(*m_main, m_prompt);
     new InterchangeCommands(*m_main, m_prompt, m_chooser);
     m_handle = [](QDialog *dialog) { dialog->accept(); };
@@ -81,14 +85,13 @@ void TestInterchangeCommands::init()
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
+    QCOMPARE(CountRows(store(), u"FROM SatService"_s), kServices);
 }
 
 void TestInterchangeCommands::cleanup()
 {
     m_dialogs.stop();
     m_main.reset();
-    DropStore();
 }
 
 void TestInterchangeCommands::importChosenSatellitesAndSave()
@@ -116,18 +119,18 @@ void TestInterchangeCommands::importChosenSatellitesAndSave()
     QCOMPARE(m_prompt.messages().size(), 1);
     QVERIFY2(m_prompt.messages().first().text.startsWith(u"Added 1 satellite"_s),
              qPrintable(m_prompt.messages().first().text));
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 4);
+    QCOMPARE(CountRows(store(), u"FROM SatNetwork"_s), 4);
     QVERIFY(m_main->documentState().bDBModified);
-    const int transponders = CountRows(*g_oStore, u"FROM SatTransponder"_s);
+    const int transponders = CountRows(store(), u"FROM SatTransponder"_s);
 
     // Saved and opened again, the file holds the import and the services.
     m_main->button(u"SAVE"_s)->trigger();
     QVERIFY(!m_main->documentState().bDBModified);
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork WHERE Longitude=160"_s), 1);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatTransponder"_s), transponders);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
+    QCOMPARE(CountRows(store(), u"FROM SatNetwork WHERE Longitude=160"_s), 1);
+    QCOMPARE(CountRows(store(), u"FROM SatTransponder"_s), transponders);
+    QCOMPARE(CountRows(store(), u"FROM SatService"_s), kServices);
 }
 
 void TestInterchangeCommands::exportsCsvAndPdf()
@@ -136,7 +139,7 @@ void TestInterchangeCommands::exportsCsvAndPdf()
     m_chooser.chooseNext(path(u"tv.csv"_s));
     menuItem(u"mnuFile_ExportCsv"_s)->trigger();
     const QByteArray csv = testsupport::readFile(path(u"tv.csv"_s));
-    QCOMPARE(csv.count("\r\n"), CountRows(*g_oStore, u"FROM SatService WHERE ServiceType=0"_s) + 1);
+    QCOMPARE(csv.count("\r\n"), CountRows(store(), u"FROM SatService WHERE ServiceType=0"_s) + 1);
 
     m_chooser.chooseNext(path(u"tv.pdf"_s));
     menuItem(u"mnuFile_ExportPdf"_s)->trigger();
@@ -149,7 +152,7 @@ void TestInterchangeCommands::exportsCsvAndPdf()
 void TestInterchangeCommands::appliesReferenceList()
 {
     // Two radio services named first, by name; the rest follow.
-    QSqlQuery query(g_oStore->database());
+    QSqlQuery query(store().database());
     query.exec(u"SELECT ServiceName FROM SatService WHERE ServiceType=1 AND ChannelNo IN (7, 3) ORDER BY ChannelNo DESC"_s);
     QStringList names;
     while (query.next())
@@ -185,7 +188,7 @@ void TestInterchangeCommands::refusesBrokenFiles()
     QVERIFY(m_prompt.messages()[0].text.startsWith(u"The satellite list cannot be read"_s));
     QVERIFY(m_prompt.messages()[1].text.contains(u"version 4"_s));
     QVERIFY(!m_main->documentState().bDBModified);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), kServices);
+    QCOMPARE(CountRows(store(), u"FROM SatService"_s), kServices);
 }
 
 QTEST_MAIN(TestInterchangeCommands)

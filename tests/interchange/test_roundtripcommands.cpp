@@ -44,6 +44,9 @@ private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
     void trigger(const QString &name) { m_main->findChild<QAction *>(name)->trigger(); }
 
+    // The store the window owns.
+    Store &store() const { return *m_main->store(); }
+
     std::unique_ptr<TempAppPaths> m_dir;
     ScriptedPrompt m_prompt;
     ScriptedFileChooser m_chooser;
@@ -56,8 +59,9 @@ void TestRoundTripCommands::init()
 {
     m_prompt.clear();
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(oStore);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
     new DocumentCommands(*m_main, m_prompt);
     m_commands = new RoundTripCommands(*m_main, m_prompt, m_chooser);
     connect(&m_dialogs, &QTimer::timeout, this, [] {
@@ -75,7 +79,6 @@ void TestRoundTripCommands::cleanup()
 {
     m_dialogs.stop();
     m_main.reset();
-    DropStore();
 }
 
 void TestRoundTripCommands::exportsBesideTheChosenLamedb()
@@ -102,8 +105,8 @@ void TestRoundTripCommands::exportsBesideTheChosenLamedb()
 void TestRoundTripCommands::comparesWithAnotherFile()
 {
     // The open database edited: one TV channel renamed, one radio channel gone.
-    QVERIFY(!g_oStore->exec(u"UPDATE SatService SET ServiceName='Renamed' WHERE ServiceType=0 AND ChannelNo=4"_s));
-    QVERIFY(!g_oStore->exec(u"DELETE FROM SatService WHERE ServiceType=1 AND ChannelNo=2"_s));
+    QVERIFY(!store().exec(u"UPDATE SatService SET ServiceName='Renamed' WHERE ServiceType=0 AND ChannelNo=4"_s));
+    QVERIFY(!store().exec(u"DELETE FROM SatService WHERE ServiceType=1 AND ChannelNo=2"_s));
     m_chooser.chooseNext(path(u"db.ssu"_s));
     trigger(u"mnuFile_CompareWith"_s);
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));

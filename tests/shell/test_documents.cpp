@@ -59,6 +59,9 @@ private:
     const DocumentState &doc() const { return m_main->documentState(); }
     QString makeDatabase(const QString &name, int type = ssu::Database, int systemType = 0);
 
+    // The store the window owns.
+    Store &store() const { return *m_main->store(); }
+
     std::unique_ptr<TempAppPaths> m_dir;
     ScriptedPrompt m_prompt;
     ScriptedFileChooser m_chooser;
@@ -90,8 +93,9 @@ ssu::Header header(int type, int systemType = 0)
 void TestDocuments::init()
 {
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(oStore);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
     m_commands = new DocumentCommands(*m_main, m_prompt);
     m_prompt.clear();
     testsupport::acceptModalDialogs(m_closeDialogs);
@@ -101,7 +105,6 @@ void TestDocuments::cleanup()
 {
     m_closeDialogs.stop();
     m_main.reset();
-    DropStore();
 }
 
 QString TestDocuments::makeDatabase(const QString &name, int type, int systemType)
@@ -122,8 +125,8 @@ void TestDocuments::opensRealDatabase()
     m_chooser.chooseNext(file);
     m_main->button(u"OPEN"_s)->trigger();
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 44); // all of tests/data/lamedb
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatNetwork"_s), 3);
+    QCOMPARE(CountRows(store(), u"FROM SatService"_s), 44); // all of tests/data/lamedb
+    QCOMPARE(CountRows(store(), u"FROM SatNetwork"_s), 3);
     QCOMPARE(doc().docs.m_strDBActiveFile, file);
     QCOMPARE(doc().docs.m_DBActiveType, 13);
     QCOMPARE(doc().docs.m_SaveDBBankNum, 4);
@@ -175,7 +178,7 @@ void TestDocuments::saveKeepsBackupAndHeader()
     const QString file = makeDatabase(u"db.ssu"_s);
     const QByteArray original = testsupport::readFile(file);
     m_commands->OpenFile(file);
-    QVERIFY(!DeleteSatellite(*g_oStore, 130, true));
+    QVERIFY(!DeleteSatellite(store(), 130, true));
     m_main->SetModified(13);
     QVERIFY(m_commands->Save_Database());
     QVERIFY(!doc().bDBModified);
@@ -185,9 +188,9 @@ void TestDocuments::saveKeepsBackupAndHeader()
     QCOMPARE(saved.size(), original.size());
 
     // Opening it again gives the edited rows.
-    const QStringList rows = dump::storeRows(*g_oStore, false);
+    const QStringList rows = dump::storeRows(store(), false);
     m_commands->OpenFile(file);
-    QCOMPARE(dump::storeRows(*g_oStore, false), rows);
+    QCOMPARE(dump::storeRows(store(), false), rows);
     // A second save does not touch the backup of the first.
     m_main->SetModified(13);
     QVERIFY(m_commands->Save_Database());
@@ -200,7 +203,7 @@ void TestDocuments::failedSaveLeavesFileIntact()
     const QByteArray original = testsupport::readFile(file);
     m_commands->OpenFile(file);
     // Far more services than four banks hold: the write must fail.
-    QVERIFY(!g_oStore->exec(u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName) "
+    QVERIFY(!store().exec(u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName) "
                             u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
                             u"SELECT t.Longitude, t.TransportNo, 0, 5000 + i, 'Filler ' || i FROM n, "
                             u"(SELECT Longitude, TransportNo FROM SatService LIMIT 1) t"_s));
@@ -249,11 +252,11 @@ void TestDocuments::newDatabaseSavedAndOpened()
     // Fill it with the real service list, save, and open it again.
     const QByteArray records = testsupport::lamedbRecords(testsupport::lamedbPath());
     testsupport::writeFile(path(u"records.bin"_s), records);
-    QVERIFY(!LoadRecordsFile(m_prompt, path(u"records.bin"_s), *g_oStore).isEmpty());
-    const QStringList rows = dump::storeRows(*g_oStore, false);
+    QVERIFY(!LoadRecordsFile(m_prompt, path(u"records.bin"_s), store()).isEmpty());
+    const QStringList rows = dump::storeRows(store(), false);
     QVERIFY(m_commands->Save_Database());
     m_commands->OpenFile(file);
-    QCOMPARE(dump::storeRows(*g_oStore, false), rows);
+    QCOMPARE(dump::storeRows(store(), false), rows);
     QCOMPARE(doc().docs.m_SaveDBBankNum, 4);
     QCOMPARE(doc().docs.m_SaveDBBackupNum, 1);
 }
@@ -300,7 +303,7 @@ void TestDocuments::saveAsDefaultDatabaseWithYes()
     m_main->linkSession().state().stbInfo.shareBanks = 4; // the real list takes 166 KB: more than two banks
     const QString file = makeDatabase(u"db.ssu"_s);
     m_commands->OpenFile(file);
-    const QStringList rows = dump::storeRows(*g_oStore, false);
+    const QStringList rows = dump::storeRows(store(), false);
     m_main->selectTab(frmMDIMain::DatabaseTab);
 
     // The wizard, answered as a user would: next past the header, "Save as
@@ -334,7 +337,7 @@ void TestDocuments::saveAsDefaultDatabaseWithYes()
     QCOMPARE(QFileInfo(path(u"default.ssu"_s)).size(), 64 + 4 * 65536); // the share banks of the receiver
 
     m_commands->OpenFile(path(u"default.ssu"_s));
-    QCOMPARE(dump::storeRows(*g_oStore, false), rows);
+    QCOMPARE(dump::storeRows(store(), false), rows);
     QCOMPARE(doc().docs.m_DBActiveType, int(ssu::DefaultDatabase));
 }
 
@@ -466,7 +469,7 @@ void TestDocuments::keyboardOnlyFlow()
         press(Qt::Key_Return);
     });
     press(Qt::Key_M, Qt::ControlModifier);
-    QTRY_COMPARE(CountRows(*g_oStore, u"FROM SatService WHERE ChannelNo=1 AND ServiceType=0 AND "
+    QTRY_COMPARE(CountRows(store(), u"FROM SatService WHERE ChannelNo=1 AND ServiceType=0 AND "
                                       u"ServiceName='Kanal Amsel HD'"_s),
                  1);
     backTo(m_main.get());
@@ -478,7 +481,7 @@ void TestDocuments::keyboardOnlyFlow()
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
     m_closeDialogs.start(20);
     m_commands->OpenFile(file);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService WHERE ChannelNo=1 AND ServiceType=0 AND "
+    QCOMPARE(CountRows(store(), u"FROM SatService WHERE ChannelNo=1 AND ServiceType=0 AND "
                                   u"ServiceName='Kanal Amsel HD'"_s),
              1);
 }

@@ -80,9 +80,9 @@ bool makeDatabase(const QString &file, const QString &tag)
     return QMRWriteToDbFile(quiet, h, file + u".records"_s, file, 4, 1);
 }
 
-QString storeValue(const QString &sql)
+QString storeValue(Store &store, const QString &sql)
 {
-    const std::optional<QVariant> value = g_oStore->scalar(sql);
+    const std::optional<QVariant> value = store.scalar(sql);
     return value ? value->toString() : QString();
 }
 
@@ -97,7 +97,8 @@ int runInstance(int argc, char *argv[])
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     CommSettings comm;
-    const std::unique_ptr<StoreLock> lock = StartUp(prompt, AppPaths(folder), comm, {});
+    std::unique_ptr<Store> oStore;
+    const std::unique_ptr<StoreLock> lock = StartUp(prompt, AppPaths(folder), comm, oStore, {});
     if (!lock) {
         std::fprintf(stderr, "no store\n");
         return 2;
@@ -106,21 +107,22 @@ int runInstance(int argc, char *argv[])
     testsupport::acceptModalDialogs(closeDialogs);
     int result = 0;
     {
-        frmMDIMain main(prompt, chooser, comm);
+        frmMDIMain main(prompt, chooser, comm, std::move(oStore));
         DocumentCommands commands(main, prompt);
         std::printf("%s\n", qPrintable(WorkFolder()));
         for (int round = 1; round <= kRounds && result == 0; ++round) {
             commands.OpenFile(file);
-            const QString name = storeValue(u"SELECT SatName FROM SatNetwork"_s);
-            const QString services = storeValue(u"SELECT COUNT(*) FROM SatService WHERE ServiceName LIKE '"_s + tag
-                                                + u"%'"_s);
+            Store &store = *main.store();
+            const QString name = storeValue(store, u"SELECT SatName FROM SatNetwork"_s);
+            const QString services = storeValue(
+                store, u"SELECT COUNT(*) FROM SatService WHERE ServiceName LIKE '"_s + tag + u"%'"_s);
             if (!name.startsWith(tag) || services != QString::number(kServices)) {
                 std::fprintf(stderr, "round %d: %s opened %s with %s of its services\n", round, qPrintable(tag),
                              qPrintable(name), qPrintable(services));
                 result = 1;
                 break;
             }
-            if (SqlStatus failed = g_oStore->exec(u"UPDATE SatNetwork SET SatName=?"_s, {tag + QString::number(round)})) {
+            if (SqlStatus failed = store.exec(u"UPDATE SatNetwork SET SatName=?"_s, {tag + QString::number(round)})) {
                 std::fprintf(stderr, "round %d: %s\n", round, qPrintable(failed->text()));
                 result = 1;
                 break;
@@ -131,8 +133,8 @@ int runInstance(int argc, char *argv[])
                 result = 1;
             }
         }
+        main.dropStore();
     }
-    DropStore();
     return result;
 }
 

@@ -42,6 +42,9 @@ private:
     QString openDocument(int kind);
     void driveWizard(Step step);
 
+    // The store the window owns.
+    Store &store() const { return *m_main->store(); }
+
     std::unique_ptr<TempAppPaths> m_dir;
     ScriptedPrompt m_prompt;
     ScriptedFileChooser m_chooser;
@@ -130,10 +133,11 @@ struct DocumentSnapshot {
 void TestSaveAsFailures::init()
 {
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
+    std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(oStore);
     g_strWorkPath = g_strTempPath + u"dur32.work/"_s;
     QVERIFY(QDir().mkpath(g_strWorkPath));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
     m_main->linkSession().state().stbInfo = defaultReceiver();
     m_main->linkSession().state().stbInfo.shareBanks = 1;
     m_commands = new DocumentCommands(*m_main, m_prompt);
@@ -150,7 +154,6 @@ void TestSaveAsFailures::cleanup()
 {
     m_closeDialogs.stop();
     m_main.reset();
-    DropStore();
 }
 
 QString TestSaveAsFailures::openDocument(int kind)
@@ -323,7 +326,7 @@ void TestSaveAsFailures::openedFromBackupCopyIsUnsaved()
     m_commands->OpenFile(file);
     QCOMPARE(m_prompt.texts(), QStringList());
     QVERIFY(!m_main->documentState().bDBModified);
-    QCOMPARE(g_oStore->scalar(u"SELECT COUNT(*) FROM SatService"_s)->toInt(), 20);
+    QCOMPARE(store().scalar(u"SELECT COUNT(*) FROM SatService"_s)->toInt(), 20);
 }
 
 QTEST_MAIN(TestSaveAsFailures)

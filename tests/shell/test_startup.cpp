@@ -19,7 +19,6 @@ class TestStartUp : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { DropStore(); }
     void preparesEverything();
     void endsWhenNoStoreCanBeMade();
 };
@@ -38,7 +37,8 @@ void TestStartUp::preparesEverything()
     ScriptedPrompt prompt;
     QStringList splash;
     CommSettings comm;
-    const auto lock = StartUp(prompt, paths, comm, [&splash](const QString &text) { splash << text; });
+    std::unique_ptr<Store> store;
+    const auto lock = StartUp(prompt, paths, comm, store, [&splash](const QString &text) { splash << text; });
     QVERIFY(lock);
     QVERIFY(prompt.messages().isEmpty());
     QCOMPARE(splash, QStringList{u"Loading..."_s});
@@ -50,10 +50,10 @@ void TestStartUp::preparesEverything()
     QCOMPARE(QDir(paths.configFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
     QVERIFY(QFile::exists(paths.tempFolder() + u"keep.bin"_s));
     // The leftover store was replaced by a working one with its favourite lists.
-    QVERIFY(g_oStore);
-    QCOMPARE(g_oStore->scalar(u"SELECT ListName FROM FavoriteList WHERE ListNo=1"_s).value_or(QVariant()).toString(),
+    QVERIFY(store);
+    QCOMPARE(store->scalar(u"SELECT ListName FROM FavoriteList WHERE ListNo=1"_s).value_or(QVariant()).toString(),
              u"News"_s);
-    QCOMPARE(g_oStore->scalar(u"SELECT COUNT(*) FROM FavoriteList"_s).value_or(QVariant()).toInt(), 8);
+    QCOMPARE(store->scalar(u"SELECT COUNT(*) FROM FavoriteList"_s).value_or(QVariant()).toInt(), 8);
     QCOMPARE(values::aLNBType().size(), 3);
 }
 
@@ -64,8 +64,9 @@ void TestStartUp::endsWhenNoStoreCanBeMade()
     testsupport::writeFile(dir.folder() + u"Temp"_s, "not a folder"_ba);
     ScriptedPrompt prompt;
     CommSettings comm;
-    QVERIFY(!StartUp(prompt, dir.paths(), comm));
-    QVERIFY(!g_oStore);
+    std::unique_ptr<Store> store;
+    QVERIFY(!StartUp(prompt, dir.paths(), comm, store));
+    QVERIFY(!store);
     QCOMPARE(prompt.messages().size(), 1);
     QCOMPARE(prompt.messages().first().title, u"Open Database"_s);
     QVERIFY2(prompt.texts().first().startsWith(u"Error "_s), qPrintable(prompt.texts().first()));

@@ -43,7 +43,10 @@ private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
     QAction *item(const QString &name) const { return m_main->findChild<QAction *>(name); }
     frmDatabase *database() const { return m_main->databaseView(); }
-    QStringList contents() const { return testsupport::storeContents(*g_oStore); }
+    QStringList contents() const { return testsupport::storeContents(store()); }
+
+    // The store the window owns.
+    Store &store() const { return *m_main->store(); }
 
     std::unique_ptr<TempAppPaths> m_dir;
     ScriptedPrompt m_prompt;
@@ -56,8 +59,9 @@ void TestUndoCommands::init()
 {
     m_prompt.clear();
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(oStore);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
     new DocumentCommands(*m_main, m_prompt);
     testsupport::acceptModalDialogs(m_dialogs);
 
@@ -75,7 +79,6 @@ void TestUndoCommands::cleanup()
 {
     m_dialogs.stop();
     m_main.reset();
-    DropStore();
 }
 
 void TestUndoCommands::channelEditsUndoneAndRedone()
@@ -124,13 +127,13 @@ void TestUndoCommands::removedSatelliteComesBack()
     database()->selectPage(0);
     NetworkPage *network = database()->networkPage();
     const int satellites = network->grid()->displayModel()->rowCount();
-    const int services = CountRows(*g_oStore, u"FROM SatService"_s);
+    const int services = CountRows(store(), u"FROM SatService"_s);
     const QStringList opened = contents();
     network->grid()->setCurrentCell(0, 2);
     m_prompt.answerNext(prompt::Answer::Yes);
     network->remove();
     QCOMPARE(network->grid()->displayModel()->rowCount(), satellites - 1);
-    QVERIFY(CountRows(*g_oStore, u"FROM SatService"_s) < services);
+    QVERIFY(CountRows(store(), u"FROM SatService"_s) < services);
 
     item(u"mnuEdit_Undo"_s)->trigger();
     QCOMPARE(contents(), opened);
@@ -155,7 +158,7 @@ void TestUndoCommands::saveStartsAfresh()
     m_chooser.chooseNext(path(u"db.ssu"_s));
     m_main->button(u"OPEN"_s)->trigger();
     QCOMPARE(tv->grid()->displayModel()->rowCount() > 0, true);
-    QCOMPARE(CountRows(*g_oStore, u"FROM SatService"_s), 44); // all of tests/data/lamedb
+    QCOMPARE(CountRows(store(), u"FROM SatService"_s), 44); // all of tests/data/lamedb
     QVERIFY(!item(u"mnuEdit_Undo"_s)->isEnabled());
 }
 

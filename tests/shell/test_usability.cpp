@@ -51,6 +51,9 @@ private Q_SLOTS:
     void controlsNamedAndInReadingOrder();
 
 private:
+    // The store the window owns.
+    Store &store() const { return *m_main->store(); }
+
     std::unique_ptr<TempAppPaths> m_dir;
     ScriptedPrompt m_prompt;
     ScriptedFileChooser m_chooser;
@@ -128,15 +131,15 @@ QString writePicture(const QString &path)
 void TestUsability::init()
 {
     m_dir = std::make_unique<TempAppPaths>();
-    QVERIFY(testsupport::startProgramState(*m_dir, m_prompt));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(oStore);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
     m_prompt.clear();
 }
 
 void TestUsability::cleanup()
 {
     m_main.reset();
-    DropStore();
 }
 
 void TestUsability::windowFitsTheScreen_data()
@@ -225,11 +228,11 @@ void TestUsability::controlsNamedAndInReadingOrder()
         m_main->selectTab(tab);
         checkNamesAndOrder(m_main.get());
     }
-    frmAddNewNetwork network(m_prompt, *g_oStore);
+    frmAddNewNetwork network(m_prompt, store());
     checkNamesAndOrder(&network);
     frmAddNewTransport transport;
     checkNamesAndOrder(&transport);
-    frmAddNewChannel channel(m_prompt, *g_oStore, 0);
+    frmAddNewChannel channel(m_prompt, store(), 0);
     checkNamesAndOrder(&channel);
     frmChannelMoveTo moveTo(m_prompt);
     checkNamesAndOrder(&moveTo);
@@ -245,7 +248,7 @@ void TestUsability::controlsNamedAndInReadingOrder()
     checkNamesAndOrder(&configuration);
     frmFlashLayout layout(m_prompt, m_chooser, link);
     checkNamesAndOrder(&layout);
-    frmDatabase database;
+    frmDatabase database(m_main->store());
     database.resize(1000, 600);
     for (int page = 0; page < 4; ++page) {
         database.show();

@@ -72,12 +72,12 @@ void TestStore::dropDeletesTheFile()
     TempAppPaths dir;
     ScriptedPrompt prompt;
     const QString path = dir.folder() + u"dur32.db"_s;
-    g_oStore = CreateStore(prompt, path);
-    QVERIFY(g_oStore && QFile::exists(path));
-    DropStore();
-    QVERIFY(!g_oStore);
+    std::unique_ptr<Store> store = CreateStore(prompt, path);
+    QVERIFY(store && QFile::exists(path));
+    DropStore(store);
+    QVERIFY(!store);
     QVERIFY(!QFile::exists(path));
-    DropStore(); // nothing to drop: nothing happens
+    DropStore(store); // nothing to drop: nothing happens
 }
 
 void TestStore::nestedTransactions()

@@ -10,22 +10,23 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <memory>
+
 namespace testsupport {
 
 // The program's state as at start-up, for a test of the main window: the
 // document state reset, the value tables built, the program's folders made
-// in dir and a new store there. False when the folders or the store could not
-// be made.
-inline bool startProgramState(TempAppPaths &dir, Prompt &prompt)
+// in dir and a new store there, returned for the test to hand to the window.
+// None when the folders or the store could not be made.
+inline std::unique_ptr<Store> startProgramState(TempAppPaths &dir, Prompt &prompt)
 {
     ResetDocumentState();
     BuildValueTables();
     if (!dir.paths().createFolders())
-        return false;
+        return nullptr;
     g_strAppPath = dir.folder();
     g_strTempPath = dir.paths().tempFolder();
-    g_oStore = CreateStore(prompt, g_strTempPath + QStringLiteral("dur32.db"));
-    return g_oStore != nullptr;
+    return CreateStore(prompt, g_strTempPath + QStringLiteral("dur32.db"));
 }
 
 // OKs every modal dialog as soon as it shows (the SSU header dialog of Open

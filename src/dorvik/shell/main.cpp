@@ -60,11 +60,12 @@ int runWindow(int argc, char *argv[])
     std::unique_ptr<StoreLock> storeLock;
     CommSettings comm;
     AppFolders folders;
+    std::unique_ptr<Store> store;
     const AppPaths paths = AppPaths::forExecutable();
     {
         frmSplash splash(u"Quillmar DB Tool"_s);
         splash.show();
-        storeLock = StartUp(prompt, paths, folders, comm, [&splash](const QString &text) {
+        storeLock = StartUp(prompt, paths, folders, comm, store, [&splash](const QString &text) {
             splash.setStatus(text);
             QCoreApplication::processEvents();
         });
@@ -75,7 +76,7 @@ int runWindow(int argc, char *argv[])
 
     // Splitters and grid columns as the user left them.
     viewmemory::setFile(paths.settingsFile().chopped(4) + u"view.ini"_s);
-    frmMDIMain window(prompt, chooser, std::move(comm), folders);
+    frmMDIMain window(prompt, chooser, std::move(comm), std::move(store), folders);
     auto *documents = new DocumentCommands(window, prompt); // owned by the window
     const PictureHooks pictures = ConnectPictures(window, prompt, chooser);
     documents->showPicturePreview = pictures.showPreview;
@@ -96,7 +97,7 @@ int runWindow(int argc, char *argv[])
         });
     }
     const int result = app.exec();
-    DropStore();
+    window.dropStore();
     return result;
 }
 

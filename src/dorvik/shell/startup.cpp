@@ -22,9 +22,10 @@ void RemoveLeftoverTempFiles(const QString &folder)
 }
 
 std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, AppFolders &folders, CommSettings &comm,
+                                   std::unique_ptr<Store> &store,
                                    const std::function<void(const QString &)> &splash)
 {
-    g_oStore.reset();
+    store.reset();
 
     folders = AppFolders::of(paths);
     for (const QString &folder : {paths.tempFolder(), paths.configFolder()}) {
@@ -53,9 +54,9 @@ std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, AppFol
         work.removeRecursively();
     if (QDir().mkpath(lock->workFolder()))
         folders.strWorkPath = lock->workFolder();
-    g_oStore = CreateStore(prompt, folders.strStorePath);
-    if (!g_oStore || !BuildValueTables() || !FillFavoriteLists(prompt, *g_oStore, favoriteNames)) {
-        DropStore();
+    store = CreateStore(prompt, folders.strStorePath);
+    if (!store || !BuildValueTables() || !FillFavoriteLists(prompt, *store, favoriteNames)) {
+        DropStore(store);
         return nullptr;
     }
     return lock;

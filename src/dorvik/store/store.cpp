@@ -13,8 +13,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-std::unique_ptr<Store> g_oStore;
-
 namespace {
 
 QString newConnectionName()
@@ -167,11 +165,11 @@ std::unique_ptr<Store> CreateStore(Prompt &prompt, const QString &path)
     return store;
 }
 
-void DropStore()
+void DropStore(std::unique_ptr<Store> &store)
 {
-    if (!g_oStore)
+    if (!store)
         return;
-    const QString path = g_oStore->path();
-    g_oStore.reset();
+    const QString path = store->path();
+    store.reset();
     QFile::remove(path);
 }

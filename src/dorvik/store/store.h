@@ -81,9 +81,6 @@ private:
     bool m_rollbackOnly = false;
 };
 
-// The store of the running program; none until start-up creates it.
-extern std::unique_ptr<Store> g_oStore;
-
 // Builds a new store at path: a leftover file is deleted first (never
 // reused), then every table is created. Each failing step shows "Error " +
 // number + ":" + line break + description titled "Open Database" and the next
@@ -91,5 +88,5 @@ extern std::unique_ptr<Store> g_oStore;
 // cannot be deleted is reported too).
 std::unique_ptr<Store> CreateStore(Prompt &prompt, const QString &path);
 
-// Closes g_oStore and deletes its file.
-void DropStore();
+// Closes store and deletes its file; nothing without one.
+void DropStore(std::unique_ptr<Store> &store);

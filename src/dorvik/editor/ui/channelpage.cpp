@@ -60,8 +60,9 @@ QString satelliteNodeText(Store &store, int longitude)
 
 } // namespace
 
-ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidget *parent)
+ChannelPage::ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost *host, QWidget *parent)
     : QWidget(parent)
+    , m_store(store)
     , m_host(host)
     , m_prompt(&prompt)
     , m_serviceType(serviceType)
@@ -121,13 +122,13 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     m_grid->setAccessibleName(m_serviceType == kRadio ? u"Radio channels"_s : u"TV channels"_s);
     DisplayTableModel *model = m_grid->displayModel();
     m_grid->gridDelegate()->setListColumns(&IsDropDownOnly);
-    m_grid->gridDelegate()->setCellChoices([model](const QModelIndex &index) {
-        if (!g_oStore)
+    m_grid->gridDelegate()->setCellChoices([model, store = m_store](const QModelIndex &index) {
+        if (!store)
             return QStringList();
         if (index.column() == Longitude)
-            return SatelliteChoices(*g_oStore);
+            return SatelliteChoices(*store);
         if (index.column() == TransportNo)
-            return TransponderChoices(*g_oStore, model->text(index.row(), Longitude).toInt());
+            return TransponderChoices(*store, model->text(index.row(), Longitude).toInt());
         return FixedChoices(index.column());
     });
     m_grid->gridDelegate()->setPreselect([model](const QModelIndex &index, const QStringList &entries) {
@@ -158,8 +159,8 @@ ChannelPage::ChannelPage(Prompt &prompt, int serviceType, PageHost *host, QWidge
     model->setEditHandler([this](int row, int column, const QString &text, bool) {
         return cellEdited(row, column, text);
     });
-    model->setCellWriter([type = m_serviceType](qint64 rowid, const QString &field, const QString &text) {
-        return g_oStore ? WriteDisplay(*g_oStore, type, rowid, field, text) : SqlStatus();
+    model->setCellWriter([type = m_serviceType, store = m_store](qint64 rowid, const QString &field, const QString &text) {
+        return store ? WriteDisplay(*store, type, rowid, field, text) : SqlStatus();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ChannelPage::showRowCounter);
     connect(m_grid, &DisplayGrid::refreshRequested, this, &ChannelPage::refresh);
@@ -196,8 +197,8 @@ void ChannelPage::listTypeClicked()
         auto *root = new QTreeWidgetItem(m_tvwList, {u"Network List"_s});
         root->setData(0, kKeyRole, u"R"_s);
         // Every satellite that carries services of either type.
-        if (g_oStore) {
-            QSqlQuery query(g_oStore->database());
+        if (m_store) {
+            QSqlQuery query(m_store->database());
             query.setForwardOnly(true);
             if (query.exec(u"SELECT Longitude, SatName FROM SatNetwork WHERE Longitude IN (SELECT DISTINCT Longitude "
                            u"FROM SatService) ORDER BY Longitude"_s))
@@ -245,9 +246,9 @@ void ChannelPage::selectNode(const QString &key)
 
 void ChannelPage::addTransponderNodes(QTreeWidgetItem *satellite, int longitude)
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
-    QSqlQuery query(g_oStore->database());
+    QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     query.prepare(u"SELECT TransportNo, Frequency, SymbolRate, Polarization FROM SatTransponder WHERE Longitude=? "
                   u"AND TransportNo IN (SELECT DISTINCT TransportNo FROM SatService WHERE Longitude=?) "
@@ -303,11 +304,11 @@ void ChannelPage::FillChannelList(int longitude, int transportNo)
     WaitCursor wait;
     const QString title = m_serviceType == kRadio ? u"Refresh Channel Data Radio"_s : u"Refresh Channel Data TV"_s;
     DisplayTableModel *model = m_grid->displayModel();
-    if (g_oStore) {
+    if (m_store) {
         const auto given = [](int value) { return value == -1 ? std::nullopt : std::optional<int>(value); };
-        if (SqlStatus failed = RefillDisplay(*g_oStore, m_serviceType, given(longitude), given(transportNo)))
+        if (SqlStatus failed = RefillDisplay(*m_store, m_serviceType, given(longitude), given(transportNo)))
             m_prompt->warning(failed->text(), title);
-        if (!model->setRows(ReadDisplay(*g_oStore, m_serviceType, u" ORDER BY ChannelNo"_s)))
+        if (!model->setRows(ReadDisplay(*m_store, m_serviceType, u" ORDER BY ChannelNo"_s)))
             m_prompt->warning(u"Error 0: "_s + DisplayTable(m_serviceType) + u" can not be read."_s, title);
     }
     m_grid->showSortOrder(ChannelNo, true);
@@ -339,7 +340,7 @@ void ChannelPage::LayoutChannelGrid()
         m_grid->setFocus();
 
     const bool hasRows = model->rowCount() > 0;
-    m_cmdAddNew->setEnabled(g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0);
+    m_cmdAddNew->setEnabled(m_store && CountRows(*m_store, u"FROM SatNetwork"_s) > 0);
     m_cmdMoveTo->setEnabled(hasRows);
     m_cmdRemove->setEnabled(hasRows);
     m_cmdClear->setEnabled(hasRows);
@@ -367,7 +368,7 @@ int ChannelPage::currentChannelNo() const
 
 bool ChannelPage::cellEdited(int row, int column, const QString &text)
 {
-    if (!g_oStore)
+    if (!m_store)
         return false;
     DisplayTableModel *model = m_grid->displayModel();
     QStringList cells = model->rowTexts(row);
@@ -381,7 +382,7 @@ bool ChannelPage::cellEdited(int row, int column, const QString &text)
     if (column == Longitude)
         cells[TransportNo] = u"1"_s;
     const int number = cells.value(ChannelNo).toInt();
-    if (SqlStatus failed = UpdateCell(*g_oStore, m_serviceType, number, column, shown)) {
+    if (SqlStatus failed = UpdateCell(*m_store, m_serviceType, number, column, shown)) {
         reportFailure(u"Error "_s + failed->number + u": \n"_s + failed->description);
         return false;
     }
@@ -397,14 +398,14 @@ QString ChannelPage::EnsureChannelNode(int longitude, int transportNo)
 {
     QString result = selectedKey();
     QTreeWidgetItem *root = m_tvwList->topLevelItem(0);
-    if (!root || !g_oStore)
+    if (!root || !m_store)
         return result;
     const QString satelliteKey = SatelliteKey(longitude);
     QTreeWidgetItem *satellite = findNode(satelliteKey);
     if (!satellite) {
-        if (!SatelliteField(*g_oStore, longitude, u"Longitude"_s).isValid())
+        if (!SatelliteField(*m_store, longitude, u"Longitude"_s).isValid())
             return result;
-        satellite = new QTreeWidgetItem({satelliteNodeText(*g_oStore, longitude)});
+        satellite = new QTreeWidgetItem({satelliteNodeText(*m_store, longitude)});
         satellite->setData(0, kKeyRole, satelliteKey);
         int at = root->childCount();
         for (int i = 0; i < root->childCount(); ++i)
@@ -423,7 +424,7 @@ QString ChannelPage::EnsureChannelNode(int longitude, int transportNo)
     const QString transponderKey = TransponderKey(longitude, transportNo);
     if (findNode(transponderKey))
         return result;
-    QSqlQuery query(g_oStore->database());
+    QSqlQuery query(m_store->database());
     query.prepare(u"SELECT Frequency, SymbolRate, Polarization FROM SatTransponder WHERE Longitude=? AND "
                   u"TransportNo=?"_s);
     query.addBindValue(longitude);
@@ -473,9 +474,9 @@ void ChannelPage::sortBy(int column)
     default:
         break;
     }
-    if (!order.isEmpty() && g_oStore) {
+    if (!order.isEmpty() && m_store) {
         const QModelIndex current = m_grid->currentCell();
-        m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, m_serviceType, u" ORDER BY "_s + order));
+        m_grid->displayModel()->setRows(ReadDisplay(*m_store, m_serviceType, u" ORDER BY "_s + order));
         m_grid->showSortOrder(column, direction == u" ASC"_s);
         m_grid->setCurrentCell(0, current.isValid() ? current.column() : ServiceName);
     }

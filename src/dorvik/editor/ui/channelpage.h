@@ -6,6 +6,7 @@
 class DisplayGrid;
 class PageHost;
 class Prompt;
+class Store;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +26,8 @@ public:
     // Where a tree node keeps its key ("R", "S0130", "S0130TP5").
     static constexpr int KeyRole = Qt::UserRole;
 
-    ChannelPage(Prompt &prompt, int serviceType, PageHost *host = nullptr, QWidget *parent = nullptr);
+    // store: the program's store, none in a page made without one.
+    ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost *host = nullptr, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
     int serviceType() const { return m_serviceType; }
@@ -86,6 +88,7 @@ private:
     void reportFailure(const QString &text);
     QString name(const QString &base) const;
 
+    Store *m_store;
     PageHost *m_host;
     Prompt *m_prompt;
     const int m_serviceType;

@@ -32,13 +32,13 @@ void ChannelPage::showChannel(int channelNo)
 
 void ChannelPage::addNew()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
-    if (ListFull(*g_oStore)) {
+    if (ListFull(*m_store)) {
         m_prompt->warning(u"The service list is full!!"_s, u"Add New Service"_s);
         return;
     }
-    frmAddNewChannel dialog(*m_prompt, *g_oStore, m_serviceType, this);
+    frmAddNewChannel dialog(*m_prompt, *m_store, m_serviceType, this);
     const QModelIndex current = m_grid->currentCell();
     if (current.isValid()) {
         dialog.setLongitude(m_grid->displayModel()->text(current.row(), Longitude).toInt());
@@ -51,12 +51,12 @@ void ChannelPage::addNew()
         }
     }
     const int longitude = dialog.Longitude();
-    const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
+    const int highest = GetMaxChannelNo(*m_store, longitude, m_serviceType);
     dialog.setChannelNo(highest + 1);
     dialog.setMaxChannelNo(highest);
     // Channel numbers start at 1: a satellite without services of the type
     // has no lowest number of its own.
-    dialog.setMinChannelNo(qMax(1, GetMinChannelNo(*g_oStore, longitude, m_serviceType)));
+    dialog.setMinChannelNo(qMax(1, GetMinChannelNo(*m_store, longitude, m_serviceType)));
     dialog.setAudioChannel(0);
     dialog.setAudioMode(0);
     dialog.setAudioVol(0);
@@ -79,7 +79,7 @@ void ChannelPage::addNew()
     service.audioChannel = dialog.AudioChannel();
     service.audioMode = dialog.AudioMode();
     service.audioVol = dialog.AudioVol();
-    if (SqlStatus failed = Add(*g_oStore, m_serviceType, service)) {
+    if (SqlStatus failed = Add(*m_store, m_serviceType, service)) {
         reportFailure(failed->text());
         return;
     }
@@ -93,7 +93,7 @@ void ChannelPage::addNew()
 
 void ChannelPage::remove()
 {
-    if (!g_oStore || m_grid->displayModel()->rowCount() == 0)
+    if (!m_store || m_grid->displayModel()->rowCount() == 0)
         return;
     if (!m_prompt->confirm(u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s))
         return;
@@ -102,7 +102,7 @@ void ChannelPage::remove()
     QList<int> numbers;
     for (int row : m_grid->rowsToActOn())
         numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
-    if (SqlStatus failed = Remove(*g_oStore, m_serviceType, numbers))
+    if (SqlStatus failed = Remove(*m_store, m_serviceType, numbers))
         reportFailure(failed->text());
     refresh();
     m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), ServiceName);
@@ -112,7 +112,7 @@ void ChannelPage::remove()
 
 void ChannelPage::clear()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     const QTreeWidgetItem *node = m_tvwList->currentItem();
     const NodeKey key = ParseKey(selectedKey());
@@ -130,7 +130,7 @@ void ChannelPage::clear()
             key.kind == NodeKey::Root ? std::nullopt : std::optional<int>(key.longitude);
         const std::optional<int> transportNo =
             key.kind == NodeKey::Transponder ? std::optional<int>(key.transportNo) : std::nullopt;
-        if (SqlStatus failed = Clear(*g_oStore, m_serviceType, longitude, transportNo))
+        if (SqlStatus failed = Clear(*m_store, m_serviceType, longitude, transportNo))
             reportFailure(failed->text());
         refresh();
     }
@@ -139,7 +139,7 @@ void ChannelPage::clear()
 
 void ChannelPage::moveTo()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     const int current = currentChannelNo();
     if (current == 0) {
@@ -147,8 +147,8 @@ void ChannelPage::moveTo()
         return;
     }
     const int longitude = m_grid->displayModel()->text(m_grid->currentCell().row(), Longitude).toInt();
-    const int highest = GetMaxChannelNo(*g_oStore, longitude, m_serviceType);
-    const int lowest = GetMinChannelNo(*g_oStore, longitude, m_serviceType);
+    const int highest = GetMaxChannelNo(*m_store, longitude, m_serviceType);
+    const int lowest = GetMinChannelNo(*m_store, longitude, m_serviceType);
     if (highest == 0 || lowest == 0)
         return;
     frmChannelMoveTo dialog(*m_prompt, this);
@@ -165,9 +165,9 @@ void ChannelPage::moveTo()
 void ChannelPage::MoveChannelNo(int step)
 {
     const QList<int> chosen = channelNosToActOn();
-    if (g_oStore && chosen.size() > 1) {
+    if (m_store && chosen.size() > 1) {
         QList<int> placed;
-        if (SqlStatus failed = StepChannels(*g_oStore, m_serviceType, chosen, step, &placed)) {
+        if (SqlStatus failed = StepChannels(*m_store, m_serviceType, chosen, step, &placed)) {
             reportFailure(failed->text());
             placed = chosen;
         }
@@ -175,10 +175,10 @@ void ChannelPage::MoveChannelNo(int step)
         return;
     }
     const int current = currentChannelNo();
-    if (!g_oStore || current == 0)
+    if (!m_store || current == 0)
         return;
     const int longitude = m_grid->displayModel()->text(m_grid->currentCell().row(), Longitude).toInt();
-    const int target = StepTarget(*g_oStore, m_serviceType, longitude, current, step);
+    const int target = StepTarget(*m_store, m_serviceType, longitude, current, step);
     if (target != 0)
         moveChannel(current, target);
 }
@@ -187,8 +187,8 @@ void ChannelPage::moveChannel(int from, int to)
 {
     if (from == to)
         return;
-    if (SqlStatus failed = MoveChannelTo(*g_oStore, m_serviceType, from, to,
-                                         GetMaxChannelNo(*g_oStore, -1, m_serviceType))) {
+    if (SqlStatus failed = MoveChannelTo(*m_store, m_serviceType, from, to,
+                                         GetMaxChannelNo(*m_store, -1, m_serviceType))) {
         reportFailure(failed->text());
         showChannel(from);
         return;
@@ -219,7 +219,7 @@ void ChannelPage::showChannels(const QList<int> &channelNos)
 
 void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
 {
-    if (!g_oStore || rows.isEmpty())
+    if (!m_store || rows.isEmpty())
         return;
     DisplayTableModel *model = m_grid->displayModel();
     QList<int> chosen;
@@ -235,7 +235,7 @@ void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
     const int above = int(std::count_if(chosen.cbegin(), chosen.cend(), [target](int n) { return n < target; }));
     const int first = target > chosen.first() ? target - above + 1 : target - above;
     QList<int> placed;
-    if (SqlStatus failed = MoveChannelsTo(*g_oStore, m_serviceType, chosen, first, &placed)) {
+    if (SqlStatus failed = MoveChannelsTo(*m_store, m_serviceType, chosen, first, &placed)) {
         reportFailure(failed->text());
         placed = chosen;
     }
@@ -245,9 +245,9 @@ void ChannelPage::dropRows(const QList<int> &rows, int targetRow)
 
 void ChannelPage::findDuplicates()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
-    const QList<int> copies = FindDuplicates(*g_oStore, m_serviceType);
+    const QList<int> copies = FindDuplicates(*m_store, m_serviceType);
     if (copies.isEmpty()) {
         m_prompt->information(u"No duplicate channels were found."_s, u"Find Duplicates"_s);
         return;
@@ -267,7 +267,7 @@ void ChannelPage::findDuplicates()
 
 void ChannelPage::renumberFrom()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     QList<int> chosen = channelNosToActOn();
     if (chosen.isEmpty()) {
@@ -275,7 +275,7 @@ void ChannelPage::renumberFrom()
         return;
     }
     std::sort(chosen.begin(), chosen.end());
-    const int count = GetMaxChannelNo(*g_oStore, -1, m_serviceType);
+    const int count = GetMaxChannelNo(*m_store, -1, m_serviceType);
     bool ok = false;
     const int first = QInputDialog::getInt(this, u"Renumber From"_s,
                                            u"The first of the %1 selected channel(s) gets number (1 - %2):"_s
@@ -285,7 +285,7 @@ void ChannelPage::renumberFrom()
     if (!ok)
         return;
     QList<int> placed;
-    if (SqlStatus failed = MoveChannelsTo(*g_oStore, m_serviceType, chosen, first, &placed)) {
+    if (SqlStatus failed = MoveChannelsTo(*m_store, m_serviceType, chosen, first, &placed)) {
         reportFailure(failed->text());
         placed = chosen;
     }

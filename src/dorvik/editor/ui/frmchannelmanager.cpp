@@ -71,17 +71,17 @@ void refill(QListWidget *list, const QStringList &texts)
 
 } // namespace
 
-void ShowChannelManager(QWidget *parent, int serviceType)
+void ShowChannelManager(Store *store, QWidget *parent, int serviceType)
 {
     MessageBoxPrompt prompt(shell::appTitle(), parent);
-    ShowChannelManager(parent, serviceType, prompt);
+    ShowChannelManager(store, parent, serviceType, prompt);
 }
 
-void ShowChannelManager(QWidget *parent, int serviceType, Prompt &prompt)
+void ShowChannelManager(Store *store, QWidget *parent, int serviceType, Prompt &prompt)
 {
-    if (!g_oStore)
+    if (!store)
         return;
-    frmChannelManager dialog(*g_oStore, prompt, parent);
+    frmChannelManager dialog(*store, prompt, parent);
     // Without its own copy of the flags and memberships the manager would
     // apply whatever an earlier one left behind.
     if (!dialog.loaded())

@@ -18,10 +18,10 @@ class Store;
 // Shows the channel manager modally for one service type (0 TV, 1 radio):
 // favourite groups and the lock, scramble and skip flags of many services at
 // once. What the user applied is in the store when it returns.
-void ShowChannelManager(QWidget *parent, int serviceType);
+void ShowChannelManager(Store *store, QWidget *parent, int serviceType);
 // The same, with the messages going to prompt. Nothing happens without a
 // store.
-void ShowChannelManager(QWidget *parent, int serviceType, Prompt &prompt);
+void ShowChannelManager(Store *store, QWidget *parent, int serviceType, Prompt &prompt);
 
 // "Channel Manager": each tab moves services between a left (unset) and a
 // right (set) list. Moves are kept in the scratch tables until Apply or OK.

@@ -26,16 +26,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-frmDatabase::frmDatabase(PageHost *host, QWidget *parent)
+frmDatabase::frmDatabase(Store *store, PageHost *host, QWidget *parent)
     : QWidget(parent)
     , m_ownPrompt(std::make_unique<MessageBoxPrompt>(shell::appTitle(), this))
+    , m_store(store)
     , m_host(host)
     , m_prompt(m_ownPrompt.get())
     , m_SSTabDB(new QTabWidget(this))
-    , m_network(new NetworkPage(*m_prompt, host))
-    , m_transponder(new TransponderPage(*m_prompt, host))
-    , m_tv(new ChannelPage(*m_prompt, ChannelTypeTV, host))
-    , m_radio(new ChannelPage(*m_prompt, ChannelTypeRD, host))
+    , m_network(new NetworkPage(*m_prompt, store, host))
+    , m_transponder(new TransponderPage(*m_prompt, store, host))
+    , m_tv(new ChannelPage(*m_prompt, store, ChannelTypeTV, host))
+    , m_radio(new ChannelPage(*m_prompt, store, ChannelTypeRD, host))
 {
     setObjectName(u"frmDatabase"_s);
     m_SSTabDB->setObjectName(u"SSTabDB"_s);
@@ -114,8 +115,8 @@ void frmDatabase::fillCommandState(commands::State &state) const
         state.view = commands::View::Channel;
     }
     state.rows = grid->displayModel()->rowCount() > 0;
-    state.networks = state.view != commands::View::Network && g_oStore
-        && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0;
+    state.networks = state.view != commands::View::Network && m_store
+        && CountRows(*m_store, u"FROM SatNetwork"_s) > 0;
 }
 
 void frmDatabase::RefreshNetworkData()
@@ -272,7 +273,7 @@ void frmDatabase::channelManager()
     ChannelPage *channels = channelPage();
     if (!channels)
         return;
-    ShowChannelManager(this, channels->serviceType());
+    ShowChannelManager(m_store, this, channels->serviceType());
     // Whatever was applied shows at once, at the row the user was on.
     channels->refreshKeepingPosition();
     if (pagecommands::databaseOpen(m_host))

@@ -11,6 +11,7 @@ class ChannelPage;
 class NetworkPage;
 class PageHost;
 class Prompt;
+class Store;
 class QPushButton;
 class QTabWidget;
 class TransponderPage;
@@ -23,7 +24,9 @@ class frmDatabase final : public QWidget {
     Q_DISABLE_COPY_MOVE(frmDatabase)
 
 public:
-    explicit frmDatabase(PageHost *host = nullptr, QWidget *parent = nullptr);
+    // store: what the pages show and edit (the program's store); they keep
+    // to themselves without one.
+    explicit frmDatabase(Store *store, PageHost *host = nullptr, QWidget *parent = nullptr);
     ~frmDatabase() override;
 
     // Where the pages' messages and questions go; a message box until set.
@@ -78,6 +81,7 @@ private:
     ChannelPage *channelPage() const;
 
     std::unique_ptr<Prompt> m_ownPrompt;
+    Store *m_store;
     PageHost *m_host;
     Prompt *m_prompt;
     QTabWidget *m_SSTabDB;

@@ -52,8 +52,9 @@ GridRules networkRules(const quint8 &switchType)
 
 } // namespace
 
-NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
+NetworkPage::NetworkPage(Prompt &prompt, Store *store, PageHost *host, QWidget *parent)
     : QWidget(parent)
+    , m_store(store)
     , m_host(host)
     , m_prompt(&prompt)
     , m_DataNetwork(new QLabel(u"0 / 0"_s))
@@ -110,8 +111,8 @@ NetworkPage::NetworkPage(Prompt &prompt, PageHost *host, QWidget *parent)
 
     m_grid->displayModel()->setEditHandler(
         [this](int row, int column, const QString &text, bool chosen) { return cellEdited(row, column, text, chosen); });
-    m_grid->displayModel()->setCellWriter([](qint64 rowid, const QString &field, const QString &text) {
-        return g_oStore ? WriteDisplay(*g_oStore, rowid, field, text) : SqlStatus();
+    m_grid->displayModel()->setCellWriter([store = m_store](qint64 rowid, const QString &field, const QString &text) {
+        return store ? WriteDisplay(*store, rowid, field, text) : SqlStatus();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &NetworkPage::showRowCounter);
     connect(m_grid, &DisplayGrid::filterApplied, this, &NetworkPage::showRowCounter);
@@ -144,10 +145,10 @@ void NetworkPage::RefreshNetworkData()
     }
     m_cmdMotorSetting->setVisible(m_nSwitchType == kSwitchMotor);
     DisplayTableModel *model = m_grid->displayModel();
-    if (g_oStore) {
-        if (SqlStatus failed = RefillDisplay(*g_oStore, m_nSwitchType))
+    if (m_store) {
+        if (SqlStatus failed = RefillDisplay(*m_store, m_nSwitchType))
             m_prompt->plain(failed->text(), u"Refresh Network Data"_s);
-        model->setRows(ReadDisplay(*g_oStore, u" ORDER BY SatNo"_s));
+        model->setRows(ReadDisplay(*m_store, u" ORDER BY SatNo"_s));
     }
     m_grid->showSortOrder(SatNo, true);
     LayoutNetworkGrid();
@@ -200,7 +201,7 @@ void NetworkPage::showRowCounter()
 
 bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chosen)
 {
-    if (!g_oStore)
+    if (!m_store)
         return false;
     DisplayTableModel *model = m_grid->displayModel();
     const QStringList before = model->rowTexts(row);
@@ -210,14 +211,14 @@ bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chos
         ApplyLnbCoupling(column, cells[column], cells);
     const int longitude = CodeOf(Longitude, cells[Longitude]);
 
-    Store::Transaction transaction(*g_oStore);
-    SqlStatus failed = UpdateColumn(*g_oStore, longitude, column, before[column], cells[column]);
+    Store::Transaction transaction(*m_store);
+    SqlStatus failed = UpdateColumn(*m_store, longitude, column, before[column], cells[column]);
     // An LNB set by the LNB type's choice is as much the transponders'
     // local frequency as a typed one.
     if (!failed && column != LNB && cells[LNB] != before[LNB])
-        failed = UpdateColumn(*g_oStore, longitude, LNB, before[LNB], cells[LNB]);
+        failed = UpdateColumn(*m_store, longitude, LNB, before[LNB], cells[LNB]);
     if (!failed && column != SatName)
-        failed = UpdateRow(*g_oStore, cells, m_nSwitchType);
+        failed = UpdateRow(*m_store, cells, m_nSwitchType);
     if (!failed && !transaction.commit())
         failed = SqlError{u"0"_s, u"The changes could not be committed."_s};
     if (failed) {
@@ -234,17 +235,17 @@ bool NetworkPage::cellEdited(int row, int column, const QString &text, bool chos
 
 void NetworkPage::addNew()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
-    if (ListFull(*g_oStore)) {
+    if (ListFull(*m_store)) {
         m_prompt->warning(u"The satellite list is full!!"_s, u"Add New Satellite"_s);
         return;
     }
-    frmAddNewNetwork dialog(*m_prompt, *g_oStore, this);
+    frmAddNewNetwork dialog(*m_prompt, *m_store, this);
     dialog.exec();
     if (dialog.Cancel())
         return;
-    if (SqlStatus failed = Add(*g_oStore, dialog.Longitude(), dialog.SatelliteName())) {
+    if (SqlStatus failed = Add(*m_store, dialog.Longitude(), dialog.SatelliteName())) {
         reportFailure(failed->text());
         return;
     }
@@ -257,7 +258,7 @@ void NetworkPage::addNew()
 
 void NetworkPage::remove()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     if (!m_prompt->confirm(u"Are you sure to remove the selected satellite(s)?"_s, u"Remove Selected Satellite(s)"_s))
         return;
@@ -267,7 +268,7 @@ void NetworkPage::remove()
     QList<int> longitudes;
     for (int row : rows)
         longitudes.append(CodeOf(Longitude, m_grid->displayModel()->text(row, Longitude)));
-    if (SqlStatus failed = Remove(*g_oStore, longitudes))
+    if (SqlStatus failed = Remove(*m_store, longitudes))
         reportFailure(failed->text());
     RefreshNetworkData();
     const int count = m_grid->displayModel()->rowCount();
@@ -277,13 +278,13 @@ void NetworkPage::remove()
 
 void NetworkPage::clear()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     if (!m_prompt->confirm(u"Are you sure to remove all satellites?"_s, u"Remove All Satellites"_s))
         return;
     {
         WaitCursor wait;
-        if (SqlStatus failed = DeleteAll(*g_oStore))
+        if (SqlStatus failed = DeleteAll(*m_store))
             reportFailure(failed->text());
         RefreshNetworkData();
     }
@@ -303,13 +304,13 @@ void NetworkPage::moveDown()
 
 void NetworkPage::moveCurrent(int delta)
 {
-    if (!g_oStore || !m_grid->currentCell().isValid())
+    if (!m_store || !m_grid->currentCell().isValid())
         return;
     if (m_grid->selectedRowNumbers().size() > 1) {
         m_prompt->information(u"Please only select one satellite to move."_s, u"Move to..."_s);
         return;
     }
-    const int highest = HighestNumber(*g_oStore);
+    const int highest = HighestNumber(*m_store);
     const int from = CodeOf(SatNo, m_grid->displayModel()->text(m_grid->currentCell().row(), SatNo));
     const int to = from + delta;
     if (to >= 1 && to <= highest)
@@ -318,9 +319,9 @@ void NetworkPage::moveCurrent(int delta)
 
 void NetworkPage::moveTo()
 {
-    if (!g_oStore || !m_grid->currentCell().isValid())
+    if (!m_store || !m_grid->currentCell().isValid())
         return;
-    const int highest = HighestNumber(*g_oStore);
+    const int highest = HighestNumber(*m_store);
     int from = CodeOf(SatNo, m_grid->displayModel()->text(m_grid->currentCell().row(), SatNo));
     int to = 0;
     frmNetworkMoveTo dialog(this);
@@ -332,7 +333,7 @@ void NetworkPage::moveSatellite(int highest, int from, int to)
 {
     if (from == to)
         return;
-    if (SqlStatus failed = Move(*g_oStore, highest, from, to))
+    if (SqlStatus failed = Move(*m_store, highest, from, to))
         reportFailure(failed->text());
     const int column = qMax(m_grid->currentCell().column(), 0);
     RefreshNetworkData();
@@ -372,12 +373,12 @@ void NetworkPage::sortBy(int column)
         break;
     }
     m_sortColumn = column;
-    if (field.isEmpty() || !g_oStore)
+    if (field.isEmpty() || !m_store)
         return;
     DisplayTableModel *model = m_grid->displayModel();
     const QModelIndex current = m_grid->currentCell();
     const QString longitude = current.isValid() ? model->text(current.row(), Longitude) : u"0"_s;
-    model->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + u" "_s + direction));
+    model->setRows(ReadDisplay(*m_store, u" ORDER BY "_s + field + u" "_s + direction));
     m_grid->showSortOrder(column, direction == u" ASC"_s);
     LayoutNetworkGrid();
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
@@ -389,13 +390,13 @@ void NetworkPage::switchTypeChosen(int index)
 {
     if (index < 0 || index == m_nSwitchType)
         return;
-    if (g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0) {
+    if (m_store && CountRows(*m_store, u"FROM SatNetwork"_s) > 0) {
         if (!m_prompt->confirm(u"Warning!! The DiSEqC settings will be clear, do you want to continue?"_s, QString())) {
             const QSignalBlocker quiet(m_cmbSwitchType);
             m_cmbSwitchType->setCurrentIndex(m_nSwitchType);
             return;
         }
-        if (SqlStatus failed = ClearDiSEqC(*g_oStore)) {
+        if (SqlStatus failed = ClearDiSEqC(*m_store)) {
             // The values stay as they were, and so does the switch type.
             reportFailure(failed->text());
             const QSignalBlocker quiet(m_cmbSwitchType);
@@ -411,10 +412,10 @@ void NetworkPage::switchTypeChosen(int index)
 
 void NetworkPage::motorSetting()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     {
-        frmMotorSetting dialog(*g_oStore, this);
+        frmMotorSetting dialog(*m_store, this);
         dialog.exec();
     }
     pagecommands::setModified(m_host);

@@ -6,6 +6,7 @@
 class DisplayGrid;
 class PageHost;
 class Prompt;
+class Store;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -17,7 +18,8 @@ class NetworkPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(NetworkPage)
 
 public:
-    NetworkPage(Prompt &prompt, PageHost *host = nullptr, QWidget *parent = nullptr);
+    // store: the program's store, none in a page made without one.
+    NetworkPage(Prompt &prompt, Store *store, PageHost *host = nullptr, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
     DisplayGrid *grid() const { return m_grid; }
@@ -56,6 +58,7 @@ private:
     void moveSatellite(int highest, int from, int to);
     void reportFailure(const QString &text);
 
+    Store *m_store;
     PageHost *m_host;
     Prompt *m_prompt;
     QLabel *m_DataNetwork;

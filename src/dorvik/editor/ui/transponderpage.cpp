@@ -40,8 +40,9 @@ GridRules transponderRules()
 
 } // namespace
 
-TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent)
+TransponderPage::TransponderPage(Prompt &prompt, Store *store, PageHost *host, QWidget *parent)
     : QWidget(parent)
+    , m_store(store)
     , m_host(host)
     , m_prompt(&prompt)
     , m_tvwNetwork(new QTreeWidget)
@@ -108,8 +109,8 @@ TransponderPage::TransponderPage(Prompt &prompt, PageHost *host, QWidget *parent
 
     m_grid->displayModel()->setEditHandler(
         [this](int row, int column, const QString &text, bool) { return cellEdited(row, column, text); });
-    m_grid->displayModel()->setCellWriter([](qint64 rowid, const QString &field, const QString &text) {
-        return g_oStore ? WriteDisplay(*g_oStore, rowid, field, text) : SqlStatus();
+    m_grid->displayModel()->setCellWriter([store = m_store](qint64 rowid, const QString &field, const QString &text) {
+        return store ? WriteDisplay(*store, rowid, field, text) : SqlStatus();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TransponderPage::showRowCounter);
@@ -132,8 +133,8 @@ void TransponderPage::BuildNetworkTree()
     m_tvwNetwork->clear();
     auto *root = new QTreeWidgetItem(m_tvwNetwork, {u"Networks"_s});
     root->setData(0, kKeyRole, u"R"_s);
-    if (g_oStore) {
-        QSqlQuery query(g_oStore->database());
+    if (m_store) {
+        QSqlQuery query(m_store->database());
         if (query.exec(u"SELECT Longitude, SatName FROM SatNetwork ORDER BY Longitude"_s))
             while (query.next()) {
                 const int longitude = query.value(0).toInt();
@@ -191,10 +192,10 @@ void TransponderPage::refresh()
 {
     WaitCursor wait;
     DisplayTableModel *model = m_grid->displayModel();
-    if (g_oStore) {
-        if (SqlStatus failed = RefillDisplay(*g_oStore, selectedLongitude()))
+    if (m_store) {
+        if (SqlStatus failed = RefillDisplay(*m_store, selectedLongitude()))
             m_prompt->warning(failed->text(), u"WARNING!!"_s);
-        model->setRows(ReadDisplay(*g_oStore, u" ORDER BY TransportNo"_s));
+        model->setRows(ReadDisplay(*m_store, u" ORDER BY TransportNo"_s));
     }
     m_grid->showSortOrder(TransportNo, true);
     LayoutTransponderGrid();
@@ -249,7 +250,7 @@ void TransponderPage::LayoutTransponderGrid()
     // is none to add to or to clear.
     const bool satellite = selectedLongitude().has_value();
     const bool hasRows = model->rowCount() > 0;
-    m_cmdAddnewT->setEnabled(satellite && g_oStore && CountRows(*g_oStore, u"FROM SatNetwork"_s) > 0);
+    m_cmdAddnewT->setEnabled(satellite && m_store && CountRows(*m_store, u"FROM SatNetwork"_s) > 0);
     m_cmdRemT->setEnabled(hasRows);
     m_cmdClearT->setEnabled(hasRows && satellite);
     // Only the page on show decides which commands the main window shows.
@@ -265,7 +266,7 @@ void TransponderPage::showRowCounter()
 
 bool TransponderPage::cellEdited(int row, int column, const QString &text)
 {
-    if (!g_oStore)
+    if (!m_store)
         return false;
     DisplayTableModel *model = m_grid->displayModel();
     QStringList cells = model->rowTexts(row);
@@ -279,10 +280,10 @@ bool TransponderPage::cellEdited(int row, int column, const QString &text)
     if (column == Frequency && numeric)
         cells[Band] = BandOf(value);
 
-    Store::Transaction transaction(*g_oStore);
-    SqlStatus failed = UpdateColumn(*g_oStore, longitude, number, column, cells[column]);
+    Store::Transaction transaction(*m_store);
+    SqlStatus failed = UpdateColumn(*m_store, longitude, number, column, cells[column]);
     if (!failed)
-        failed = UpdateRow(*g_oStore, cells);
+        failed = UpdateRow(*m_store, cells);
     if (!failed && !transaction.commit())
         failed = SqlError{u"0"_s, u"The changes could not be committed."_s};
     if (failed) {
@@ -300,23 +301,23 @@ bool TransponderPage::cellEdited(int row, int column, const QString &text)
 void TransponderPage::addNew()
 {
     const std::optional<int> longitude = selectedLongitude();
-    if (!g_oStore || !longitude)
+    if (!m_store || !longitude)
         return;
-    if (ListFull(*g_oStore)) {
+    if (ListFull(*m_store)) {
         m_prompt->warning(u"The transport list is full!!"_s, u"Add New Transport"_s);
         return;
     }
     // The next number after the highest, which is the row count + 1 as long
     // as the numbers have no gaps, and never a number already taken.
     const int number = static_cast<int>(
-                           MaxValue(*g_oStore, u"TransportNo"_s, u"FROM SatTransponder WHERE Longitude=?"_s, {*longitude}))
+                           MaxValue(*m_store, u"TransportNo"_s, u"FROM SatTransponder WHERE Longitude=?"_s, {*longitude}))
         + 1;
     frmAddNewTransport dialog(this);
     dialog.setTransportNo(number);
     dialog.exec();
     if (dialog.Cancel())
         return;
-    if (SqlStatus failed = Add(*g_oStore, *longitude, number, dialog.Frequency(), dialog.SymbolRate(),
+    if (SqlStatus failed = Add(*m_store, *longitude, number, dialog.Frequency(), dialog.SymbolRate(),
                                dialog.Polarization())) {
         m_prompt->warning(failed->text(), u"WARNING!!"_s);
         return;
@@ -330,7 +331,7 @@ void TransponderPage::addNew()
 
 void TransponderPage::remove()
 {
-    if (!g_oStore)
+    if (!m_store)
         return;
     if (!m_prompt->confirm(u"Are you sure to remove the transport(s)?"_s, u"Remove Selected TP(s)"_s))
         return;
@@ -341,7 +342,7 @@ void TransponderPage::remove()
     for (int row : rows)
         keys.append({m_grid->displayModel()->text(row, Longitude).toInt(),
                      m_grid->displayModel()->text(row, TransportNo).toInt()});
-    if (SqlStatus failed = Remove(*g_oStore, keys))
+    if (SqlStatus failed = Remove(*m_store, keys))
         m_prompt->warning(failed->text(), u"WARNING!!"_s);
     refresh();
     m_grid->setCurrentCell(qMin(position, m_grid->displayModel()->rowCount() - 1), Frequency);
@@ -351,14 +352,14 @@ void TransponderPage::remove()
 void TransponderPage::clear()
 {
     const std::optional<int> longitude = selectedLongitude();
-    if (!g_oStore || !longitude)
+    if (!m_store || !longitude)
         return;
     const QString name = m_tvwNetwork->currentItem()->text(0);
     if (!m_prompt->confirm(u"Are you sure to remove all transports in "_s + name + u"?"_s, u"Remove All Transports"_s))
         return;
     {
         WaitCursor wait;
-        if (SqlStatus failed = Clear(*g_oStore, *longitude))
+        if (SqlStatus failed = Clear(*m_store, *longitude))
             m_prompt->warning(failed->text(), u"WARNING!!"_s);
         refresh();
     }
@@ -380,10 +381,10 @@ void TransponderPage::sortBy(int column)
     // satellite's transponders in their order.
     const bool bySatellite = column == Longitude && !selectedLongitude().has_value();
     const QString field = bySatellite ? u"Longitude"_s + direction + u", TransportNo"_s : fields.value(column);
-    if (field.isEmpty() || !g_oStore)
+    if (field.isEmpty() || !m_store)
         return;
     const QModelIndex current = m_grid->currentCell();
-    m_grid->displayModel()->setRows(ReadDisplay(*g_oStore, u" ORDER BY "_s + field + (bySatellite ? QString() : direction)));
+    m_grid->displayModel()->setRows(ReadDisplay(*m_store, u" ORDER BY "_s + field + (bySatellite ? QString() : direction)));
     m_grid->showSortOrder(column, direction == u" ASC"_s);
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, current.isValid() ? current.column() : Frequency);

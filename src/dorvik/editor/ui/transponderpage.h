@@ -9,6 +9,7 @@
 class DisplayGrid;
 class PageHost;
 class Prompt;
+class Store;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -22,7 +23,8 @@ class TransponderPage final : public QWidget {
     Q_DISABLE_COPY_MOVE(TransponderPage)
 
 public:
-    TransponderPage(Prompt &prompt, PageHost *host = nullptr, QWidget *parent = nullptr);
+    // store: the program's store, none in a page made without one.
+    TransponderPage(Prompt &prompt, Store *store, PageHost *host = nullptr, QWidget *parent = nullptr);
     void setPrompt(Prompt &prompt) { m_prompt = &prompt; }
 
     DisplayGrid *grid() const { return m_grid; }
@@ -52,6 +54,7 @@ private:
     bool cellEdited(int row, int column, const QString &text);
     void showRowCounter();
 
+    Store *m_store;
     PageHost *m_host;
     Prompt *m_prompt;
     QTreeWidget *m_tvwNetwork;

@@ -37,5 +37,5 @@ void AddDatabaseFileMenuItems(InterchangeHost &host, QObject *owner, const QList
 
 bool DatabaseOpen(const InterchangeHost &host)
 {
-    return g_oStore && !host.documentState().docs.m_strDBActiveFile.isEmpty();
+    return host.store() && !host.documentState().docs.m_strDBActiveFile.isEmpty();
 }

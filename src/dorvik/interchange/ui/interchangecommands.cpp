@@ -120,7 +120,7 @@ void InterchangeCommands::importSatellites()
         return;
     }
     QSet<int> present;
-    QSqlQuery query(g_oStore->database());
+    QSqlQuery query(m_host.store()->database());
     if (query.exec(u"SELECT Longitude FROM SatNetwork"_s))
         while (query.next())
             present.insert(query.value(0).toInt());
@@ -130,7 +130,7 @@ void InterchangeCommands::importSatellites()
     interchange::ImportReport report;
     {
         WaitCursor wait;
-        report = interchange::ImportSatellites(*g_oStore, dialog.chosen());
+        report = interchange::ImportSatellites(*m_host.store(), dialog.chosen());
     }
     report.skipped += file->skipped;
     report.skipReasons += file->reasons;
@@ -156,7 +156,7 @@ void InterchangeCommands::importServiceList()
     interchange::ImportReport report;
     {
         WaitCursor wait;
-        report = interchange::ImportServiceList(*g_oStore, *files);
+        report = interchange::ImportServiceList(*m_host.store(), *files);
     }
     reportImport(report, title);
 }
@@ -182,7 +182,7 @@ void InterchangeCommands::applyReferenceList()
     interchange::ReorderReport report;
     {
         WaitCursor wait;
-        report = interchange::ApplyReferenceList(*g_oStore, type, list);
+        report = interchange::ApplyReferenceList(*m_host.store(), type, list);
     }
     QString summary = report.summary();
     if (list.skipped)
@@ -205,7 +205,7 @@ void InterchangeCommands::exportChannelList()
                                     u"CSV Files (*.csv)|*.csv"_s, u"csv"_s, u"channels.csv"_s);
     if (path.isEmpty())
         return;
-    const QByteArray csv = interchange::ChannelListCsv(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type));
+    const QByteArray csv = interchange::ChannelListCsv(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type));
     if (!writeWholeFile(path, csv))
         m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
 }
@@ -232,7 +232,7 @@ void InterchangeCommands::exportPdf()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temporary);
         printer.setPageOrientation(QPageLayout::Landscape);
-        printed = interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+        printed = interchange::PrintChannelList(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type),
                                                 m_host.documentState().docs.m_strDBActiveFile, printer);
     }
     if (printed)
@@ -257,7 +257,7 @@ void InterchangeCommands::printChannelList()
     if (dialog.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;
-    if (!interchange::PrintChannelList(*g_oStore, type == 2 ? std::nullopt : std::optional<int>(type),
+    if (!interchange::PrintChannelList(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type),
                                        m_host.documentState().docs.m_strDBActiveFile, printer))
         m_prompt.warning(u"The printer could not be started."_s, title);
 }

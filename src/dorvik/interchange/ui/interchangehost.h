@@ -6,12 +6,13 @@
 class QAction;
 class QMainWindow;
 struct DocumentState;
+class Store;
 class frmDatabase;
 
 // What the interchange commands may ask of the window they serve, handed to
 // them when they are made: the window that parents their dialogs, its
-// commands (their items go into its File menu), the database window and the
-// modified mark and the state of the open documents.
+// commands (their items go into its File menu), the database window, the
+// store, and the modified mark and the state of the open documents.
 class InterchangeHost {
 public:
     // The parent of their dialogs and of the commands themselves.
@@ -25,6 +26,9 @@ public:
     virtual void setModified(int fileType) = 0;
     // The open documents (the database's file and kind).
     virtual const DocumentState &documentState() const = 0;
+    // The program's store, which the database document is loaded into; null
+    // when the window has none.
+    virtual Store *store() const = 0;
 
 protected:
     ~InterchangeHost() = default;

@@ -90,7 +90,7 @@ void RoundTripCommands::exportForReceivers()
     bool written = false;
     {
         WaitCursor wait;
-        result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*g_oStore));
+        result = interchange::BuildEnigma2Export(interchange::ReadSnapshot(*m_host.store()));
         written = interchange::WriteFilesTogether(QFileInfo(path).absolutePath(), result.files, &error);
     }
     if (!written) {
@@ -122,7 +122,7 @@ void RoundTripCommands::compareWith()
         const auto other = dump::readSnapshot(m_prompt, path, work.path());
         if (!other)
             return;
-        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*g_oStore), *other);
+        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*m_host.store()), *other);
     }
     if (m_compare)
         m_compare->close();

@@ -208,7 +208,7 @@ void DocumentCommands::openDatabase(const QString &file, int type)
             return fail(u"Parsing Database file failed!!"_s);
     }
     const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    if (!g_oStore || LoadRecordsFile(m_prompt, records, *g_oStore, status).isEmpty())
+    if (!m_main.store() || LoadRecordsFile(m_prompt, records, *m_main.store(), status).isEmpty())
         return fail(isDefault ? u"Parsing Default Database file failed!"_s : u"Parsing Database file failed!"_s);
     if (!isDefault)
         QFile::remove(records);
@@ -272,7 +272,7 @@ QString DocumentCommands::pictureData(const QString &picture) const
 QString DocumentCommands::savedRecords(const QString &records)
 {
     const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    return g_oStore && SaveRecordsFile(m_prompt, records, *g_oStore, status) ? records : QString();
+    return m_main.store() && SaveRecordsFile(m_prompt, records, *m_main.store(), status) ? records : QString();
 }
 
 bool DocumentCommands::UpdateWallpaperFile(const QString &picture, const QString &file)

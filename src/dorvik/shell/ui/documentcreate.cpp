@@ -79,8 +79,8 @@ void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &inf
     case ssu::DefaultDatabase:
     case ssu::Database: {
         // Rows the store kept would mix into the new database: said, not lost.
-        if (kind == ssu::Database && g_oStore)
-            if (SqlStatus failed = DeleteAll(*g_oStore))
+        if (kind == ssu::Database && m_main.store())
+            if (SqlStatus failed = DeleteAll(*m_main.store()))
                 m_prompt.warning(failed->text(), u"WARNING!!"_s);
         m_main.HandleDB();
         const bool created = kind == ssu::Database

@@ -51,7 +51,8 @@ void SetModified(int fileType)
         main->SetModified(fileType);
 }
 
-frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, AppFolders folders,
+frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, std::unique_ptr<Store> oStore,
+                       AppFolders folders,
                        QWidget *parent)
     : QMainWindow(parent)
     , m_prompt(prompt)
@@ -59,6 +60,7 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     , m_comm(std::move(comm))
     , m_folders(std::move(folders))
     , m_link(new LinkSession(this, shell::appTitle()))
+    , m_oStore(std::move(oStore))
     , m_toolbar(new QToolBar(u"Toolbar"_s, this))
     , m_tabDvbs(new QTabBar(this))
     , m_views(new QStackedWidget(this))
@@ -68,7 +70,7 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     , m_database(nullptr)
 {
     // Made here, once the window it reports to is whole.
-    m_database = new frmDatabase(this, m_views);
+    m_database = new frmDatabase(m_oStore.get(), this, m_views);
     m_database->setPrompt(prompt);
     g_mainWindow = this;
     setObjectName(u"frmMDIMain"_s);

@@ -8,6 +8,7 @@
 #include "pictures/ui/picturehost.h"
 #include "state/appfolders.h"
 #include "state/documentstate.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -45,11 +46,12 @@ class frmMDIMain final : public QMainWindow,
 public:
     enum Tab { StbInfoTab = 0, WallpaperTab = 1, LogoTab = 2, DatabaseTab = 3 };
 
-    // comm: the serial settings read at start; the window owns them from
-    // here on.
-    // folders: where the program's files are; a window made without them
-    // (a test of its looks) works in the current folder.
-    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, AppFolders folders = {},
+    // comm: the serial settings read at start; oStore: the store start-up
+    // made. The window owns both from here on. folders: where the program's
+    // files are; a window made without them (a test of its looks) works in
+    // the current folder.
+    frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm = {}, std::unique_ptr<Store> oStore = {},
+               AppFolders folders = {},
                QWidget *parent = nullptr);
     ~frmMDIMain() override;
     static frmMDIMain *instance();
@@ -113,6 +115,11 @@ public:
     // The link session the window owns; its caption is the window's base
     // caption.
     LinkSession &linkSession() override { return *m_link; }
+    // The program's store, which the database document is loaded into; null
+    // for a window made without one.
+    Store *store() const override { return m_oStore.get(); }
+    // Closes the store and deletes its file as the program ends.
+    void dropStore();
     // Enables the commands as the command table says for the state the
     // window and its documents are in now; whatever changes that state calls
     // it (the pages and the link through their hosts).
@@ -177,6 +184,8 @@ private:
     AppFolders m_folders;
     DocumentState m_doc;
     LinkSession *m_link; // a child of the window, made before the views that show it
+    // Before m_history, which writes to it as it stops.
+    std::unique_ptr<Store> m_oStore;
     QToolBar *m_toolbar;
     QTabBar *m_tabDvbs;
     QStackedWidget *m_views;

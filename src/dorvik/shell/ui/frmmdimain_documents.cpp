@@ -278,8 +278,8 @@ void frmMDIMain::ClearDatabaseDoc()
     stopUndoHistory();
     {
         const WaitCursor wait;
-        if (g_oStore)
-            if (SqlStatus failed = DeleteAll(*g_oStore))
+        if (m_oStore)
+            if (SqlStatus failed = DeleteAll(*m_oStore))
                 m_prompt.warning(failed->text(), u"WARNING!!"_s);
         m_database->RefreshNetworkData();
         m_database->setAddEnabled(false);
@@ -303,9 +303,9 @@ void frmMDIMain::PrepareLogoDoc(int kind)
 void frmMDIMain::PrepareDatabaseDoc()
 {
     stopUndoHistory();
-    if (g_oStore) {
+    if (m_oStore) {
         const WaitCursor wait;
-        if (SqlStatus failed = DeleteAll(*g_oStore))
+        if (SqlStatus failed = DeleteAll(*m_oStore))
             m_prompt.warning(failed->text(), u"WARNING!!"_s);
     }
     m_database->setAddEnabled(true);

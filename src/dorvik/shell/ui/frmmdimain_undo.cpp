@@ -13,11 +13,17 @@ using namespace Qt::Literals::StringLiterals;
 
 UndoHistory *frmMDIMain::undoHistory()
 {
-    if (!g_oStore)
+    if (!m_oStore)
         return nullptr;
-    if (!m_history || &m_history->store() != g_oStore.get())
-        m_history = std::make_unique<UndoHistory>(*g_oStore);
+    if (!m_history || &m_history->store() != m_oStore.get())
+        m_history = std::make_unique<UndoHistory>(*m_oStore);
     return m_history.get();
+}
+
+void frmMDIMain::dropStore()
+{
+    m_history.reset();
+    DropStore(m_oStore);
 }
 
 void frmMDIMain::startUndoHistory(bool matchesFile)
@@ -65,7 +71,7 @@ void frmMDIMain::replayEdit(bool back)
 
 bool frmMDIMain::canUndo(bool back) const
 {
-    const UndoHistory *history = m_history && g_oStore && &m_history->store() == g_oStore.get() ? m_history.get()
+    const UndoHistory *history = m_history && m_oStore && &m_history->store() == m_oStore.get() ? m_history.get()
                                                                                                : nullptr;
     return history && (back ? history->canUndo() : history->canRedo());
 }
