@@ -13,7 +13,6 @@
 #include "link/connect.h"
 #include "link/serialsettings.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString appFolder = QFileInfo(fuzz::scratchPath("app")).absoluteFilePath() + u'/';
     QDir(appFolder).removeRecursively();
     QDir().mkpath(appFolder + u"Config"_s);
-    g_strAppPath = appFolder;
     LinkState link;
 
     const fuzz::LinkScript script = fuzz::LinkScript::parse(data, size);
@@ -45,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CountingPrompt prompt;
     const LinkHooks hooks(cancel);
 
-    const ConnectResult result = ConnectSTB(link, line, clock, prompt, hooks);
+    const ConnectResult result = ConnectSTB(link, appFolder + u"Config/"_s, line, clock, prompt, hooks);
     if (std::getenv("DORVIK_FUZZ_VERBOSE"))
         std::fprintf(stderr, "connect %d, %d messages, %d pieces used\n", int(result), prompt.messages,
                      line.released());

@@ -13,7 +13,6 @@
 #include "link/transfer.h"
 #include "link/xmodem.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 #include "ssu/ssuheader.h"
 
 #include "lamedb.h"
@@ -119,7 +118,7 @@ QByteArray linkInput(std::uint8_t flags, const QList<QByteArray> &pieces)
 // behaved receiver and from one that refuses and damages some of it.
 void recordLinkSeeds(Prompt &prompt, const QString &scratch)
 {
-    g_strAppPath = scratch + u'/';
+    const QString configFolder = scratch + u"/Config/"_s;
     std::atomic_bool cancel{false};
     const LinkHooks hooks(cancel);
 
@@ -138,7 +137,7 @@ void recordLinkSeeds(Prompt &prompt, const QString &scratch)
             stbsim::VirtualReceiver receiver(defaultReceiver(), knobs);
             stbsim::VirtualLine line(clock, receiver);
             RecordingPort port(line);
-            ConnectSTB(link, port, clock, prompt, hooks);
+            ConnectSTB(link, configFolder, port, clock, prompt, hooks);
             DisconnectSTB(link, port, clock, prompt, hooks);
             put(u"connect"_s, tag, linkInput(0, port.pieces));
         }
@@ -150,7 +149,7 @@ void recordLinkSeeds(Prompt &prompt, const QString &scratch)
                 receiver.flash()[i] = static_cast<char>(i * 7 + i / 251);
             stbsim::VirtualLine line(clock, receiver);
             RecordingPort port(line);
-            ConnectSTB(link, line, clock, prompt, hooks);
+            ConnectSTB(link, configFolder, line, clock, prompt, hooks);
             SerialPort &requestPort = withRequest ? static_cast<SerialPort &>(port) : line;
             requestPort.open(u"sim"_s, SerialSettings{});
             linkrequest::RequestReceive(requestPort, clock, prompt, linkrequest::kSpecifiedBank, 44,

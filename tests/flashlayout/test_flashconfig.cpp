@@ -84,7 +84,6 @@ void TestFlashConfig::init()
 {
     m_link.stbInfo = sentinel();
     m_link.strConfigFile = u"current.ini"_s;
-    g_strAppPath = m_app.folder();
     QDir(m_app.paths().configFolder()).removeRecursively();
     QFile::remove(m_app.paths().configFolder().chopped(1)); // left by create(no folder can be made)
     QVERIFY(m_app.paths().createFolders());
@@ -257,7 +256,7 @@ void TestFlashConfig::create()
         testsupport::writeFile(config + file, "[Old]\r\nx=1\r\n"_ba);
     }
 
-    const QString path = CreateFlashConfig(m_prompt, name);
+    const QString path = CreateFlashConfig(m_prompt, config, name);
     if (file.isEmpty()) {
         QCOMPARE(path, QString());
         QCOMPARE(m_prompt.texts(), QStringList{u"Create Config File Failed!"_s});

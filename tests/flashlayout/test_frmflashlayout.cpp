@@ -109,7 +109,6 @@ void TestFrmFlashLayout::init()
 {
     QDir(m_app.paths().configFolder()).removeRecursively();
     QVERIFY(m_app.paths().createFolders());
-    g_strAppPath = m_app.folder();
     m_link = LinkState{};
     m_link.stbInfo = defaultReceiver();
     m_prompt.clear();
@@ -154,7 +153,7 @@ void TestFrmFlashLayout::opening()
     if (!layout)
         m_link.stbInfo = STBInfo{};
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     QCOMPARE(dialog.windowTitle(),
              file ? m_link.strConfigFile + u" - Flash Configuration"_s : u"Flash Configuration"_s);
     for (const QString &name : kControls)
@@ -175,7 +174,7 @@ void TestFrmFlashLayout::fillShowsTheLayout()
                                      std::pair{PowerOnLogoOffset, u"131070"_s}})
         QVERIFY(setLayoutValue(m_link.stbInfo, key, value));
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     QCOMPARE(child<QComboBox>(&dialog, u"cmbSysType"_s)->currentText(), u"DVB-C"_s);
     QVERIFY(!child<QCheckBox>(&dialog, u"chkBackup"_s)->isChecked());
     for (qsizetype key = 0; key < Count; ++key)
@@ -230,7 +229,7 @@ void TestFrmFlashLayout::liveChecks()
     QFETCH(QString, hex);
     QFETCH(bool, apply);
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link); // no file: Apply starts disabled
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder()); // no file: Apply starts disabled
     dialog.show();
     retype(&dialog, name, typed);
     QCOMPARE(box(&dialog, name)->text(), shown);
@@ -241,7 +240,7 @@ void TestFrmFlashLayout::liveChecks()
 
 void TestFrmFlashLayout::listAndCheckBoxEnableApply()
 {
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     child<QComboBox>(&dialog, u"cmbSysType"_s)->setCurrentIndex(1);
     QVERIFY(button(&dialog, u"cmdApply"_s)->isEnabled());
     click(&dialog, u"cmdApply"_s);
@@ -277,7 +276,7 @@ void TestFrmFlashLayout::refusedLayout()
     m_link.strConfigFile = layoutFile();
     const QByteArray file = testsupport::readFile(m_link.strConfigFile);
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     dialog.show();
     retype(&dialog, edits);
     for (const QString &pressed : {u"cmdApply"_s, u"cmdOK"_s}) {
@@ -299,7 +298,7 @@ void TestFrmFlashLayout::refusedLayout()
 void TestFrmFlashLayout::applyWritesTheCurrentFile()
 {
     m_link.strConfigFile = layoutFile();
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     retype(&dialog, {{u"txtCAStart"_s, u"50"_s}, {u"txtVender"_s, u" acme "_s}});
     click(&dialog, u"cmdApply"_s);
 
@@ -343,7 +342,7 @@ void TestFrmFlashLayout::okAndClose()
         QVERIFY(profile::writeString(m_link.strConfigFile, u"Other Flash Bank"_s, u"CA Bank Start"_s, u"7"_s));
     }
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     dialog.show();
     if (!typed.isEmpty())
         retype(&dialog, u"txtCAStart"_s, typed);
@@ -366,7 +365,7 @@ void TestFrmFlashLayout::saveAsThenLoad()
 {
     m_link.strConfigFile = layoutFile();
     const QString copy = m_app.paths().configFolder() + u"copy.ini"_s;
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     retype(&dialog, u"txtVender"_s, u"applied"_s);
     click(&dialog, u"cmdApply"_s);
     retype(&dialog, u"txtChipType"_s, u"pending"_s);
@@ -423,7 +422,7 @@ void TestFrmFlashLayout::loadRefused()
         m_chooser->chooseNext(path);
     }
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     retype(&dialog, u"txtCAStart"_s, u"50"_s);
     click(&dialog, u"cmdLoad"_s);
     QCOMPARE(m_prompt.texts(), message.isNull() ? QStringList() : QStringList{u"The Config File "_s + path + message});
@@ -448,7 +447,7 @@ void TestFrmFlashLayout::writeFailure()
     m_link.strConfigFile = current;
     const QString gone = m_app.folder() + u"Gone/layout.ini"_s;
 
-    frmFlashLayout dialog(m_prompt, *m_chooser, m_link);
+    frmFlashLayout dialog(m_prompt, *m_chooser, m_link, m_app.paths().configFolder());
     retype(&dialog, u"txtCAStart"_s, u"50"_s);
     if (saveAs) {
         m_chooser->chooseNext(gone);

@@ -70,7 +70,8 @@ void TestInterchangeCommands::init()
     m_dir = std::make_unique<TempAppPaths>();
     std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
     QVERIFY(oStore);
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore),
+                                          AppFolders::of(m_dir->paths()));
     new DocumentCommands(*m_main, m_prompt);
     new InterchangeCommands(*m_main, m_prompt, m_chooser);
     m_handle = [](QDialog *dialog) { dialog->accept(); };

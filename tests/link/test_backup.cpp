@@ -40,10 +40,9 @@ struct Rig {
     explicit Rig(const QByteArray &flash, const Knobs &knobs = {})
         : receiver(defaultReceiver(), knobs)
     {
-        g_strAppPath = app.folder();
         receiver.flash() = flash;
     }
-    bool connect() { return ConnectSTB(linkState, line, clock, prompt, hooks) == ConnectResult::Connected; }
+    bool connect() { return ConnectSTB(linkState, app.paths().configFolder(), line, clock, prompt, hooks) == ConnectResult::Connected; }
 
     LinkState linkState;
     TempAppPaths app;

@@ -43,11 +43,10 @@ struct Rig {
     explicit Rig(const Knobs &knobs = {}, const STBInfo &info = defaultReceiver())
         : receiver(info, knobs)
     {
-        g_strAppPath = app.folder();
         hooks.setStatus = [this](const QString &text) { statuses << text; };
     }
 
-    ConnectResult connect() { return ConnectSTB(link, line, clock, prompt, hooks); }
+    ConnectResult connect() { return ConnectSTB(link, app.paths().configFolder(), line, clock, prompt, hooks); }
     DisconnectResult disconnect() { return DisconnectSTB(link, line, clock, prompt, hooks); }
 
     // The link as the window's session holds it, its caption included.
@@ -622,7 +621,6 @@ void TestConnect::realProgramOnPseudoTerminal()
 {
     STBSIM_OR_SKIP();
     TempAppPaths app;
-    g_strAppPath = app.folder();
     STBInfo receiver = defaultReceiver();
     receiver.productModel = u"ostrava"_s;
     const QString config = app.folder() + u"receiver.ini"_s;
@@ -647,7 +645,7 @@ void TestConnect::realProgramOnPseudoTerminal()
     hooks.comm.strCommDevice = device;
 
     LinkState link;
-    QCOMPARE(ConnectSTB(link, port, clock, prompt, hooks), ConnectResult::Connected);
+    QCOMPARE(ConnectSTB(link, app.paths().configFolder(), port, clock, prompt, hooks), ConnectResult::Connected);
     QCOMPARE(prompt.texts(), QStringList());
     QCOMPARE(link.stbInfo.productModel, u"ostrava"_s);
     QCOMPARE(link.stbInfo.totalFlashBanks, 128);

@@ -106,7 +106,6 @@ bool runCommand(LinkCommands &commands, frmMDIMain &window, Trigger trigger, boo
 
 void TestLinkCommands::init()
 {
-    ResetDocumentState();
     m_comm = CommSettings{};
     m_comm.strCommSettings = u"115200,n,8,1"_s;
 }
@@ -115,14 +114,13 @@ void TestLinkCommands::connectAndDisconnectFromTheWindow()
 {
     STBSIM_OR_SKIP();
     TempAppPaths app;
-    g_strAppPath = app.folder();
     Simulator simulator({u"--banks"_s, u"96"_s, u"--nak-gap-ms"_s, u"100"_s});
     QVERIFY2(QFileInfo::exists(simulator.device()), qPrintable(simulator.device()));
     m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser, m_comm);
+    frmMDIMain window(prompt, chooser, m_comm, nullptr, AppFolders::of(app.paths()));
     window.show();
     LinkCommands commands(window, prompt);
     const QString title = window.windowTitle();
@@ -157,12 +155,11 @@ void TestLinkCommands::connectAndDisconnectFromTheWindow()
 void TestLinkCommands::refusedConnectLeavesTheWindowAlone()
 {
     TempAppPaths app;
-    g_strAppPath = app.folder();
     m_comm.strCommDevice = app.folder() + u"no-such-tty"_s;
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser, m_comm);
+    frmMDIMain window(prompt, chooser, m_comm, nullptr, AppFolders::of(app.paths()));
     LinkCommands commands(window, prompt);
     const QString title = window.windowTitle();
 
@@ -180,13 +177,12 @@ void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
 {
     STBSIM_OR_SKIP();
     TempAppPaths app;
-    g_strAppPath = app.folder();
     Simulator simulator;
     m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser, m_comm);
+    frmMDIMain window(prompt, chooser, m_comm, nullptr, AppFolders::of(app.paths()));
     LinkCommands commands(window, prompt);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
     QVERIFY(window.linkSession().linked());
@@ -211,13 +207,12 @@ void TestLinkCommands::unsavedDocumentsBeforeDisconnect()
 void TestLinkCommands::receiverGoneWhileLinked()
 {
     TempAppPaths app;
-    g_strAppPath = app.folder();
     auto simulator = std::make_unique<Simulator>();
     m_comm.strCommDevice = simulator->device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser, m_comm);
+    frmMDIMain window(prompt, chooser, m_comm, nullptr, AppFolders::of(app.paths()));
     LinkCommands commands(window, prompt);
     commands.setWatchInterval(50);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));
@@ -249,13 +244,12 @@ void TestLinkCommands::cancelEndsTheConnect()
 {
     STBSIM_OR_SKIP();
     TempAppPaths app;
-    g_strAppPath = app.folder();
     Simulator simulator({u"--silent"_s});
     m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser, m_comm);
+    frmMDIMain window(prompt, chooser, m_comm, nullptr, AppFolders::of(app.paths()));
     LinkCommands commands(window, prompt);
     QSignalSpy finished(&commands, &LinkCommands::finished);
     commands.connectToReceiver();
@@ -276,13 +270,12 @@ void TestLinkCommands::closingWhileLinkedDisconnectsFirst()
 {
     STBSIM_OR_SKIP();
     TempAppPaths app;
-    g_strAppPath = app.folder();
     Simulator simulator;
     m_comm.strCommDevice = simulator.device();
 
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser, m_comm);
+    frmMDIMain window(prompt, chooser, m_comm, nullptr, AppFolders::of(app.paths()));
     window.show();
     LinkCommands commands(window, prompt);
     QVERIFY(runCommand(commands, window, [&] { commands.connectToReceiver(); }));

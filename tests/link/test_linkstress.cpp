@@ -51,11 +51,6 @@ Knobs lineOf(int n)
 }
 
 struct Rig {
-    Rig()
-    {
-        g_strAppPath = app.folder();
-    }
-
     QString file(const QString &name) const { return app.folder() + name; }
     void openLine()
     {
@@ -123,7 +118,7 @@ void TestLinkStress::send()
 {
     QFETCH(int, n);
     Rig rig;
-    QVERIFY(ConnectSTB(rig.linkState, rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
+    QVERIFY(ConnectSTB(rig.linkState, rig.app.paths().configFolder(), rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
     rig.receiver.setLineKnobs(lineOf(n));
     const int bank = n % rig.linkState.stbInfo.totalFlashBanks;
     const qint64 flashSize = qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;
@@ -172,7 +167,7 @@ void TestLinkStress::receive()
 {
     QFETCH(int, n);
     Rig rig;
-    QVERIFY(ConnectSTB(rig.linkState, rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
+    QVERIFY(ConnectSTB(rig.linkState, rig.app.paths().configFolder(), rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
     rig.receiver.setLineKnobs(lineOf(kTransfers + n));
     const int bank = (n * 7) % rig.linkState.stbInfo.totalFlashBanks;
     const qint64 flashSize = qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;
@@ -219,7 +214,6 @@ void TestLinkStress::senderPace()
         Knobs knobs;
         knobs.dataAnswerMs = answerWaitMs;
         TempAppPaths app;
-        g_strAppPath = app.folder();
         LinkState linkState;
         stbsim::VirtualClock clock;
         VirtualReceiver receiver(defaultReceiver(), knobs);
@@ -227,7 +221,7 @@ void TestLinkStress::senderPace()
         ScriptedPrompt prompt;
         std::atomic_bool cancel{false};
         LinkHooks hooks{cancel};
-        QVERIFY(ConnectSTB(linkState, line, clock, prompt, hooks) == ConnectResult::Connected);
+        QVERIFY(ConnectSTB(linkState, app.paths().configFolder(), line, clock, prompt, hooks) == ConnectResult::Connected);
         Knobs noisy;
         noisy.noise = 1.0 / 5000;
         noisy.loss = 1.0 / 10000;

@@ -45,10 +45,9 @@ struct Rig {
     explicit Rig(const Knobs &knobs = {})
         : receiver(defaultReceiver(), knobs)
     {
-        g_strAppPath = app.folder();
     }
 
-    bool connect() { return ConnectSTB(linkState, line, clock, prompt, hooks) == ConnectResult::Connected; }
+    bool connect() { return ConnectSTB(linkState, app.paths().configFolder(), line, clock, prompt, hooks) == ConnectResult::Connected; }
     QString file(const QString &name) const { return app.folder() + name; }
 
     void openLine()

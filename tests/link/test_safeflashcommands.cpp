@@ -66,8 +66,6 @@ private Q_SLOTS:
 void TestSafeFlashCommands::backupRestoreAndLog()
 {
     TempAppPaths app;
-    ResetDocumentState();
-    g_strAppPath = app.folder();
     const QString settings = app.folder() + u"dur32.ini"_s;
     const QString log = app.folder() + u"transfer.log"_s;
     QVERIFY(verify::setAfterWriting(settings, true));
@@ -80,8 +78,8 @@ void TestSafeFlashCommands::backupRestoreAndLog()
     std::atomic_bool never{false};
     LinkHooks hooks{never};
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
-    QCOMPARE(ConnectSTB(window.linkSession().state(), line, clock, prompt, hooks), ConnectResult::Connected);
+    frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
+    QCOMPARE(ConnectSTB(window.linkSession().state(), window.folders().configFolder(), line, clock, prompt, hooks), ConnectResult::Connected);
 
     SafeFlashCommands commands(window, prompt, settings, log);
     commands.setLineFactory([&line, &clock] {
@@ -166,10 +164,7 @@ void TestSafeFlashCommands::sendFileVerifies()
     QFETCH(int, corruptBank);
     QFETCH(QStringList, messages);
     TempAppPaths app;
-    ResetDocumentState();
-    g_strAppPath = app.folder();
-    g_strIniPath = app.folder() + u"dur32.ini"_s;
-    QVERIFY(verify::setAfterWriting(g_strIniPath, true));
+    QVERIFY(verify::setAfterWriting(app.paths().settingsFile(), true));
 
     stbsim::VirtualClock clock;
     stbsim::VirtualReceiver::Knobs knobs;
@@ -180,8 +175,8 @@ void TestSafeFlashCommands::sendFileVerifies()
     std::atomic_bool never{false};
     LinkHooks hooks{never};
     ScriptedFileChooser chooser;
-    frmMDIMain window(prompt, chooser);
-    QCOMPARE(ConnectSTB(window.linkSession().state(), line, clock, prompt, hooks), ConnectResult::Connected);
+    frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
+    QCOMPARE(ConnectSTB(window.linkSession().state(), window.folders().configFolder(), line, clock, prompt, hooks), ConnectResult::Connected);
     const QString file = app.folder() + u"bank.ssu"_s;
     testsupport::writeFile(file,
                            stbsim::flashFile(window.linkSession().info(), patternFlash(3), ssu::SpecifiedBank, 50));

@@ -35,7 +35,6 @@ class TestTransferCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
     void earlyExits_data();
     void earlyExits();
     void portMissingOrDenied();
@@ -159,11 +158,6 @@ void setLink(frmMDIMain &window, bool linked)
 
 } // namespace
 
-void TestTransferCommands::init()
-{
-    ResetDocumentState();
-}
-
 // Every way a command ends before the transfer: its messages, the port
 // closed (or never opened) and the window unlocked again.
 void TestTransferCommands::earlyExits_data()
@@ -208,7 +202,6 @@ void TestTransferCommands::earlyExits()
     QFETCH(QString, locksDuring);
 
     TempAppPaths app;
-    g_strAppPath = app.folder();
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     if (chosen == u"bad"_s) {
@@ -216,7 +209,7 @@ void TestTransferCommands::earlyExits()
         testsupport::writeFile(chosen, QByteArray(100, '\0'));
     }
     chooser.chooseNext(chosen);
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
     setLink(window, linked);
     TransferCommands commands(window, prompt);
     LineLog log;
@@ -302,15 +295,13 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     QFETCH(int, opens);
     QFETCH(bool, damaged);
     TempAppPaths app;
-    g_strAppPath = app.folder();
     const QString path = app.folder() + u"loader.ssu"_s;
     QByteArray file = loaderFile(2 * 1024 + 300);
     if (damaged)
         file[100] = static_cast<char>(file.at(100) ^ 1);
     testsupport::writeFile(path, file);
     // The read-back after the write has tests of its own.
-    g_strIniPath = app.folder() + u"dur32.ini"_s;
-    QVERIFY(verify::setAfterWriting(g_strIniPath, false));
+    QVERIFY(verify::setAfterWriting(app.paths().settingsFile(), false));
 
     transfertest::FakeClock clock;
     std::atomic_bool peerCancel{false};
@@ -319,7 +310,7 @@ void TestTransferCommands::sendHandsTheFileToTheTransferWindow()
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     chooser.chooseNext(path);
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
     setLink(window, true);
     TransferCommands commands(window, prompt);
     commands.setLineFactory(countedLine(receiver, clock, portOpens));
@@ -361,7 +352,6 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
 {
     QFETCH(bool, cancelled);
     TempAppPaths app;
-    g_strAppPath = app.folder();
     const QByteArray file = loaderFile(3 * 1024);
     transfertest::Bytes frames;
     for (int n = 0; n < (cancelled ? 1 : 3); ++n)
@@ -378,7 +368,7 @@ void TestTransferCommands::receiveAsksForTheChosenKind()
     const QString path = app.folder() + u"flash.ssu"_s;
     testsupport::writeFile(path, older);
     chooser.chooseNext(path);
-    frmMDIMain window(prompt, chooser);
+    frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
     setLink(window, true);
     TransferCommands commands(window, prompt);
     commands.setLineFactory(countedLine(sender, clock, portOpens));

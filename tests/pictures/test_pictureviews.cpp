@@ -98,12 +98,9 @@ ssu::Header headerOf(int type)
 
 void TestPictureViews::init()
 {
-    ResetDocumentState();
     m_dir = std::make_unique<TempAppPaths>();
     QVERIFY(m_dir->paths().createFolders());
-    g_strAppPath = m_dir->folder();
-    g_strTempPath = m_dir->paths().tempFolder();
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser);
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, nullptr, AppFolders::of(m_dir->paths()));
     m_commands = new DocumentCommands(*m_main, m_prompt);
     const PictureHooks pictures = ConnectPictures(*m_main, m_prompt, m_chooser);
     m_commands->showPicturePreview = pictures.showPreview;

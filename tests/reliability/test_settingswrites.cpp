@@ -158,14 +158,14 @@ QString caStartIn(const QString &path)
 }
 
 // A connect to the virtual receiver, which writes its layout file.
-ConnectResult connectReceiver(LinkState &link, ScriptedPrompt &prompt)
+ConnectResult connectReceiver(LinkState &link, const QString &configFolder, ScriptedPrompt &prompt)
 {
     stbsim::VirtualClock clock;
     stbsim::VirtualReceiver receiver;
     stbsim::VirtualLine line(clock, receiver);
     std::atomic_bool cancel{false};
     const LinkHooks hooks(cancel);
-    return ConnectSTB(link, line, clock, prompt, hooks);
+    return ConnectSTB(link, configFolder, line, clock, prompt, hooks);
 }
 
 } // namespace
@@ -188,19 +188,15 @@ private:
 
 void TestSettingsWrites::init()
 {
-    ResetDocumentState();
     m_link = LinkState{};
     m_prompt.clear();
     m_app = std::make_unique<TempAppPaths>();
-    g_strAppPath = m_app->folder();
-    g_strIniPath = m_app->paths().settingsFile();
     QVERIFY(QDir().mkpath(m_app->paths().configFolder()));
 }
 
 void TestSettingsWrites::cleanup()
 {
     m_app.reset();
-    g_strIniPath.clear();
 }
 
 void TestSettingsWrites::unwritable_data()
@@ -231,7 +227,7 @@ void TestSettingsWrites::unwritable()
     QFETCH(Writer, writer);
     QFETCH(Failure, failure);
 
-    const QString settings = g_strIniPath;
+    const QString settings = m_app->paths().settingsFile();
     const QString layout = m_app->paths().configFolder() + defaultReceiver().productModel + u".ini"_s;
     const QString file = writer == Writer::LayoutApply || writer == Writer::LayoutAtConnect ? layout : settings;
     const QByteArray settingsText = "; kept as it is\r\n[RS232]\r\nCommPort=2\r\nSettings=9600,n,8,1\r\n"
@@ -246,7 +242,7 @@ void TestSettingsWrites::unwritable()
     const QStringList entries = folderEntries(file);
 
     // The window and dialogs live on past the failure: the program goes on.
-    frmMDIMain window(m_prompt, m_chooser, comm);
+    frmMDIMain window(m_prompt, m_chooser, comm, nullptr, AppFolders::of(m_app->paths()));
     std::unique_ptr<frmConfiguration> configuration;
     std::unique_ptr<frmFlashLayout> flashLayout;
     if (writer == Writer::CommSettings) {
@@ -256,7 +252,7 @@ void TestSettingsWrites::unwritable()
     if (writer == Writer::LayoutApply) {
         m_link.stbInfo = defaultReceiver();
         m_link.strConfigFile = layout;
-        flashLayout = std::make_unique<frmFlashLayout>(m_prompt, m_chooser, m_link);
+        flashLayout = std::make_unique<frmFlashLayout>(m_prompt, m_chooser, m_link, m_app->paths().configFolder());
         retypeCaStart(*flashLayout, u"50"_s);
     }
     if (writer == Writer::Placement) {
@@ -280,7 +276,7 @@ void TestSettingsWrites::unwritable()
             QTest::mouseClick(child<QPushButton>(flashLayout.get(), u"cmdApply"_s), Qt::LeftButton);
             break;
         case Writer::LayoutAtConnect:
-            QCOMPARE(connectReceiver(m_link, m_prompt), ConnectResult::Connected);
+            QCOMPARE(connectReceiver(m_link, m_app->paths().configFolder(), m_prompt), ConnectResult::Connected);
             break;
         }
     };

@@ -95,7 +95,8 @@ void TestDocuments::init()
     m_dir = std::make_unique<TempAppPaths>();
     std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
     QVERIFY(oStore);
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore),
+                                          AppFolders::of(m_dir->paths()));
     m_commands = new DocumentCommands(*m_main, m_prompt);
     m_prompt.clear();
     testsupport::acceptModalDialogs(m_closeDialogs);
@@ -135,7 +136,7 @@ void TestDocuments::opensRealDatabase()
     QVERIFY(m_main->windowTitle().endsWith(u" - ["_s + file + u"]"_s));
     QVERIFY(!doc().bDBModified);
     QVERIFY(!m_main->button(u"SAVE"_s)->isEnabled());
-    QVERIFY(!QFile::exists(g_strTempPath + u"db.bin"_s)); // a database's records file is removed
+    QVERIFY(!QFile::exists(m_dir->paths().tempFolder() + u"db.bin"_s)); // a database's records file is removed
 }
 
 void TestDocuments::refusesOtherFiles_data()

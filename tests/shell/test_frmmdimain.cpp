@@ -70,7 +70,6 @@ bool menuShown(frmMDIMain &w, const QString &name)
 
 void TestFrmMdiMain::init()
 {
-    ResetDocumentState();
     m_prompt.clear();
 }
 
@@ -378,8 +377,9 @@ void TestFrmMdiMain::closeRefusedWhileBusy()
 
 void TestFrmMdiMain::fileDialog()
 {
-    g_strAppPath = u"/program/"_s;
-    frmMDIMain window(m_prompt, m_chooser);
+    AppFolders folders;
+    folders.strAppPath = u"/program/"_s;
+    frmMDIMain window(m_prompt, m_chooser, CommSettings{}, nullptr, folders);
     m_chooser.chooseNext(u"/data/files/db.ssu"_s);
     QCOMPARE(window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s), u"/data/files/db.ssu"_s);
     QCOMPARE(window.ShowFileDialog(u"SAVEAS"_s, u"new"_s, u"ini"_s), QString()); // cancelled

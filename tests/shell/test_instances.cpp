@@ -97,8 +97,9 @@ int runInstance(int argc, char *argv[])
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     CommSettings comm;
+    AppFolders folders;
     std::unique_ptr<Store> oStore;
-    const std::unique_ptr<StoreLock> lock = StartUp(prompt, AppPaths(folder), comm, oStore, {});
+    const std::unique_ptr<StoreLock> lock = StartUp(prompt, AppPaths(folder), folders, comm, oStore, {});
     if (!lock) {
         std::fprintf(stderr, "no store\n");
         return 2;
@@ -107,9 +108,9 @@ int runInstance(int argc, char *argv[])
     testsupport::acceptModalDialogs(closeDialogs);
     int result = 0;
     {
-        frmMDIMain main(prompt, chooser, comm, std::move(oStore));
+        frmMDIMain main(prompt, chooser, comm, std::move(oStore), folders);
         DocumentCommands commands(main, prompt);
-        std::printf("%s\n", qPrintable(WorkFolder()));
+        std::printf("%s\n", qPrintable(main.folders().WorkFolder()));
         for (int round = 1; round <= kRounds && result == 0; ++round) {
             commands.OpenFile(file);
             Store &store = *main.store();

@@ -74,13 +74,14 @@ void TestRecentFiles::windowPlacement()
 void TestRecentFiles::menuOpensTheFile()
 {
     TempAppPaths dir;
-    g_strIniPath = dir.paths().settingsFile();
-    QVERIFY(recentfiles::Write(g_strIniPath, {u"C:/old.ssu"_s}));
+    const AppFolders folders = AppFolders::of(dir.paths());
+    const QString &ini = folders.strIniPath;
+    QVERIFY(recentfiles::Write(ini, {u"C:/old.ssu"_s}));
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     QStringList opened;
     {
-        frmMDIMain window(prompt, chooser);
+        frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, folders);
         // Opening puts the file first, as the document commands do.
         window.openRecentFile = [&](const QString &file) {
             window.noteOpenedFile(file);
@@ -94,14 +95,14 @@ void TestRecentFiles::menuOpensTheFile()
         second->trigger();
     }
     QCOMPARE(opened, QStringList({u"C:/old.ssu"_s}));
-    QCOMPARE(recentfiles::Read(g_strIniPath), QStringList({u"C:/old.ssu"_s, u"C:/new.ssu"_s}));
-    g_strIniPath.clear();
+    QCOMPARE(recentfiles::Read(ini), QStringList({u"C:/old.ssu"_s, u"C:/new.ssu"_s}));
 }
 
 void TestRecentFiles::windowShownAsLastTime()
 {
     TempAppPaths dir;
-    g_strIniPath = dir.paths().settingsFile();
+    const AppFolders folders = AppFolders::of(dir.paths());
+    const QString &ini = folders.strIniPath;
     ScriptedPrompt prompt;
     ScriptedFileChooser chooser;
     QByteArray geometry;
@@ -113,23 +114,22 @@ void TestRecentFiles::windowShownAsLastTime()
         QVERIFY(QTest::qWaitForWindowExposed(&sized));
         geometry = sized.saveGeometry();
     }
-    QVERIFY(recentfiles::WritePlacement(g_strIniPath, {geometry, frmMDIMain::LogoTab}));
+    QVERIFY(recentfiles::WritePlacement(ini, {geometry, frmMDIMain::LogoTab}));
     {
-        frmMDIMain window(prompt, chooser);
+        frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, folders);
         window.showAsLastTime();
         // The size itself is held to the window's minimum and the screen.
         QVERIFY(!window.isMaximized());
         QCOMPARE(window.shownTab(), int(frmMDIMain::LogoTab));
     }
     // Nothing kept (or nothing readable): maximized on the first tab.
-    testsupport::writeFile(g_strIniPath, "[Window]\r\nGeometry=not base64 geometry\r\nTab=9\r\n");
+    testsupport::writeFile(ini, "[Window]\r\nGeometry=not base64 geometry\r\nTab=9\r\n");
     {
-        frmMDIMain window(prompt, chooser);
+        frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, folders);
         window.showAsLastTime();
         QVERIFY(window.isMaximized());
         QVERIFY(window.shownTab() != 9);
     }
-    g_strIniPath.clear();
 }
 
 QTEST_MAIN(TestRecentFiles)

@@ -135,9 +135,10 @@ void TestSaveAsFailures::init()
     m_dir = std::make_unique<TempAppPaths>();
     std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
     QVERIFY(oStore);
-    g_strWorkPath = g_strTempPath + u"dur32.work/"_s;
-    QVERIFY(QDir().mkpath(g_strWorkPath));
-    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore));
+    AppFolders folders = AppFolders::of(m_dir->paths());
+    folders.strWorkPath = folders.strTempPath + u"dur32.work/"_s;
+    QVERIFY(QDir().mkpath(folders.strWorkPath));
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(oStore), folders);
     m_main->linkSession().state().stbInfo = defaultReceiver();
     m_main->linkSession().state().stbInfo.shareBanks = 1;
     m_commands = new DocumentCommands(*m_main, m_prompt);
@@ -262,9 +263,9 @@ void TestSaveAsFailures::failedSaveAsChangesNothing()
         // The records file's place is taken by a folder; a picture's data
         // file is gone.
         if (database)
-            QVERIFY(QDir().mkpath(WorkFolder() + u"Database.bin"_s));
+            QVERIFY(QDir().mkpath(m_main->folders().WorkFolder() + u"Database.bin"_s));
         else
-            QVERIFY(QFile::remove(WorkFolder() + (kind == ssu::Wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s)));
+            QVERIFY(QFile::remove(m_main->folders().WorkFolder() + (kind == ssu::Wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s)));
         m_chooser.chooseNext(target);
         break;
     case Step::WriteFails:
@@ -285,7 +286,7 @@ void TestSaveAsFailures::failedSaveAsChangesNothing()
         return;
     }
     if (failing == Step::DataMissing && database)
-        QVERIFY(QDir(WorkFolder() + u"Database.bin"_s).removeRecursively());
+        QVERIFY(QDir(m_main->folders().WorkFolder() + u"Database.bin"_s).removeRecursively());
 
     // Save works as before, with the document's own kind and banks.
     m_prompt.clear();

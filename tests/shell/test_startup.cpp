@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedprompt.h"
-#include "state/documentstate.h"
+#include "state/appfolders.h"
 #include "shell/startup.h"
 #include "store/store.h"
 #include "store/storelock.h"
@@ -37,14 +37,18 @@ void TestStartUp::preparesEverything()
     ScriptedPrompt prompt;
     QStringList splash;
     CommSettings comm;
+    AppFolders folders;
     std::unique_ptr<Store> store;
-    const auto lock = StartUp(prompt, paths, comm, store, [&splash](const QString &text) { splash << text; });
+    const auto lock = StartUp(prompt, paths, folders, comm, store, [&splash](const QString &text) { splash << text; });
     QVERIFY(lock);
     QVERIFY(prompt.messages().isEmpty());
     QCOMPARE(splash, QStringList{u"Loading..."_s});
-    QCOMPARE(g_strAppPath, dir.folder());
-    QCOMPARE(g_strIniPath, dir.folder() + u"dur32.ini"_s);
-    QCOMPARE(g_strStorePath, paths.tempFolder() + u"dur32.db"_s);
+    QCOMPARE(folders.strAppPath, dir.folder());
+    QCOMPARE(folders.strIniPath, dir.folder() + u"dur32.ini"_s);
+    QCOMPARE(folders.strStorePath, paths.tempFolder() + u"dur32.db"_s);
+    // This instance's own work folder, inside Temp.
+    QVERIFY(folders.WorkFolder().startsWith(paths.tempFolder()) && folders.WorkFolder() != paths.tempFolder());
+    QVERIFY(QDir(folders.WorkFolder()).exists());
     QCOMPARE(comm.nCommPort, 3);
     QCOMPARE(QDir(paths.tempFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
     QCOMPARE(QDir(paths.configFolder()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
@@ -64,8 +68,9 @@ void TestStartUp::endsWhenNoStoreCanBeMade()
     testsupport::writeFile(dir.folder() + u"Temp"_s, "not a folder"_ba);
     ScriptedPrompt prompt;
     CommSettings comm;
+    AppFolders folders;
     std::unique_ptr<Store> store;
-    QVERIFY(!StartUp(prompt, dir.paths(), comm, store));
+    QVERIFY(!StartUp(prompt, dir.paths(), folders, comm, store));
     QVERIFY(!store);
     QCOMPARE(prompt.messages().size(), 1);
     QCOMPARE(prompt.messages().first().title, u"Open Database"_s);

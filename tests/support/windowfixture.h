@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "state/documentstate.h"
+#include "state/appfolders.h"
 #include "store/store.h"
 #include "store/valuetables.h"
 #include "testsupport.h"
@@ -15,18 +15,16 @@
 namespace testsupport {
 
 // The program's state as at start-up, for a test of the main window: the
-// document state reset, the value tables built, the program's folders made
-// in dir and a new store there, returned for the test to hand to the window.
-// None when the folders or the store could not be made.
+// value tables built, the program's folders made in dir (the window gets
+// them as AppFolders::of(dir.paths())) and a new store there, returned for
+// the test to hand to the window. None when the folders or the store could
+// not be made.
 inline std::unique_ptr<Store> startProgramState(TempAppPaths &dir, Prompt &prompt)
 {
-    ResetDocumentState();
     BuildValueTables();
     if (!dir.paths().createFolders())
         return nullptr;
-    g_strAppPath = dir.folder();
-    g_strTempPath = dir.paths().tempFolder();
-    return CreateStore(prompt, g_strTempPath + QStringLiteral("dur32.db"));
+    return CreateStore(prompt, dir.paths().tempFolder() + QStringLiteral("dur32.db"));
 }
 
 // OKs every modal dialog as soon as it shows (the SSU header dialog of Open

@@ -5,7 +5,6 @@
 #include "container/layoutkeys.h"
 #include "platform/privateprofile.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,9 +79,8 @@ bool SaveFlashConfig(const QString &path, const STBInfo &layout)
     return file.save(path);
 }
 
-QString CreateFlashConfig(Prompt &prompt, const QString &name)
+QString CreateFlashConfig(Prompt &prompt, const QString &folder, const QString &name)
 {
-    const QString folder = g_strAppPath + u"Config/"_s;
     const QString path = folder + fileNameFor(name) + u".ini"_s;
     // The folder is made at start-up, but may have been removed since.
     QDir().mkpath(folder);

@@ -28,11 +28,11 @@ bool LoadFlashConfig(Prompt &prompt, const QString &path, STBInfo &layout);
 // written.
 [[nodiscard]] bool SaveFlashConfig(const QString &path, const STBInfo &layout);
 
-// The layout file for a receiver model: program folder + "Config/" + name +
-// ".ini", written fresh with our default receiver's layout. An old file
+// The layout file for a receiver model: folder (the program's "Config"
+// folder, made when missing) + name + ".ini", written fresh with our default receiver's layout. An old file
 // there is replaced; one that cannot be deleted is kept and its path
 // returned. "" (after "Create Config File Failed!") when no file can be made.
-QString CreateFlashConfig(Prompt &prompt, const QString &name);
+QString CreateFlashConfig(Prompt &prompt, const QString &folder, const QString &name);
 
 // The first rule a layout breaks, as the layout dialog checks it before
 // taking the values: the message to show and the layout key (index into

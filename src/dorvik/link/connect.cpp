@@ -328,11 +328,11 @@ Reply receiveReply(Session &s, QByteArray &reply)
 }
 
 // A layout file for the model, holding what the receiver told us.
-void writeLayoutFile(LinkState &link, Prompt &prompt)
+void writeLayoutFile(LinkState &link, const QString &configFolder, Prompt &prompt)
 {
     if (link.stbInfo.productModel.isEmpty())
         return;
-    const QString path = CreateFlashConfig(prompt, link.stbInfo.productModel);
+    const QString path = CreateFlashConfig(prompt, configFolder, link.stbInfo.productModel);
     if (path.isEmpty())
         return;
     // A file left with the default layout would describe another receiver.
@@ -470,11 +470,11 @@ ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, co
     return ConnectReply{ConnectResult::Connected, *info};
 }
 
-void TakeReceiverInfo(LinkState &link, const STBInfo &info, Prompt &prompt)
+void TakeReceiverInfo(LinkState &link, const STBInfo &info, const QString &configFolder, Prompt &prompt)
 {
     link.stbInfo = info;
     link.bLinked = true;
-    writeLayoutFile(link, prompt);
+    writeLayoutFile(link, configFolder, prompt);
 }
 
 void DropReceiverInfo(LinkState &link)
@@ -482,7 +482,8 @@ void DropReceiverInfo(LinkState &link)
     ClearSTBInfo(link);
 }
 
-ConnectResult ConnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks)
+ConnectResult ConnectSTB(LinkState &link, const QString &configFolder, SerialPort &port, Clock &clock, Prompt &prompt,
+                         const LinkHooks &hooks)
 {
     if (link.bLinked) {
         prompt.plain(u"Please disconnect and reset STB!"_s);
@@ -490,7 +491,7 @@ ConnectResult ConnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt
     }
     const ConnectReply reply = ReadReceiverInfo(port, clock, prompt, hooks);
     if (reply.result == ConnectResult::Connected)
-        TakeReceiverInfo(link, reply.info, prompt);
+        TakeReceiverInfo(link, reply.info, configFolder, prompt);
     else if (reply.result != ConnectResult::PortFailed)
         ClearSTBInfo(link);
     return reply.result;

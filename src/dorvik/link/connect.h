@@ -78,19 +78,21 @@ ConnectReply ReadReceiverInfo(SerialPort &port, Clock &clock, Prompt &prompt, co
 DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
 
 // Takes a receiver's information into link on the window's thread: its
-// stbInfo, bLinked, and the layout file written for the model.
-void TakeReceiverInfo(LinkState &link, const STBInfo &info, Prompt &prompt);
+// stbInfo, bLinked, and the layout file written for the model into
+// configFolder.
+void TakeReceiverInfo(LinkState &link, const STBInfo &info, const QString &configFolder, Prompt &prompt);
 // Back to unlinked after a disconnect or a lost port: the information
 // cleared.
 void DropReceiverInfo(LinkState &link);
 
 // Wakes the receiver, asks for its product information and takes it into
 // link.stbInfo; on success link.bLinked is set and link.strConfigFile names
-// the layout file written for the model. Every other outcome leaves
+// the layout file written for the model into configFolder. Every other outcome leaves
 // link.bLinked false and link.stbInfo cleared (except AlreadyLinked, which
 // touches nothing). The port is closed on return. The caller asks to save
 // changes first.
-ConnectResult ConnectSTB(LinkState &link, SerialPort &port, Clock &clock, Prompt &prompt, const LinkHooks &hooks);
+ConnectResult ConnectSTB(LinkState &link, const QString &configFolder, SerialPort &port, Clock &clock, Prompt &prompt,
+                         const LinkHooks &hooks);
 
 // Tells the receiver to end the link. Unless the port fails to open, the
 // receiver information in link is cleared whatever the receiver answers.

@@ -22,11 +22,12 @@ QString LinkSession::caption() const
     return m_link.bLinked ? LinkedCaption(m_appTitle, m_link.stbInfo) : m_appTitle;
 }
 
-void LinkSession::takeLinked(const STBInfo &info, const QString &portName, Prompt &prompt)
+void LinkSession::takeLinked(const STBInfo &info, const QString &portName, const QString &configFolder,
+                             Prompt &prompt)
 {
     expectOwnThread();
     m_portName = portName;
-    TakeReceiverInfo(m_link, info, prompt);
+    TakeReceiverInfo(m_link, info, configFolder, prompt);
     Q_EMIT changed();
 }
 

@@ -36,8 +36,8 @@ public:
     QString appTitle() const { return m_appTitle; }
 
     // A receiver answered: its information is taken in and the layout file
-    // for its model is written.
-    void takeLinked(const STBInfo &info, const QString &portName, Prompt &prompt);
+    // for its model is written into configFolder.
+    void takeLinked(const STBInfo &info, const QString &portName, const QString &configFolder, Prompt &prompt);
     // The link is over, by a disconnect or because the port went away.
     void drop();
     // A failed connect: what an earlier attempt left is emptied.

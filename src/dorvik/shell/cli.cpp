@@ -5,7 +5,6 @@
 
 #include "container/ssufilecheck.h"
 #include "container/ssuinfo.h"
-#include "state/documentstate.h"
 #include "dump.h"
 #include "interchangecli.h"
 #include "newfilecli.h"
@@ -22,7 +21,6 @@
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -197,9 +195,6 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
         prompt.warning(u"Cannot make a scratch folder: "_s + scratch.errorString());
         return kFailed;
     }
-    const QString appPath = std::exchange(g_strAppPath, scratch.path() + u'/');
-    const auto restore = qScopeGuard([&appPath] { g_strAppPath = appPath; });
-
     QtSerialPort port;
     SteadyClock clock;
     LinkHooks hooks(interrupted());
@@ -215,7 +210,7 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     hooks.comm.strCommSettings = settings;
     goodbye.comm = hooks.comm;
     LinkState link;
-    if (ConnectSTB(link, port, clock, engineMessages, hooks) != ConnectResult::Connected) {
+    if (ConnectSTB(link, scratch.path() + u"/Config/"_s, port, clock, engineMessages, hooks) != ConnectResult::Connected) {
         logConnect(device, nullptr, false, engineMessages.last());
         return kFailed;
     }

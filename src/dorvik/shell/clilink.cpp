@@ -2,7 +2,6 @@
 #include "clilink.h"
 
 #include "container/downloadrule.h"
-#include "state/documentstate.h"
 #include "link/connect.h"
 #include "link/flashpart.h"
 #include "link/qtserialport.h"
@@ -180,8 +179,6 @@ public:
     {
         if (m_link.bLinked)
             DisconnectSTB(m_link, m_port, m_clock, m_prompt, m_goodbyeHooks);
-        if (m_scratch)
-            g_strAppPath = m_appPath;
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -192,9 +189,8 @@ public:
             m_prompt.warning(u"Cannot make a scratch folder: "_s + m_dir.errorString());
             return false;
         }
-        m_appPath = std::exchange(g_strAppPath, m_dir.path() + u'/');
-        m_scratch = true;
-        return ConnectSTB(m_link, m_port, m_clock, m_prompt, m_hooks) == ConnectResult::Connected;
+        return ConnectSTB(m_link, m_dir.path() + u"/Config/"_s, m_port, m_clock, m_prompt, m_hooks)
+            == ConnectResult::Connected;
     }
 
     // The link for moving parts of the flash, its engine reporting to view.
@@ -220,8 +216,6 @@ private:
     LinkHooks m_hooks{g_interrupted};
     LinkHooks m_goodbyeHooks{m_never};
     QTemporaryDir m_dir;
-    QString m_appPath;
-    bool m_scratch = false;
 };
 
 // Whether the receiver's layout offers a kind, as the receive dialog

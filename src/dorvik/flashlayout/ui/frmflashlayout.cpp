@@ -3,7 +3,6 @@
 
 #include "flashlayout/flashconfig.h"
 #include "platform/prompt.h"
-#include "state/documentstate.h"
 #include "widgets/named.h"
 
 #include <QCheckBox>
@@ -47,11 +46,13 @@ private:
 
 } // namespace
 
-frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent)
+frmFlashLayout::frmFlashLayout(Prompt &prompt, FileChooser &chooser, LinkState &link, QString configFolder,
+                               QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_prompt(prompt)
     , m_chooser(chooser)
     , m_link(link)
+    , m_configFolder(std::move(configFolder))
     , m_cmdLoad(named<QPushButton>(u"cmdLoad"_s, this))
     , m_cmdSaveAs(named<QPushButton>(u"cmdSaveAs"_s, this))
     , m_cmdOK(named<QPushButton>(u"cmdOK"_s, this))
@@ -340,13 +341,14 @@ QString frmFlashLayout::chooseFile(FileDialogRequest::Mode mode)
     request.title = mode == FileDialogRequest::Mode::Open ? u"Load Config File"_s : u"Save Config As"_s;
     request.filter = u"QMR STB Flash Config Files (*.ini)|*.ini"_s;
     request.defaultExtension = u"ini"_s;
-    request.folder = g_strAppPath + u"Config/"_s;
+    request.folder = m_configFolder;
     request.overwritePrompt = mode == FileDialogRequest::Mode::Save;
     return m_chooser.choose(request);
 }
 
-void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent)
+void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, LinkState &link, const QString &configFolder,
+                           QWidget *parent)
 {
-    frmFlashLayout dialog(prompt, chooser, link, parent);
+    frmFlashLayout dialog(prompt, chooser, link, configFolder, parent);
     dialog.exec();
 }

@@ -30,7 +30,10 @@ class frmFlashLayout final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmFlashLayout)
 
 public:
-    frmFlashLayout(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent = nullptr);
+    // configFolder: the program's folder of layout files, where Load and
+    // Save As start.
+    frmFlashLayout(Prompt &prompt, FileChooser &chooser, LinkState &link, QString configFolder,
+                   QWidget *parent = nullptr);
 
 private:
     QLineEdit *addBox(QGridLayout *grid, qsizetype key, const QString &name, const QString &label, int row,
@@ -51,6 +54,7 @@ private:
     Prompt &m_prompt;
     FileChooser &m_chooser;
     LinkState &m_link;
+    QString m_configFolder;
     QComboBox *m_cmbSysType = nullptr;
     QCheckBox *m_chkBackup = nullptr;
     // By layout key; none for the system type list and the backup check box.
@@ -66,4 +70,5 @@ private:
 
 // Shows the dialog modally; the caller redraws the STB Information view
 // afterwards, as the layout may have changed.
-void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, LinkState &link, QWidget *parent);
+void ShowFlashLayoutDialog(Prompt &prompt, FileChooser &chooser, LinkState &link, const QString &configFolder,
+                           QWidget *parent);

@@ -7,6 +7,7 @@
 #include "link/serialsettings.h"
 #include "link/transferlog.h"
 #include "platform/prompt.h"
+#include "state/appfolders.h"
 #include "state/documentstate.h"
 #include "linkhost.h"
 
@@ -164,10 +165,10 @@ void LinkCommands::connectToReceiver()
             entry.outcome = reply.result == ConnectResult::Connected ? u"done"_s
                             : reply.result == ConnectResult::Cancelled ? u"cancelled"_s
                                                                         : u"failed"_s;
-            if (!transferlog::append(transferlog::logFileIn(g_strAppPath), entry))
+            if (!transferlog::append(transferlog::logFileIn(m_window.folders().strAppPath), entry))
                 qWarning("The transfer log cannot be written");
             if (reply.result == ConnectResult::Connected) {
-                m_session.takeLinked(reply.info, CommPortName(m_hooks.comm), m_prompt);
+                m_session.takeLinked(reply.info, CommPortName(m_hooks.comm), m_window.folders().configFolder(), m_prompt);
                 showLinked();
             } else if (reply.result != ConnectResult::PortFailed) {
                 m_session.clear();

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+struct AppFolders;
 struct CommSettings;
 struct DocumentState;
 class LinkSession;
@@ -27,6 +28,9 @@ public:
     // The serial settings the link opens its port with; the Configuration
     // dialog changes them.
     virtual CommSettings &commSettings() = 0;
+    // Where the program keeps its files: the settings file, the transfer log
+    // and the flash layout files beside it.
+    virtual const AppFolders &folders() const = 0;
     // The document state; the link clears its bIdle while it works, so the
     // window is not closed under it.
     virtual DocumentState &documentState() = 0;

@@ -12,6 +12,7 @@
 #include "link/transferlog.h"
 #include "link/verify.h"
 #include "platform/prompt.h"
+#include "state/appfolders.h"
 #include "state/documentstate.h"
 #include "linkhost.h"
 #include "ssu/ssuheader.h"
@@ -213,7 +214,7 @@ void TransferCommands::sendFile()
         if (done)
             m_window.setStatusText(TransferTrace(u"Sent"_s, file, took.elapsed()));
         QString message = done ? u"Update Success!"_s : u"Update fail!"_s;
-        if (done && verify::afterWriting(g_strIniPath)) {
+        if (done && verify::afterWriting(m_window.folders().strIniPath)) {
             window.hide();
             done = verifyWritten(thread, line, header, file, message);
         }
@@ -333,6 +334,6 @@ void TransferCommands::logTransfer(const QString &action, const QString &file, b
     entry.outcome = done ? u"done"_s : u"failed"_s;
     entry.message = message;
     QString why;
-    if (!transferlog::append(transferlog::logFileIn(g_strAppPath), entry, &why))
+    if (!transferlog::append(transferlog::logFileIn(m_window.folders().strAppPath), entry, &why))
         m_prompt.warning(u"The transfer log cannot be written: "_s + why);
 }

@@ -62,7 +62,7 @@ DocumentCommands::DocumentCommands(frmMDIMain &main, Prompt &prompt)
 
 QString DocumentCommands::recordsFile() const
 {
-    return WorkFolder() + u"Database.bin"_s;
+    return m_main.folders().WorkFolder() + u"Database.bin"_s;
 }
 
 // ---------------------------------------------------------------- Open
@@ -131,7 +131,7 @@ void DocumentCommands::openWallpaper(const QString &file)
     m_main.PrepareWallpaperDoc();
     m_main.HandleWallpaper();
     m_main.DisplayProcessingMsg(true);
-    const QString data = WorkFolder() + u"Wallpaper.bin"_s;
+    const QString data = m_main.folders().WorkFolder() + u"Wallpaper.bin"_s;
     const auto fail = [&](const QString &message) {
         m_main.DisplayProcessingMsg(false);
         view->setSelectEnabled(false);
@@ -158,7 +158,7 @@ void DocumentCommands::openLogo(const QString &file, int kind)
     m_main.PrepareLogoDoc(kind);
     m_main.HandleLogo();
     m_main.DisplayProcessingMsg(true);
-    const QString data = WorkFolder() + u"Logo.bin"_s;
+    const QString data = m_main.folders().WorkFolder() + u"Logo.bin"_s;
     const auto fail = [&](const QString &message) {
         m_main.DisplayProcessingMsg(false);
         if (!message.isEmpty())
@@ -183,7 +183,7 @@ void DocumentCommands::openLogo(const QString &file, int kind)
 void DocumentCommands::openDatabase(const QString &file, int type)
 {
     const bool isDefault = type == ssu::DefaultDatabase;
-    const QString records = WorkFolder() + u"db.bin"_s;
+    const QString records = m_main.folders().WorkFolder() + u"db.bin"_s;
     m_main.PrepareDatabaseDoc();
     m_main.DisplayProcessingMsg(true);
     const auto fail = [&](const QString &message) {

@@ -279,7 +279,7 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
     const bool fromPicture = !picture.isEmpty();
     const QString data = fromPicture && transformPicture ? transformPicture(picture)
         : fromPicture                                     ? QString()
-                                                          : WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
+                                                          : m_main.folders().WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
     if (data.isEmpty() || !QFile::exists(data)) {
         m_main.DisplayProcessingMsg(false);
         m_prompt.warning(wallpaper ? u"Save As wallpaper failed!!"_s : u"Save As "_s + name + u" logo failed!!"_s);

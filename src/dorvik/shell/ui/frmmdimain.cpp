@@ -326,7 +326,7 @@ void frmMDIMain::connectCommands()
     both(u"HELP"_s, u"mnuHelp_About"_s, [this] { showAbout(); });
     both(u"CONFIG"_s, u"mnuFile_cfg"_s, [this] { showConfiguration(); });
     both(u"FLASHLAYOUT"_s, u"mnuOpt_FlashLayout"_s, [this] {
-        ShowFlashLayoutDialog(m_prompt, m_chooser, m_link->state(), this);
+        ShowFlashLayoutDialog(m_prompt, m_chooser, m_link->state(), m_folders.configFolder(), this);
         m_stbInfo->Form_Refresh();
     });
     both(u"SAVE"_s, u"mnuFile_Save"_s, [this] {
