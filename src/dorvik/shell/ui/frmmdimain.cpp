@@ -34,23 +34,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-frmMDIMain *g_mainWindow = nullptr;
-
-} // namespace
-
-frmMDIMain *frmMDIMain::instance()
-{
-    return g_mainWindow;
-}
-
-void SetModified(int fileType)
-{
-    if (frmMDIMain *main = frmMDIMain::instance())
-        main->SetModified(fileType);
-}
-
 frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, std::unique_ptr<Store> oStore,
                        AppFolders folders,
                        QWidget *parent)
@@ -72,7 +55,6 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     // Made here, once the window it reports to is whole.
     m_database = new frmDatabase(m_oStore.get(), this, m_views);
     m_database->setPrompt(prompt);
-    g_mainWindow = this;
     setObjectName(u"frmMDIMain"_s);
     setWindowIcon(programIcon(ProgramIconKind::Dorvik));
     setWindowTitle(m_link->caption());
@@ -111,11 +93,7 @@ frmMDIMain::frmMDIMain(Prompt &prompt, FileChooser &chooser, CommSettings comm, 
     resize(1100, 760);
 }
 
-frmMDIMain::~frmMDIMain()
-{
-    if (g_mainWindow == this)
-        g_mainWindow = nullptr;
-}
+frmMDIMain::~frmMDIMain() = default;
 
 void frmMDIMain::showReceiverInformation(bool select)
 {

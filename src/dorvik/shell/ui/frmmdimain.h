@@ -54,7 +54,6 @@ public:
                AppFolders folders = {},
                QWidget *parent = nullptr);
     ~frmMDIMain() override;
-    static frmMDIMain *instance();
 
     // The saves of each document kind and the disconnect of the link; the
     // documents and link code set them.
@@ -207,6 +206,3 @@ private:
     QAction *m_recentSeparator = nullptr;
     std::unique_ptr<UndoHistory> m_history;
 };
-
-// The operations editors call without holding the window.
-void SetModified(int fileType);
