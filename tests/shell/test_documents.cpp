@@ -216,6 +216,7 @@ void TestDocuments::failedSaveLeavesFileIntact()
     QCOMPARE(testsupport::readFile(file), original);
     QStringList left = QDir(m_dir->folder()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(u"records.bin"_s);
+    left.removeAll(u"dur32.ini"_s); // the settings file, with the file opened in its list
     QCOMPARE(left, QStringList({u"db.ssu"_s, u"db.ssu.bak"_s}));
 }
 

@@ -275,7 +275,7 @@ void TestFrmMdiMain::setModified()
     frmMDIMain window(m_prompt, m_chooser);
     window.selectTab(frmMDIMain::DatabaseTab);
     window.DB_Initialize(false);
-    ::SetModified(fileType);
+    window.SetModified(fileType);
     QCOMPARE(window.button(u"SAVE"_s)->isEnabled(), save);
     QCOMPARE(window.menuItem(u"mnuFile_Save"_s)->isEnabled(), save);
     QCOMPARE(window.button(u"SAVEAS"_s)->isEnabled(), saveAs);

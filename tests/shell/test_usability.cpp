@@ -247,7 +247,7 @@ void TestUsability::controlsNamedAndInReadingOrder()
     CommSettings comm;
     frmConfiguration configuration(m_prompt, comm, m_dir->paths().settingsFile());
     checkNamesAndOrder(&configuration);
-    frmFlashLayout layout(m_prompt, m_chooser, link);
+    frmFlashLayout layout(m_prompt, m_chooser, link, m_dir->paths().configFolder());
     checkNamesAndOrder(&layout);
     frmDatabase database(m_main->store());
     database.resize(1000, 600);

@@ -223,7 +223,7 @@ void frmMDIMain::noteOpenedFile(const QString &file)
     m_recentFilesUnwritten = !written;
 }
 
-QString frmMDIMain::settingsNotWritten()
+QString frmMDIMain::settingsNotWritten() const
 {
     return u"Can not write the settings file "_s + QDir::toNativeSeparators(m_folders.strIniPath) + u"!"_s;
 }

@@ -175,7 +175,7 @@ private:
     void replayEdit(bool back);
     // back: an edit to undo; else one to redo.
     bool canUndo(bool back) const;
-    static QString settingsNotWritten();
+    QString settingsNotWritten() const;
 
     Prompt &m_prompt;
     FileChooser &m_chooser;
