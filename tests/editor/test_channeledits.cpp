@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/channeledits.h"
+#include "editor/displayrows.h"
 #include "editorfixture.h"
 
 #include <QTest>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void stepWrapsWithinSatellite_data();
     void stepWrapsWithinSatellite();
     void maxAndMin();
+    void displayRowsReadAsTheDriverGivesThem();
 };
 
 void TestChannelEdits::refillDecodes()
@@ -469,6 +471,37 @@ void TestChannelEdits::maxAndMin()
     QCOMPARE(GetMinChannelNo(f.store(), 192, kTV), 4);
     QCOMPARE(GetMaxChannelNo(f.store(), 192, kRadio), 8);
     QCOMPARE(GetMinChannelNo(f.store(), 282, kTV), 0);
+}
+
+// The grid's rows are read from SQLite directly, a cell equal to the one
+// above it sharing that one's text: every cell must still read as Qt's SQL
+// driver gives it, whatever stood above it.
+void TestChannelEdits::displayRowsReadAsTheDriverGivesThem()
+{
+    Channels f;
+    f.exec(u"CREATE TEMP TABLE tmpMixed (a, b, c)"_s);
+    const QList<QVariantList> rows{
+        {1, u"Y"_s, QVariant()},
+        {1, u"Y"_s, 2.5},
+        {2, u"N"_s, 2.5},
+        {u"2"_s, u"N"_s, 7}, // the text "2" below the number 2
+        {QVariant(), QString(u""_s), u"7"_s},
+        {QVariant(), u"\u00dcber"_s, 1e20},
+        {-5, u"\u00dcber"_s, 0.1},
+        {-5, u"Y"_s, QVariant()},
+    };
+    for (const QVariantList &row : rows)
+        f.exec(u"INSERT INTO tmpMixed VALUES (?,?,?)"_s, row);
+    const std::optional<DisplayRows> read = ReadDisplayRows(f.store(), u"tmpMixed"_s, u" ORDER BY rowid"_s);
+    QVERIFY(read);
+    QCOMPARE(read->fields, QStringList({u"a"_s, u"b"_s, u"c"_s}));
+    QSqlQuery query(f.store().database());
+    QVERIFY(query.exec(u"SELECT a, b, c FROM tmpMixed ORDER BY rowid"_s));
+    QList<QStringList> expected;
+    while (query.next())
+        expected.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    QCOMPARE(expected.size(), rows.size());
+    QCOMPARE(read->rows, expected);
 }
 
 QTEST_MAIN(TestChannelEdits)

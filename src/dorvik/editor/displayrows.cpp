@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -28,24 +30,52 @@ sqlite3 *handleOf(Store &store)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-// A cell as the grid shows it: the text Qt SQL's SQLite driver would give
-// (numbers in decimal, NULL as ""), read without a QVariant per cell, which
-// is most of the time a list of ten thousands of services takes.
-QString cellText(sqlite3_stmt *statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return QString::number(sqlite3_column_double(statement, column), 'g', QLocale::FloatingPointShortest);
-    default: {
-        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
-        return QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+// The cells as the grid shows them: the text Qt SQL's SQLite driver would
+// give (numbers in decimal, NULL as ""), read without a QVariant per cell,
+// which is most of the time a list of ten thousands of services takes. Most
+// columns repeat from row to row (a satellite's longitude and transponder,
+// the Y/N flags, the audio mode): a cell equal to the one above it shares
+// that one's text instead of allocating its own.
+class CellReader {
+public:
+    explicit CellReader(int columns)
+        : m_above(std::size_t(columns))
+    {
     }
+
+    QString text(sqlite3_stmt *statement, int column)
+    {
+        Above &above = m_above[std::size_t(column)];
+        const int type = sqlite3_column_type(statement, column);
+        switch (type) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER: {
+            const qint64 value = sqlite3_column_int64(statement, column);
+            if (above.type != type || above.integer != value)
+                above = {type, value, QString::number(value)};
+            return above.text;
+        }
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(statement, column), 'g', QLocale::FloatingPointShortest);
+        default: {
+            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
+            const QStringView cell(text, sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
+            if (above.type != type || above.text != cell)
+                above = {type, 0, cell.toString()};
+            return above.text;
+        }
+        }
     }
-}
+
+private:
+    struct Above {
+        int type = SQLITE_NULL;
+        qint64 integer = 0;
+        QString text;
+    };
+    std::vector<Above> m_above;
+};
 
 std::optional<DisplayRows> readThroughSqlite(sqlite3 *db, const QString &sql)
 {
@@ -58,13 +88,14 @@ std::optional<DisplayRows> readThroughSqlite(sqlite3 *db, const QString &sql)
     const int fields = sqlite3_column_count(statement);
     for (int i = 1; i < fields; ++i)
         result.fields.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+    CellReader cells(fields);
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         result.rowids.append(sqlite3_column_int64(statement, 0));
         QStringList row;
         row.reserve(fields - 1);
         for (int i = 1; i < fields; ++i)
-            row.append(cellText(statement, i));
+            row.append(cells.text(statement, i));
         result.rows.append(std::move(row));
     }
     if (step != SQLITE_DONE)
