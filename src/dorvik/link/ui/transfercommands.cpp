@@ -194,15 +194,11 @@ void TransferCommands::sendFile()
         if (!transfer::CheckSendable(m_prompt, file, transfer::kSendLimit))
             return;
 
-        UiThreadPrompt prompt(m_prompt, this);
-        const std::atomic_bool cancelled{false};
         const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
-        const linkrequest::RequestResult result = thread.run([&] {
-            line.clock().sleep(kRequestPauseMs);
-            return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
-        });
-        line.close();
-        if (result != linkrequest::RequestResult::Accepted)
+        if (!askReceiver(thread, line, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
+                line.clock().sleep(kRequestPauseMs);
+                return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
+            }))
             return;
 
         frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
@@ -245,13 +241,9 @@ void TransferCommands::receiveFile()
         if (file.isEmpty())
             return;
 
-        UiThreadPrompt prompt(m_prompt, this);
-        const std::atomic_bool cancelled{false};
-        const linkrequest::RequestResult result = thread.run([&] {
-            return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
-        });
-        line.close();
-        if (result != linkrequest::RequestResult::Accepted)
+        if (!askReceiver(thread, line, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
+                return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
+            }))
             return;
 
         frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
@@ -264,6 +256,15 @@ void TransferCommands::receiveFile()
             m_window.setStatusText(TransferTrace(u"Received"_s, file, took.elapsed()));
         logTransfer(u"receive"_s, file, done, done ? u"Received"_s : u"Not received"_s);
     });
+}
+
+bool TransferCommands::askReceiver(LinkThread &thread, CommandLine &line, const Request &request)
+{
+    UiThreadPrompt prompt(m_prompt, this);
+    const std::atomic_bool cancelled{false};
+    const linkrequest::RequestResult result = thread.run([&] { return request(prompt, cancelled); });
+    line.close();
+    return result == linkrequest::RequestResult::Accepted;
 }
 
 // The second phase of Send File with "Verify after writing": the part the
@@ -290,13 +291,9 @@ bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, cons
                                                             : scratch.errorString()));
         return false;
     }
-    UiThreadPrompt prompt(m_prompt, this);
-    const std::atomic_bool cancelled{false};
-    const linkrequest::RequestResult result = thread.run([&] {
-        return m_receiveRequest(line.port(), line.clock(), prompt, how->fileType, how->bank, back, cancelled);
-    });
-    line.close();
-    if (result != linkrequest::RequestResult::Accepted) {
+    if (!askReceiver(thread, line, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
+            return m_receiveRequest(line.port(), line.clock(), prompt, how->fileType, how->bank, back, cancelled);
+        })) {
         message = u"Verify failed: the receiver did not send its flash back."_s;
         return false;
     }

@@ -56,6 +56,11 @@ private:
     template <typename Body>
     void runOnLine(bool fileMenu, Body body);
     QString portInUseMessage() const;
+    // Runs request on the link thread, its messages shown on the window's
+    // thread, and closes the line after it for the transfer window to open
+    // anew. True when the receiver accepted.
+    using Request = std::function<linkrequest::RequestResult(Prompt &, const std::atomic_bool &cancelled)>;
+    bool askReceiver(LinkThread &thread, CommandLine &line, const Request &request);
     bool verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header, const QString &file,
                        QString &message);
     // A line of the service record for a transfer of the window.
