@@ -12,7 +12,7 @@
 #include "ssu/ssuheader.h"
 #include "state/documentstate.h"
 #include "testsupport.h"
-#include "virtualline.h"
+#include "virtualrig.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,22 +36,13 @@ QByteArray patternFlash(quint32 seed)
 }
 
 // A receiver on the line, linked, its flash given.
-struct Rig {
+struct Rig : linktest::VirtualRig {
     explicit Rig(const QByteArray &flash, const Knobs &knobs = {})
-        : receiver(defaultReceiver(), knobs)
+        : VirtualRig(knobs)
     {
         receiver.flash() = flash;
     }
-    bool connect() { return ConnectSTB(linkState, app.paths().configFolder(), line, clock, prompt, hooks) == ConnectResult::Connected; }
 
-    LinkState linkState;
-    TempAppPaths app;
-    stbsim::VirtualClock clock;
-    VirtualReceiver receiver;
-    stbsim::VirtualLine line{clock, receiver};
-    ScriptedPrompt prompt;
-    std::atomic_bool cancel{false};
-    LinkHooks hooks{cancel};
     flashpart::Link link{line, clock, prompt, cancel, u"sim"_s, SerialSettings{}, {}};
 };
 

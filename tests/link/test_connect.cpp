@@ -46,7 +46,10 @@ struct Rig {
         hooks.setStatus = [this](const QString &text) { statuses << text; };
     }
 
-    ConnectResult connect() { return ConnectSTB(link, app.paths().configFolder(), line, clock, prompt, hooks); }
+    ConnectResult connect()
+    {
+        return ConnectSTB(link, app.paths().configFolder(), line, clock, prompt, hooks);
+    }
     DisconnectResult disconnect() { return DisconnectSTB(link, line, clock, prompt, hooks); }
 
     // The link as the window's session holds it, its caption included.

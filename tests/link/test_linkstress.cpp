@@ -14,7 +14,7 @@
 #include "state/documentstate.h"
 #include "ssu/ssuheader.h"
 #include "testsupport.h"
-#include "virtualline.h"
+#include "virtualrig.h"
 
 #include <QFile>
 #include <QMap>
@@ -50,24 +50,7 @@ Knobs lineOf(int n)
     return knobs;
 }
 
-struct Rig {
-    QString file(const QString &name) const { return app.folder() + name; }
-    void openLine()
-    {
-        if (!line.isOpen())
-            line.open(u"sim"_s, SerialSettings{});
-    }
-    XModemTransfer engine() { return XModemTransfer(line, clock, prompt, cancel, u"sim"_s, SerialSettings{}); }
-
-    LinkState linkState;
-    TempAppPaths app;
-    stbsim::VirtualClock clock;
-    VirtualReceiver receiver;
-    stbsim::VirtualLine line{clock, receiver};
-    ScriptedPrompt prompt;
-    std::atomic_bool cancel{false};
-    LinkHooks hooks{cancel};
-};
+using Rig = linktest::VirtualRig;
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -118,7 +101,7 @@ void TestLinkStress::send()
 {
     QFETCH(int, n);
     Rig rig;
-    QVERIFY(ConnectSTB(rig.linkState, rig.app.paths().configFolder(), rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
+    QVERIFY(rig.connect());
     rig.receiver.setLineKnobs(lineOf(n));
     const int bank = n % rig.linkState.stbInfo.totalFlashBanks;
     const qint64 flashSize = qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;
@@ -167,7 +150,7 @@ void TestLinkStress::receive()
 {
     QFETCH(int, n);
     Rig rig;
-    QVERIFY(ConnectSTB(rig.linkState, rig.app.paths().configFolder(), rig.line, rig.clock, rig.prompt, rig.hooks) == ConnectResult::Connected);
+    QVERIFY(rig.connect());
     rig.receiver.setLineKnobs(lineOf(kTransfers + n));
     const int bank = (n * 7) % rig.linkState.stbInfo.totalFlashBanks;
     const qint64 flashSize = qint64(rig.linkState.stbInfo.totalFlashBanks) * ssu::kBankSize;

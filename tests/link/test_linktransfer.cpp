@@ -14,7 +14,7 @@
 #include "state/documentstate.h"
 #include "ssu/ssuheader.h"
 #include "testsupport.h"
-#include "virtualline.h"
+#include "virtualrig.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,20 +41,9 @@ QByteArray patternFlash(const STBInfo &info, quint32 seed)
     return testsupport::patternBytes(qint64(info.totalFlashBanks) * ssu::kBankSize, seed);
 }
 
-struct Rig {
-    explicit Rig(const Knobs &knobs = {})
-        : receiver(defaultReceiver(), knobs)
-    {
-    }
+struct Rig : linktest::VirtualRig {
+    using VirtualRig::VirtualRig;
 
-    bool connect() { return ConnectSTB(linkState, app.paths().configFolder(), line, clock, prompt, hooks) == ConnectResult::Connected; }
-    QString file(const QString &name) const { return app.folder() + name; }
-
-    void openLine()
-    {
-        if (!line.isOpen())
-            line.open(u"sim"_s, SerialSettings{});
-    }
     // The main window's part: the request on its port, which is closed
     // before the transfer window opens its own.
     RequestResult requestSend(const QString &path)
@@ -74,16 +63,6 @@ struct Rig {
         line.close();
         return result;
     }
-    XModemTransfer engine() { return XModemTransfer(line, clock, prompt, cancel, u"sim"_s, SerialSettings{}); }
-
-    LinkState linkState;
-    TempAppPaths app;
-    stbsim::VirtualClock clock;
-    VirtualReceiver receiver;
-    stbsim::VirtualLine line{clock, receiver};
-    ScriptedPrompt prompt;
-    std::atomic_bool cancel{false};
-    LinkHooks hooks{cancel};
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)
