@@ -210,7 +210,8 @@ int connectPrint(Prompt &prompt, const QString &device, const QString &settings)
     hooks.comm.strCommSettings = settings;
     goodbye.comm = hooks.comm;
     LinkState link;
-    if (ConnectSTB(link, scratch.path() + u"/Config/"_s, port, clock, engineMessages, hooks) != ConnectResult::Connected) {
+    const QString configFolder = scratch.path() + u"/Config/"_s;
+    if (ConnectSTB(link, configFolder, port, clock, engineMessages, hooks) != ConnectResult::Connected) {
         logConnect(device, nullptr, false, engineMessages.last());
         return kFailed;
     }

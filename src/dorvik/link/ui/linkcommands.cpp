@@ -168,7 +168,8 @@ void LinkCommands::connectToReceiver()
             if (!transferlog::append(transferlog::logFileIn(m_window.folders().strAppPath), entry))
                 qWarning("The transfer log cannot be written");
             if (reply.result == ConnectResult::Connected) {
-                m_session.takeLinked(reply.info, CommPortName(m_hooks.comm), m_window.folders().configFolder(), m_prompt);
+                m_session.takeLinked(reply.info, CommPortName(m_hooks.comm), m_window.folders().configFolder(),
+                                     m_prompt);
                 showLinked();
             } else if (reply.result != ConnectResult::PortFailed) {
                 m_session.clear();

@@ -277,9 +277,10 @@ bool DocumentCommands::savePictureAs(const QString &file, const ssu::Header &hea
 
     m_main.DisplayProcessingMsg(true);
     const bool fromPicture = !picture.isEmpty();
+    const QString workData = m_main.folders().WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
     const QString data = fromPicture && transformPicture ? transformPicture(picture)
         : fromPicture                                     ? QString()
-                                                          : m_main.folders().WorkFolder() + (wallpaper ? u"Wallpaper.bin"_s : u"Logo.bin"_s);
+                                                          : workData;
     if (data.isEmpty() || !QFile::exists(data)) {
         m_main.DisplayProcessingMsg(false);
         m_prompt.warning(wallpaper ? u"Save As wallpaper failed!!"_s : u"Save As "_s + name + u" logo failed!!"_s);

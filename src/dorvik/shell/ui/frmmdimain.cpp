@@ -242,7 +242,8 @@ void frmMDIMain::showAsLastTime()
 
 void frmMDIMain::keepPlacement()
 {
-    if (m_folders.strIniPath.isEmpty() || recentfiles::WritePlacement(m_folders.strIniPath, {saveGeometry(), m_lastTab}))
+    const QString &settings = m_folders.strIniPath;
+    if (settings.isEmpty() || recentfiles::WritePlacement(settings, {saveGeometry(), m_lastTab}))
         return;
     // At close-down a message box would hold the exit up over something that
     // costs only the window's place next time: the status bar and the log
