@@ -477,11 +477,6 @@ void TakeReceiverInfo(LinkState &link, const STBInfo &info, const QString &confi
     writeLayoutFile(link, configFolder, prompt);
 }
 
-void DropReceiverInfo(LinkState &link)
-{
-    ClearSTBInfo(link);
-}
-
 ConnectResult ConnectSTB(LinkState &link, const QString &configFolder, SerialPort &port, Clock &clock, Prompt &prompt,
                          const LinkHooks &hooks)
 {
@@ -556,6 +551,6 @@ DisconnectResult DisconnectSTB(LinkState &link, SerialPort &port, Clock &clock, 
 {
     const DisconnectResult result = SayGoodbye(port, clock, prompt, hooks);
     if (result != DisconnectResult::PortFailed)
-        DropReceiverInfo(link);
+        ClearSTBInfo(link);
     return result;
 }

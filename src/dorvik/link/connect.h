@@ -81,9 +81,6 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
 // stbInfo, bLinked, and the layout file written for the model into
 // configFolder.
 void TakeReceiverInfo(LinkState &link, const STBInfo &info, const QString &configFolder, Prompt &prompt);
-// Back to unlinked after a disconnect or a lost port: the information
-// cleared.
-void DropReceiverInfo(LinkState &link);
 
 // Wakes the receiver, asks for its product information and takes it into
 // link.stbInfo; on success link.bLinked is set and link.strConfigFile names
@@ -110,7 +107,8 @@ bool ParseProductInfo(LinkState &link, const QByteArray &data);
 // The same reading without touching the program's state.
 std::optional<STBInfo> ReadProductInfo(const QByteArray &data);
 
-// Empties the receiver information and the layout file path; unlinks.
+// Empties the receiver information and the layout file path; unlinks (a
+// disconnect, a lost port, a failed connect).
 void ClearSTBInfo(LinkState &link);
 
 // The main window's caption while linked: the title, two blanks, the system

@@ -35,7 +35,7 @@ void LinkSession::drop()
 {
     expectOwnThread();
     m_portName.clear();
-    DropReceiverInfo(m_link);
+    ClearSTBInfo(m_link);
     Q_EMIT changed();
 }
 
