@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// stbsim: a virtual receiver on a pseudo-terminal, for trying the link
+// dorvik-stbsim: a virtual receiver on a pseudo-terminal, for trying the link
 // without a receiver. It prints the device to point the tool at, then serves
 // until SIGINT or SIGTERM.
 
@@ -106,13 +106,13 @@ void reportWrites(stbsim::VirtualReceiver &receiver, const QString &flashPath, i
 {
     if (receiver.flashWrites() != writes) {
         writes = receiver.flashWrites();
-        std::fprintf(stderr, "stbsim: flash written (%d)\n", writes);
+        std::fprintf(stderr, "dorvik-stbsim: flash written (%d)\n", writes);
         if (!flashPath.isEmpty() && !saveFlash(flashPath, receiver.flash()))
-            std::fprintf(stderr, "stbsim: cannot write %s\n", qPrintable(flashPath));
+            std::fprintf(stderr, "dorvik-stbsim: cannot write %s\n", qPrintable(flashPath));
     }
     if (receiver.lastRefusal() != refusal) {
         refusal = receiver.lastRefusal();
-        std::fprintf(stderr, "stbsim: refused: %s\n", qPrintable(refusal));
+        std::fprintf(stderr, "dorvik-stbsim: refused: %s\n", qPrintable(refusal));
     }
 }
 
@@ -132,7 +132,7 @@ int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver, const QSt
         pollfd fds{terminal.master, POLLIN, 0};
         const int ready = ::poll(&fds, 1, timeout);
         if (ready < 0 && errno != EINTR) {
-            std::perror("stbsim: poll");
+            std::perror("dorvik-stbsim: poll");
             return 1;
         }
         if (ready > 0 && (fds.revents & POLLIN)) {
@@ -149,7 +149,7 @@ int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver, const QSt
         receiver.advance(clock.elapsed());
         reportWrites(receiver, flashPath, writes, refusal);
         if (!writeAll(terminal.master, receiver.takeOutput())) {
-            std::perror("stbsim: write");
+            std::perror("dorvik-stbsim: write");
             return 1;
         }
     }
@@ -161,12 +161,16 @@ int serve(const Terminal &terminal, stbsim::VirtualReceiver &receiver, const QSt
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"stbsim"_s);
+    // Messages and --version name the program as it is installed, whatever
+    // the build calls its file.
+    QCoreApplication::setApplicationName(u"dorvik-stbsim"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(DORVIK_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"A virtual DVB-S receiver on a pseudo-terminal. Prints the device path, then serves until stopped."_s);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption configOption(u"config"_s, u"Receiver settings from an INI file."_s, u"FILE"_s);
     const QCommandLineOption banksOption(u"banks"_s, u"Total flash banks of 64 KB."_s, u"N"_s);
     const QCommandLineOption flashOption(
@@ -184,7 +188,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(configOption)) {
         const std::optional<STBInfo> loaded = stbsim::loadReceiverConfig(parser.value(configOption));
         if (!loaded) {
-            std::fprintf(stderr, "stbsim: cannot read %s\n", qPrintable(parser.value(configOption)));
+            std::fprintf(stderr, "dorvik-stbsim: cannot read %s\n", qPrintable(parser.value(configOption)));
             return 2;
         }
         info = *loaded;
@@ -193,7 +197,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         const int banks = parser.value(banksOption).toInt(&ok);
         if (!ok || banks < 1 || banks > 0xFFFF) {
-            std::fprintf(stderr, "stbsim: --banks takes a number from 1 to 65535\n");
+            std::fprintf(stderr, "dorvik-stbsim: --banks takes a number from 1 to 65535\n");
             return 2;
         }
         info.totalFlashBanks = banks;
@@ -202,12 +206,12 @@ int main(int argc, char *argv[])
     if (parser.isSet(saveConfigOption)) {
         if (stbsim::saveReceiverConfig(parser.value(saveConfigOption), info))
             return 0;
-        std::fprintf(stderr, "stbsim: cannot write %s\n", qPrintable(parser.value(saveConfigOption)));
+        std::fprintf(stderr, "dorvik-stbsim: cannot write %s\n", qPrintable(parser.value(saveConfigOption)));
         return 1;
     }
     stbsim::VirtualReceiver::Knobs knobs;
     if (const QString bad = knobOptions.apply(parser, knobs); !bad.isEmpty()) {
-        std::fprintf(stderr, "stbsim: %s\n", qPrintable(bad));
+        std::fprintf(stderr, "dorvik-stbsim: %s\n", qPrintable(bad));
         return 2;
     }
     stbsim::VirtualReceiver receiver(info, knobs);
@@ -215,7 +219,7 @@ int main(int argc, char *argv[])
     if (!flashPath.isEmpty() && QFileInfo::exists(flashPath)) {
         QFile image(flashPath);
         if (!image.open(QIODevice::ReadOnly) || image.size() > receiver.flash().size()) {
-            std::fprintf(stderr, "stbsim: %s is no flash image of at most %lld bytes\n", qPrintable(flashPath),
+            std::fprintf(stderr, "dorvik-stbsim: %s is no flash image of at most %lld bytes\n", qPrintable(flashPath),
                          static_cast<long long>(receiver.flash().size()));
             return 2;
         }
@@ -225,7 +229,7 @@ int main(int argc, char *argv[])
 
     Terminal terminal;
     if (!openTerminal(terminal)) {
-        std::perror("stbsim: pseudo-terminal");
+        std::perror("dorvik-stbsim: pseudo-terminal");
         return 1;
     }
     installSignals();

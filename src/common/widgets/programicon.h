@@ -6,8 +6,9 @@
 #include <QImage>
 
 // The programs' icons, drawn rather than shipped as files: a dish on a blue
-// tile for Dorvik, a dish with a conversion arrow on a green one for Sulmet.
-enum class ProgramIconKind { Dorvik, Sulmet };
+// tile for Dorvik, a dish with a conversion arrow on a green one for Sulmet,
+// and for the SSU files the desktop shows a page with Dorvik's tile on it.
+enum class ProgramIconKind { Dorvik, Sulmet, SsuFile };
 
 QIcon programIcon(ProgramIconKind kind);
 
