@@ -19,6 +19,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -159,6 +160,7 @@ private Q_SLOTS:
     void roundTripKeepsWhatBothFormatsCarry();
     void bouquetsOnTheWayIn();
     void bouquetReferencesByType();
+    void runawayBouquetsAreBounded();
     void eachServiceHasItsOwnReference();
     void exportIsNeverHalfWritten();
     void comparesDatabases();
@@ -428,6 +430,42 @@ void TestRoundTrip::bouquetReferencesByType()
     QCOMPARE(again.favoritesAdded, 0);
     QCOMPARE(again.favoritesPresent, 4);
     QCOMPARE(column(members), want);
+}
+
+// A bouquet file far larger than any receiver writes, and a bouquets.tv
+// naming one bouquet over and over, are read in bounded time and memory:
+// the large file is left out and counted, the other read once.
+void TestRoundTrip::runawayBouquetsAreBounded()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    QVERIFY(QFile::copy(testsupport::lamedbPath(), QDir(folder).filePath(u"lamedb"_s)));
+    QFile huge(QDir(folder).filePath(u"userbouquet.huge.tv"_s));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write("#NAME Huge\n#SERVICE 1:0:1:100:401:1:C00000:0:0:0:\n");
+    QVERIFY(huge.resize(17 * 1024 * 1024)); // sparse
+    huge.close();
+    testsupport::writeFile(QDir(folder).filePath(u"userbouquet.news.tv"_s),
+                           "#NAME News\n#SERVICE 1:0:1:101:401:1:C00000:0:0:0:\n");
+    QByteArray list = "#NAME Bouquets (TV)\n#SERVICE 1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.huge.tv\" "
+                      "ORDER BY bouquet\n";
+    for (int n = 0; n < 100000; ++n)
+        list += "#SERVICE 1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.news.tv\" ORDER BY bouquet\n";
+    testsupport::writeFile(QDir(folder).filePath(u"bouquets.tv"_s), list);
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto files = ReadServiceListFiles(QDir(folder).filePath(u"lamedb"_s), nullptr);
+    QVERIFY(files);
+    QCOMPARE(files->bouquets.problems, 1);
+    QVERIFY(files->bouquets.reasons.contains(u"bouquet files over 16 MB, left out"_s));
+    std::unique_ptr<Store> store = freshStore(folder, u"in"_s);
+    const ImportReport report = ImportServiceList(*store, *files);
+    QVERIFY2(!report.failed, qPrintable(report.summary()));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(report.favoriteLists, 8);
+    QCOMPARE(report.favoritesAdded, 8); // Nordlicht Zwei in each list, once
+    QCOMPARE(report.bouquetsLeftOut, 100000 - 8);
 }
 
 // Channels the database cannot tell apart by ids and kind (one kept twice,

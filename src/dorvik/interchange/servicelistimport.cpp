@@ -81,12 +81,16 @@ QList<int> indicesOf(const bouquets::Bouquet &bouquet, const ServiceIndex &index
 // (as our own export writes it) counts as that list.
 int mainBouquet(const QList<bouquets::Bouquet> &list, const QSet<int> &wanted, const ServiceIndex &index)
 {
+    QSet<QString> tried; // a bouquet named again is the same bouquet
     for (qsizetype b = 0; b < list.size(); ++b) {
         if (wanted.isEmpty()) {
             if (list[b].services.isEmpty())
                 return int(b);
             continue;
         }
+        if (list[b].services.size() < wanted.size() || tried.contains(list[b].fileName))
+            continue;
+        tried.insert(list[b].fileName);
         int covered = 0;
         for (int i : indicesOf(list[b], index, nullptr))
             covered += wanted.contains(i) ? 1 : 0;
