@@ -7,6 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     QString error;
-    (void)lamedb::parse(QString::fromUtf8(fuzz::bytesOf(data, size)), &error);
+    (void)lamedb::parseBytes(fuzz::bytesOf(data, size), &error);
     return 0;
 }

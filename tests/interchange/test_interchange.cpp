@@ -6,6 +6,7 @@
 #include "interchange/lamedbfile.h"
 #include "interchange/referencelist.h"
 #include "interchange/satellitesxml.h"
+#include "store/store.h"
 #include "testdata.h"
 #include "testsupport.h"
 
@@ -56,6 +57,14 @@ private Q_SLOTS:
     void importsServiceLists_data();
     void importsServiceLists();
     void badServiceLists();
+    void readsBothVersions_data();
+    void readsBothVersions();
+    void readsOrRefusesOddLists_data();
+    void readsOrRefusesOddLists();
+    void leavesDvbS2OutUnlessAsked_data();
+    void leavesDvbS2OutUnlessAsked();
+    void secondImportUpdatesInPlace();
+    void serviceListFillsIdsOfSatelliteList();
     void exportsChannelsAsCsv();
     void reordersByReferenceList();
 };
@@ -210,9 +219,19 @@ void TestInterchange::importsSatellitesBesideWhatIsThere()
              u"0"_s);
     QCOMPARE(f.value(u"SELECT Frequency FROM SatTransponder WHERE Longitude=192 AND TransportNo=2"_s), u"10001"_s);
     QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatTransponder WHERE Longitude=192 AND Frequency=11362"_s), u"1"_s);
-    // A Ku-band satellite gets the Universal LNB; the units are MHz and kS/s.
-    QCOMPARE(f.value(u"SELECT LNBType||':'||LNB||':'||LNB_Hi FROM SatNetwork WHERE Longitude=130"_s),
-             u"2:9750:10600"_s);
+    // A new satellite tunes on an LNB fed straight from the receiver: the
+    // power switched 13/18 V, a Universal LNB for Ku band, a C-band one
+    // otherwise; the transponders take the LNB frequency. The report says so.
+    QCOMPARE(f.value(u"SELECT LNBPower||':'||LNBType||':'||LNB||':'||LNB_Hi FROM SatNetwork WHERE Longitude=130"_s),
+             u"2:2:9750:10600"_s);
+    QCOMPARE(f.value(u"SELECT LNBPower||':'||LNBType||':'||LNB||':'||LNB_Hi FROM SatNetwork WHERE Longitude=1829"_s),
+             u"2:0:5150:0"_s);
+    QCOMPARE(f.value(u"SELECT DISTINCT LocalFrequency FROM SatTransponder WHERE Longitude=1829"_s), u"5150"_s);
+    QVERIFY2(report.summary().contains(u"LNB power 13/18V, a Universal LNB (9750/10600 MHz) on "_s),
+             qPrintable(report.summary()));
+    QCOMPARE(report.satellitesUniversal + report.satellitesCBand, added);
+    QVERIFY(report.satellitesCBand >= 1);
+    QCOMPARE(f.value(u"SELECT LNBPower FROM SatNetwork WHERE Longitude=192"_s), u"1"_s); // Astra's own stays
     QCOMPARE(f.value(u"SELECT Frequency||':'||SymbolRate||':'||Polarization FROM SatTransponder "
                      "WHERE Longitude=1829 AND TransportNo=1"_s),
              firstWest);
@@ -244,8 +263,10 @@ void TestInterchange::importsServiceLists_data()
     QTest::addColumn<int>("radio");
     QTest::addColumn<QString>("serviceName");
     QTest::addColumn<QString>("ids"); // its sid, audio PID, network id and transponder id
-    QTest::newRow("ours") << false << 44 << 10 << u"Radio am See"_s << u"3847:576:3:3101"_s;
-    QTest::newRow("field data") << true << 3700 << 484 << u"ROCK ANTENNE"_s << u"160:304:133:7"_s;
+    QTest::addColumn<int>("dvbS2Transponders");
+    QTest::addColumn<int>("dvbS2Services");
+    QTest::newRow("ours") << false << 44 << 10 << u"Radio am See"_s << u"3847:576:3:3101"_s << 2 << 10;
+    QTest::newRow("field data") << true << 3700 << 484 << u"ROCK ANTENNE"_s << u"160:304:133:7"_s << 78 << 1021;
 }
 
 void TestInterchange::importsServiceLists()
@@ -255,15 +276,21 @@ void TestInterchange::importsServiceLists()
     QFETCH(int, radio);
     QFETCH(QString, serviceName);
     QFETCH(QString, ids);
+    QFETCH(int, dvbS2Transponders);
+    QFETCH(int, dvbS2Services);
     READ_LIST_OR_SKIP(text, field, u"lamedb"_s);
     EditorFixture f;
     f.addThreeSatellites(); // TV channels 1-6 on 13.0E, 19.2E and 28.2E
     const auto file = lamedb::parse(QString::fromUtf8(text));
     QVERIFY(file);
     QCOMPARE(file->services.size(), services);
-    const interchange::ImportReport report = interchange::ImportServices(f.store(), *file);
+    // The whole list, DVB-S2 included as asked.
+    const interchange::ImportReport report = interchange::ImportServices(f.store(), *file, nullptr, {true});
     QVERIFY2(!report.failed, qPrintable(report.summary()));
     QCOMPARE(report.servicesAdded, services);
+    QCOMPARE(report.dvbS2Transponders, dvbS2Transponders);
+    QCOMPARE(report.dvbS2Services, dvbS2Services);
+    QVERIFY(report.summary().contains(u"the receiver cannot tune them"_s));
     QCOMPARE(report.satellitesAdded, 1); // 23.5E; the other two were there
     QCOMPARE(f.value(u"SELECT SatName FROM SatNetwork WHERE Longitude=235"_s), u"23.5E"_s);
     // Appended after the channels already there, numbers 1..n per type.
@@ -285,7 +312,7 @@ void TestInterchange::badServiceLists()
 {
     QString error;
     QVERIFY(!lamedb::parse(u"eDVB services /3/\ntransponders\nend\n"_s, &error));
-    QVERIFY(error.contains(u"version 4"_s));
+    QVERIFY(error.contains(u"versions 4 and 5"_s));
     QVERIFY(!lamedb::parse(u"<satellites/>"_s, &error));
 
     const auto file = lamedb::parse(u"eDVB services /4/\ntransponders\n"
@@ -368,6 +395,219 @@ void TestInterchange::reordersByReferenceList()
                       "ORDER BY ListNo, ServiceType"_s),
              QStringList({u"1:0:2"_s, u"3:0:1"_s, u"3:1:1"_s}));
     QCOMPARE(f.value(u"SELECT ChannelNo FROM SatService WHERE ServiceType=1"_s), u"1"_s);
+}
+
+// One list in both versions: west positions written negative (as enigma2
+// does) or as 0-3599, or only in the namespace; DVB-S2; a cable
+// transponder with its service; names with quotes and commas.
+void TestInterchange::readsBothVersions_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString v4 = u"eDVB services /4/\ntransponders\n"
+                       u"0ce40000:0001:0002\n\ts 12092000:27500000:1:3:-300:2:0\n/\n"
+                       u"0ce40000:0003:0002\n\ts 11000000:27500000:0:3:3300:2:0\n/\n"
+                       u"07250000:0004:0002\n\ts 3900000:2000000:3:3\n/\n"
+                       u"00c00000:0005:0001\n\ts 11494000:22000000:0:9:192:2:0:1:2:0:2\n/\n"
+                       u"ffff0000:0006:0001\n\tc 346000000:6900000:0:3:0:0:0\n/\n"
+                       u"end\nservices\n"
+                       u"0010:0ce40000:0001:0002:1:0\nWest \"One\", HD\np:West Media,c:000100,f:40\n"
+                       u"0011:00c00000:0005:0001:25:0\nSecond\np:,c:000200\n"
+                       u"0012:ffff0000:0006:0001:1:0\nCable\np:\n"
+                       u"end\nHave a lot of fun!\n"_s;
+    const QString v5 = u"eDVB services /5/\n# a comment\n"
+                       u"t:0ce40000:0001:0002,s:12092000:27500000:1:3:-300:2:0\n"
+                       u"t:0ce40000:0003:0002,s:11000000:27500000:0:3:3300:2:0\n"
+                       u"t:07250000:0004:0002,s:3900000:2000000:3:3\n"
+                       u"t:00c00000:0005:0001,s:11494000:22000000:0:9:192:2:0:1:2:0:2,MIS/PLS:1:0:0\n"
+                       u"t:ffff0000:0006:0001,c:346000000:6900000:0:3:0:0:0\n"
+                       u"s:0010:0ce40000:0001:0002:1:0:0,\"West \"One\", HD\",p:West Media,c:000100,f:40\n"
+                       u"s:0011:00c00000:0005:0001:25:0:0,\"Second\",p:,c:000200\n"
+                       u"s:0012:ffff0000:0006:0001:1:0:0,\"Cable\",p:\n"_s;
+    QTest::newRow("version 4") << v4;
+    QTest::newRow("version 5") << v5;
+    QTest::newRow("version 5, CRLF") << QString(v5).replace(u"\n"_s, u"\r\n"_s);
+}
+
+void TestInterchange::readsBothVersions()
+{
+    QFETCH(QString, text);
+    QString error;
+    const auto file = lamedb::parse(text, &error);
+    QVERIFY2(file, qPrintable(error));
+    QStringList transponders;
+    for (const lamedb::Transponder &t : file->transponders)
+        transponders << u"%1 %2 %3"_s.arg(lamedb::positionName(t.position)).arg(t.frequency / 1000).arg(t.dvbS2);
+    QCOMPARE(transponders, QStringList({u"30.0W 12092 0"_s, u"30.0W 11000 0"_s, u"177.1W 3900 0"_s,
+                                        u"19.2E 11494 1"_s}));
+    QCOMPARE(file->otherTransponders.size(), 1);
+    QStringList services;
+    for (const lamedb::Service &s : file->services)
+        services << u"%1 %2 [%3] [%4] %5 %6"_s.arg(s.serviceId).arg(s.type).arg(s.name, s.provider).arg(s.flags).arg(
+            s.pids[lamedb::Video]);
+    QCOMPARE(services, QStringList({u"16 1 [West \"One\", HD] [West Media] 64 256"_s, u"17 25 [Second] [] 0 512"_s,
+                                    u"18 1 [Cable] [] 0 0"_s}));
+    QCOMPARE(file->skipped, 0);
+
+    // Imported, the cable service is counted apart, the DVB-S2 one too.
+    EditorFixture f;
+    const interchange::ImportReport report = interchange::ImportServices(f.store(), *file);
+    QCOMPARE(report.servicesAdded, 1);
+    QCOMPARE(report.servicesNotSatellite, 1);
+    QCOMPARE(report.dvbS2Services, 1);
+    QCOMPARE(f.column(u"SELECT Longitude FROM SatNetwork ORDER BY SatNo"_s), QStringList({u"3300"_s, u"1829"_s}));
+}
+
+void TestInterchange::readsOrRefusesOddLists_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // part of the message; empty when read
+    QTest::addColumn<int>("services");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("name"); // of the first service
+
+    const QByteArray head = "eDVB services /4/\ntransponders\n00c00000:0001:0001\n\ts 11000000:27500000:0:3:192:2:0\n/\n"
+                            "end\nservices\n";
+    QTest::newRow("version 3") << QByteArray("eDVB services /3/\ntransponders\nend\n") << u"versions 4 and 5"_s << 0
+                               << 0 << QString();
+    QTest::newRow("version 6") << QByteArray("eDVB services /6/\n") << u"this file is /6/"_s << 0 << 0 << QString();
+    QTest::newRow("not a list") << QByteArray("\x00\x01\x02 binary", 10) << u"not an enigma2 service list"_s << 0 << 0
+                                << QString();
+    QTest::newRow("cut short in a service")
+        << head + "0010:00c00000:0001:0001:1:0\nOne\np:,c:000100\n0011:00c00000:0001:0001:1:0\nTw" << QString() << 1
+        << 1 << u"One"_s;
+    QTest::newRow("cut short in the transponders") << head.left(80) << QString() << 0 << 1 << QString();
+    QTest::newRow("unknown fields")
+        << head + "0010:00c00000:0001:0001:1:0:9:9:extra\nOne\np:x,c:000100,z:whatever,c:99zzzz,f:zz\nend\n" << QString()
+        << 1 << 0 << u"One"_s;
+    QTest::newRow("Latin-1") << head + "0010:00c00000:0001:0001:1:0\n\xC9t\xE9 \x86TV\x87\np:\nend\n" << QString() << 1
+                             << 0 << u"\u00C9t\u00E9 TV"_s;
+    QString utf16 = QString::fromUtf8(head + "0010:00c00000:0001:0001:1:0\nK\xC3\xBC" "che\np:\nend\n");
+    QByteArray utf16Bytes("\xFF\xFE");
+    utf16Bytes.append(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    QTest::newRow("UTF-16 with its mark") << utf16Bytes << QString() << 1 << 0 << u"K\u00FCche"_s;
+    QTest::newRow("version 5 name without quotes")
+        << QByteArray("eDVB services /5/\nt:00c00000:0001:0001,s:11000000:27500000:0:3:192:2:0\n"
+                      "s:0010:00c00000:0001:0001:1:0:0,One\nx:what\n")
+        << QString() << 0 << 2 << QString();
+}
+
+// Another version is refused with a clear message; a list cut short, with
+// fields we do not know or in another encoding is read as far as it goes.
+void TestInterchange::readsOrRefusesOddLists()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QFETCH(int, services);
+    QFETCH(int, skipped);
+    QFETCH(QString, name);
+    QString error;
+    const auto file = lamedb::parseBytes(bytes, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!file);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(file, qPrintable(error));
+    QCOMPARE(file->services.size(), services);
+    QCOMPARE(file->skipped, skipped);
+    if (!name.isEmpty())
+        QCOMPARE(file->services.first().name, name);
+    QCOMPARE(file->encodingNote.contains(u"Latin-1"_s), QByteArray(QTest::currentDataTag()) == "Latin-1");
+}
+
+void TestInterchange::leavesDvbS2OutUnlessAsked_data()
+{
+    QTest::addColumn<bool>("include");
+    QTest::newRow("left out") << false;
+    QTest::newRow("asked for") << true;
+}
+
+// Our list has 10 services on 2 DVB-S2 transponders; the receiver tunes
+// DVB-S only, so they come along only when asked for.
+void TestInterchange::leavesDvbS2OutUnlessAsked()
+{
+    QFETCH(bool, include);
+    const auto file = lamedb::parseBytes(testsupport::readFile(testsupport::dataFile(u"lamedb"_s)));
+    QVERIFY(file);
+    EditorFixture f;
+    const interchange::ImportReport report = interchange::ImportServices(f.store(), *file, nullptr, {include});
+    QVERIFY2(!report.failed, qPrintable(report.summary()));
+    QCOMPARE(report.dvbS2Transponders, 2);
+    QCOMPARE(report.dvbS2Services, 10);
+    QCOMPARE(report.servicesAdded, include ? 44 : 34);
+    QCOMPARE(report.transpondersAdded, include ? 9 : 7);
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatTransponder WHERE Frequency IN (11494, 11605)"_s),
+             include ? u"2"_s : u"0"_s);
+    QVERIFY2(report.summary().contains(include ? u"10 services on 2 DVB-S2 transponders taken as asked"_s
+                                               : u"10 services on 2 DVB-S2 transponders left out"_s),
+             qPrintable(report.summary()));
+}
+
+// Importing the same list again changes nothing; a service already there
+// (same transponder, id and type) is updated in place, keeping its number
+// and its favourites; services of the same ids and other types stay apart.
+void TestInterchange::secondImportUpdatesInPlace()
+{
+    const QString list = u"eDVB services /4/\ntransponders\n"
+                         u"00c00000:0401:0001\n\ts 11229000:22000000:1:2:192:2:0\n/\nend\nservices\n"
+                         u"33fe:00c00000:0401:0001:1:0\nService 13310\np:,c:000100\n"
+                         u"33fe:00c00000:0401:0001:25:0\nflimmit\np:,c:000200\n"
+                         u"33fe:00c00000:0401:0001:2:0\nRadio\np:,c:010300\n"
+                         u"0010:00c00000:0401:0001:1:0\nOther\np:,c:000400\nend\n"_s;
+    const auto file = lamedb::parse(list);
+    QVERIFY(file);
+    EditorFixture f;
+    QCOMPARE(interchange::ImportServices(f.store(), *file).servicesAdded, 4);
+    f.exec(u"INSERT INTO FavoriteListMember VALUES (1,0,0,2)"_s); // flimmit
+    f.exec(u"UPDATE SatService SET ParentLock=1 WHERE ServiceName='flimmit'"_s);
+
+    const interchange::ImportReport again = interchange::ImportServices(f.store(), *file);
+    QCOMPARE(again.servicesAdded, 0);
+    QCOMPARE(again.servicesUnchanged, 4);
+    QCOMPARE(again.transpondersPresent, 1);
+    QVERIFY(!again.changed());
+    QVERIFY2(again.summary().contains(u"Services already there: 0 updated (name, PIDs or flags), 4 left as they were."_s),
+             qPrintable(again.summary()));
+
+    // The list renamed flimmit and moved its video; one service is new.
+    QString renamed = list;
+    renamed.replace(u"flimmit\np:,c:000200"_s, u"flimmit HD\np:,c:000201"_s);
+    renamed.chop(4); // the services' "end"
+    const auto changed = lamedb::parse(renamed + u"0011:00c00000:0401:0001:1:0\nNew\np:\nend\n"_s);
+    QVERIFY(changed);
+    const interchange::ImportReport third = interchange::ImportServices(f.store(), *changed);
+    QVERIFY2(!third.failed, qPrintable(third.summary()));
+    QCOMPARE(third.servicesUpdated, 1);
+    QCOMPARE(third.servicesUnchanged, 3);
+    QCOMPARE(third.servicesAdded, 1);
+    QVERIFY(third.changed());
+    QCOMPARE(f.column(u"SELECT ChannelNo||' '||ServiceName||' '||vidPID||' '||HDTV||' '||ParentLock FROM SatService "
+                      u"WHERE ServiceType=0 ORDER BY ChannelNo"_s),
+             QStringList({u"1 Service 13310 256 0 0"_s, u"2 flimmit HD 513 1 1"_s, u"3 Other 1024 0 0"_s,
+                          u"4 New 0 0 0"_s}));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM FavoriteListMember WHERE ChannelNo=2"_s), u"1"_s);
+}
+
+// A satellites.xml imported first gives transponders without ids; the
+// service list imported then fills them in, so its services keep theirs.
+void TestInterchange::serviceListFillsIdsOfSatelliteList()
+{
+    EditorFixture f;
+    const QList<satellitesxml::Satellite> astra{{u"Astra"_s, 192, {{11229, 22000, 0}, {11303, 22000, 1}}}};
+    QCOMPARE(interchange::ImportSatellites(f.store(), astra).transpondersAdded, 2);
+    const auto file = lamedb::parseBytes(testsupport::readFile(testsupport::dataFile(u"lamedb"_s)));
+    QVERIFY(file);
+    const interchange::ImportReport report = interchange::ImportServices(f.store(), *file);
+    QCOMPARE(report.transponderIdsFilled, 2);
+    QVERIFY(report.summary().contains(u"2 transponders already there got their network and transport stream ids"_s));
+    QCOMPARE(f.column(u"SELECT Frequency||':'||TPID||':'||OrgNID FROM SatTransponder WHERE Longitude=192 "
+                      u"AND TransportNo<=2 ORDER BY TransportNo"_s),
+             QStringList({u"11229:1025:1"_s, u"11303:1027:1"_s}));
+    QCOMPARE(f.value(u"SELECT COUNT(*) FROM SatService s JOIN SatTransponder t ON t.Longitude=s.Longitude AND "
+                     u"t.TransportNo=s.TransportNo WHERE t.TPID=0"_s),
+             u"0"_s);
+    // Imported again, nothing is filled twice.
+    QCOMPARE(interchange::ImportServices(f.store(), *file).transponderIdsFilled, 0);
 }
 
 QTEST_GUILESS_MAIN(TestInterchange)

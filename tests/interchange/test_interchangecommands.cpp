@@ -16,12 +16,15 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void exportsCsvAndPdf();
     void appliesReferenceList();
     void refusesBrokenFiles();
+    void serviceListAsksAboutDvbS2_data();
+    void serviceListAsksAboutDvbS2();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
@@ -187,9 +192,55 @@ void TestInterchangeCommands::refusesBrokenFiles()
     menuItem(u"mnuFile_ImportServices"_s)->trigger();
     QCOMPARE(m_prompt.messages().size(), 2);
     QVERIFY(m_prompt.messages()[0].text.startsWith(u"The satellite list cannot be read"_s));
-    QVERIFY(m_prompt.messages()[1].text.contains(u"version 4"_s));
+    QVERIFY(m_prompt.messages()[1].text.contains(u"versions 4 and 5"_s));
     QVERIFY(!m_main->documentState().bDBModified);
     QCOMPARE(CountRows(store(), u"FROM SatService"_s), kServices);
+}
+
+void TestInterchangeCommands::serviceListAsksAboutDvbS2_data()
+{
+    QTest::addColumn<bool>("include");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("left out") << false << false;
+    QTest::newRow("included") << true << false;
+    QTest::newRow("cancelled") << false << true;
+}
+
+// Our list holds DVB-S2 transponders: the import asks first, with the box
+// off; the database already holds the list, so its services are found
+// there, not added again.
+void TestInterchangeCommands::serviceListAsksAboutDvbS2()
+{
+    QFETCH(bool, include);
+    QFETCH(bool, cancel);
+    QString shown;
+    onDialogs([&](QDialog *dialog) {
+        auto *box = dialog->findChild<QCheckBox *>(u"chkDvbS2"_s);
+        if (!box)
+            return dialog->accept();
+        shown = dialog->findChild<QLabel *>(u"lblSummary"_s)->text();
+        QVERIFY(!box->isChecked());
+        box->setChecked(include);
+        dialog->findChild<QPushButton *>(cancel ? u"cmdCancel"_s : u"cmdOk"_s)->click();
+    });
+    m_chooser.chooseNext(testsupport::lamedbPath());
+    menuItem(u"mnuFile_ImportServices"_s)->trigger();
+    QVERIFY2(shown.contains(u"2 of the transponders, with 10 service(s), are DVB-S2"_s), qPrintable(shown));
+    QCOMPARE(CountRows(store(), u"FROM SatService"_s), kServices);
+    if (cancel) {
+        QVERIFY(m_prompt.messages().isEmpty());
+        QVERIFY(!m_main->documentState().bDBModified);
+        return;
+    }
+    QCOMPARE(m_prompt.messages().size(), 1);
+    const QString summary = m_prompt.messages().first().text;
+    QVERIFY2(summary.startsWith(u"Added 0 satellites, 0 transponders and 0 services."_s), qPrintable(summary));
+    QVERIFY2(summary.contains(include ? u"taken as asked"_s : u"10 services on 2 DVB-S2 transponders left out"_s),
+             qPrintable(summary));
+    const QRegularExpression already(u"Services already there: (\\d+) updated \\(name, PIDs or flags\\), (\\d+) left"_s);
+    const QRegularExpressionMatch match = already.match(summary);
+    QVERIFY2(match.hasMatch(), qPrintable(summary));
+    QCOMPARE(match.captured(1).toInt() + match.captured(2).toInt(), include ? kServices : kServices - 10);
 }
 
 QTEST_MAIN(TestInterchangeCommands)

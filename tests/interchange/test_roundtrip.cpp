@@ -4,6 +4,7 @@
 #include "interchange/databasesnapshot.h"
 #include "interchange/enigma2export.h"
 #include "interchange/importer.h"
+#include "interchange/lamedbfile.h"
 #include "interchange/satellitesxml.h"
 #include "interchange/servicelistimport.h"
 #include "lamedb.h"
@@ -18,6 +19,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -157,6 +159,9 @@ private Q_SLOTS:
     void roundTripKeepsWhatBothFormatsCarry_data();
     void roundTripKeepsWhatBothFormatsCarry();
     void bouquetsOnTheWayIn();
+    void bouquetReferencesByType();
+    void runawayBouquetsAreBounded();
+    void eachServiceHasItsOwnReference();
     void exportIsNeverHalfWritten();
     void comparesDatabases();
     void readsRecordsAsTheStoreLoadsThem();
@@ -180,11 +185,33 @@ void TestRoundTrip::writesReceiverFiles()
     QVERIFY(lamedb.startsWith(u"eDVB services /4/\ntransponders\n"_s));
     // The namespace: the position, then frequency and polarisation (H = 0).
     QVERIFY2(lamedb.contains(u"00c02c62:044d:0001\n\ts 11362000:22000000:0:0:192:2:0\n/\n"_s), qPrintable(lamedb));
-    QVERIFY(lamedb.contains(u"0ce4af3c:0000:0000\n\ts 12092000:27500000:1:0:3300:2:0\n/\n"_s));
+    // West of 180.0E the position is written negative, as enigma2 does.
+    QVERIFY(lamedb.contains(u"0ce4af3c:0000:0000\n\ts 12092000:27500000:1:0:-300:2:0\n/\n"_s));
     QVERIFY(lamedb.contains(u"283d:00c02c62:044d:0001:25:0\nDas Erste HD\np:,c:0013ed,c:0413f2,c:0313ed,C:0702\n"_s));
     QVERIFY(lamedb.contains(u"\nLine?Break\n"_s));
     QVERIFY(lamedb.contains(u"6ef0:00c02c62:044d:0001:2:0\nBayern 1\np:,c:010259\n"_s));
     QVERIFY(!lamedb.contains(u"Nowhere"_s));
+
+    // lamedb5 beside it: the same, one line each.
+    const QString lamedb5 = QString::fromUtf8(fileOf(e, u"lamedb5"_s));
+    QVERIFY(lamedb5.startsWith(u"eDVB services /5/\n"_s));
+    QVERIFY2(lamedb5.contains(u"\nt:0ce4af3c:0000:0000,s:12092000:27500000:1:0:-300:2:0\n"_s), qPrintable(lamedb5));
+    QVERIFY(lamedb5.contains(
+        u"\ns:283d:00c02c62:044d:0001:25:0:0,\"Das Erste HD\",p:,c:0013ed,c:0413f2,c:0313ed,C:0702\n"_s));
+    // Our reader takes both back alike, the west position as 30.0W.
+    const auto four = lamedb::parseBytes(fileOf(e, u"lamedb"_s));
+    const auto five = lamedb::parseBytes(fileOf(e, u"lamedb5"_s));
+    QVERIFY(four && five);
+    QCOMPARE(five->version, 5);
+    QCOMPARE(five->transponders.size(), four->transponders.size());
+    QCOMPARE(five->services.size(), four->services.size());
+    QCOMPARE(four->transponders.value(1).position, 3300);
+    QCOMPARE(five->transponders.value(1).position, 3300);
+    for (qsizetype i = 0; i < four->services.size(); ++i) {
+        QCOMPARE(five->services[i].name, four->services[i].name);
+        QCOMPARE(five->services[i].type, four->services[i].type);
+        QCOMPARE(five->services[i].pids, four->services[i].pids);
+    }
 
     QCOMPARE(QString::fromUtf8(fileOf(e, u"bouquets.tv"_s)),
              u"#NAME Bouquets (TV)\n"
@@ -344,6 +371,145 @@ void TestRoundTrip::bouquetsOnTheWayIn()
              QStringList{u"Nordlicht Zwei"_s});
     // The satellites.xml was not there: the new satellites are named by position.
     QCOMPARE(column(u"SELECT SatName FROM SatNetwork WHERE Longitude=192"_s), QStringList{u"19.2E"_s});
+}
+
+// enigma2 names a service in a bouquet by its ids and its type: a bouquet
+// entry goes to the service of that type, not to another one of the same
+// ids; a bouquet named in both bouquets.tv and bouquets.radio is one list;
+// a second import adds no entry twice.
+void TestRoundTrip::bouquetReferencesByType()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    testsupport::writeFile(QDir(folder).filePath(u"lamedb"_s),
+                           "eDVB services /4/\ntransponders\n"
+                           "00c00000:0401:0001\n\ts 11229000:22000000:1:2:192:2:0\n/\nend\nservices\n"
+                           "33fe:00c00000:0401:0001:1:0\nService 13310\np:\n"
+                           "33fe:00c00000:0401:0001:25:0\nflimmit\np:\n"
+                           "33fe:00c00000:0401:0001:201:0\nCAMPUS\np:\n"
+                           "33fe:00c00000:0401:0001:2:0\nRadio\np:\n"
+                           "end\n");
+    const auto line = [](const QString &name, int type) {
+        return u"#SERVICE 1:7:%1:0:0:0:0:0:0:0:FROM BOUQUET \"%2\" ORDER BY bouquet\n"_s.arg(type).arg(name);
+    };
+    testsupport::writeFile(QDir(folder).filePath(u"bouquets.tv"_s),
+                           (line(u"userbouquet.fav.tv"_s, 1) + line(u"userbouquet.mix.mix"_s, 1)).toUtf8());
+    testsupport::writeFile(QDir(folder).filePath(u"bouquets.radio"_s), line(u"userbouquet.mix.mix"_s, 2).toUtf8());
+    testsupport::writeFile(QDir(folder).filePath(u"userbouquet.fav.tv"_s),
+                           "#NAME Favs\n#SERVICE 1:0:19:33FE:401:1:C00000:0:0:0:\n"
+                           "#SERVICE 1:0:C9:33FE:401:1:C00000:0:0:0:\n");
+    testsupport::writeFile(QDir(folder).filePath(u"userbouquet.mix.mix"_s),
+                           "#NAME Mixed\n#SERVICE 1:0:19:33FE:401:1:C00000:0:0:0:\n"
+                           "#SERVICE 1:0:2:33FE:401:1:C00000:0:0:0:\n");
+    const auto files = ReadServiceListFiles(QDir(folder).filePath(u"lamedb"_s), nullptr);
+    QVERIFY(files);
+    std::unique_ptr<Store> store = freshStore(folder, u"in"_s);
+    const ImportReport report = ImportServiceList(*store, *files);
+    QVERIFY2(!report.failed, qPrintable(report.summary()));
+    QCOMPARE(report.favoriteLists, 2);
+    QCOMPARE(report.favoritesAdded, 4);
+    const auto column = [&store](const QString &sql) {
+        QStringList out;
+        QSqlQuery query(store->database());
+        query.exec(sql);
+        while (query.next())
+            out << query.value(0).toString();
+        return out;
+    };
+    const QString members = u"SELECT f.ListNo||' '||s.ServiceName FROM FavoriteListMember f JOIN SatService s "
+                            u"ON s.ServiceType=f.ServiceType AND s.ChannelNo=f.ChannelNo ORDER BY f.ListNo, s.ServiceName"_s;
+    const QStringList want{u"1 CAMPUS"_s, u"1 flimmit"_s, u"2 Radio"_s, u"2 flimmit"_s};
+    QCOMPARE(column(members), want);
+    QCOMPARE(column(u"SELECT ListName FROM FavoriteList WHERE ListNo<=2 ORDER BY ListNo"_s),
+             QStringList({u"Favs"_s, u"Mixed"_s}));
+
+    // The same folder again: nothing new, nothing twice.
+    const ImportReport again = ImportServiceList(*store, *files);
+    QCOMPARE(again.servicesAdded, 0);
+    QCOMPARE(again.servicesUnchanged, 4);
+    QCOMPARE(again.favoritesAdded, 0);
+    QCOMPARE(again.favoritesPresent, 4);
+    QCOMPARE(column(members), want);
+}
+
+// A bouquet file far larger than any receiver writes, and a bouquets.tv
+// naming one bouquet over and over, are read in bounded time and memory:
+// the large file is left out and counted, the other read once.
+void TestRoundTrip::runawayBouquetsAreBounded()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    QVERIFY(QFile::copy(testsupport::lamedbPath(), QDir(folder).filePath(u"lamedb"_s)));
+    QFile huge(QDir(folder).filePath(u"userbouquet.huge.tv"_s));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write("#NAME Huge\n#SERVICE 1:0:1:100:401:1:C00000:0:0:0:\n");
+    QVERIFY(huge.resize(17 * 1024 * 1024)); // sparse
+    huge.close();
+    testsupport::writeFile(QDir(folder).filePath(u"userbouquet.news.tv"_s),
+                           "#NAME News\n#SERVICE 1:0:1:101:401:1:C00000:0:0:0:\n");
+    QByteArray list = "#NAME Bouquets (TV)\n#SERVICE 1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.huge.tv\" "
+                      "ORDER BY bouquet\n";
+    for (int n = 0; n < 100000; ++n)
+        list += "#SERVICE 1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.news.tv\" ORDER BY bouquet\n";
+    testsupport::writeFile(QDir(folder).filePath(u"bouquets.tv"_s), list);
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto files = ReadServiceListFiles(QDir(folder).filePath(u"lamedb"_s), nullptr);
+    QVERIFY(files);
+    QCOMPARE(files->bouquets.problems, 1);
+    QVERIFY(files->bouquets.reasons.contains(u"bouquet files over 16 MB, left out"_s));
+    std::unique_ptr<Store> store = freshStore(folder, u"in"_s);
+    const ImportReport report = ImportServiceList(*store, *files);
+    QVERIFY2(!report.failed, qPrintable(report.summary()));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(report.favoriteLists, 8);
+    QCOMPARE(report.favoritesAdded, 8); // Nordlicht Zwei in each list, once
+    QCOMPARE(report.bouquetsLeftOut, 100000 - 8);
+}
+
+// Channels the database cannot tell apart by ids and kind (one kept twice,
+// services of other types with the same ids) each get a reference of their
+// own, so that a receiver keeps them all and the favourites stay with the
+// right one; what is left over is named in the report.
+void TestRoundTrip::eachServiceHasItsOwnReference()
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Store> store = freshStore(dir.path(), u"twice"_s);
+    QVERIFY(store);
+    exec(*store, u"INSERT INTO SatNetwork (SatNo,Longitude,SatName) VALUES (1,192,'Astra')"_s);
+    exec(*store, u"INSERT INTO SatTransponder (Longitude,TransportNo,Frequency,SymbolRate,Polarization,OrgNID,TPID) "
+                 u"VALUES (192,1,11362,22000,1,1,1101)"_s);
+    exec(*store, u"INSERT INTO SatService (Longitude,TransportNo,ServiceType,ChannelNo,ServiceName,ServiceID,HDTV) "
+                 u"VALUES (192,1,0,1,'First',5,0),(192,1,0,2,'Second',5,0),(192,1,0,3,'Third',5,0),"
+                 u"(192,1,0,4,'Sharp',5,1),(192,1,0,5,'Sharper',5,1),(192,1,1,1,'Radio',5,0),(192,1,1,2,'Radio 2',5,0)"_s);
+    exec(*store, u"INSERT INTO FavoriteListMember VALUES (1,0,0,2),(1,0,0,5),(1,0,1,2)"_s);
+
+    Enigma2Export exported;
+    ImportReport imported;
+    std::unique_ptr<Store> back = roundTrip(*store, dir.path(), &exported, &imported);
+    QVERIFY(back);
+    QCOMPARE(exported.typesChanged, 3);
+    QCOMPARE(exported.notApart, QStringList{u"Third"_s});
+    QVERIFY(exported.summary().contains(u"could not be told apart"_s));
+    const QString lamedb = QString::fromUtf8(fileOf(exported, u"lamedb"_s));
+    for (const QString &head : {u":1:0\nFirst\n"_s, u":22:0\nSecond\n"_s, u":1:0\nThird\n"_s, u":25:0\nSharp\n"_s,
+                                u":31:0\nSharper\n"_s, u":2:0\nRadio\n"_s, u":10:0\nRadio 2\n"_s})
+        QVERIFY2(lamedb.contains(head), qPrintable(head));
+    QVERIFY(fileOf(exported, u"userbouquet.fav1.tv"_s).contains("1:0:16:5:44D:1:C02C62:0:0:0:"));
+
+    // Back in, the favourites are on the same channels.
+    const auto favourites = [](Store &s) {
+        QStringList out;
+        QSqlQuery query(s.database());
+        query.exec(u"SELECT f.ServiceType||' '||s.ServiceName||' '||s.HDTV FROM FavoriteListMember f JOIN SatService s "
+                   u"ON s.ServiceType=f.ServiceType AND s.ChannelNo=f.ChannelNo ORDER BY f.ServiceType, f.ChannelNo"_s);
+        while (query.next())
+            out << query.value(0).toString();
+        return out;
+    };
+    QCOMPARE(favourites(*back), favourites(*store));
+    QCOMPARE(favourites(*back), QStringList({u"0 Second 0"_s, u"0 Sharper 1"_s, u"1 Radio 2 0"_s}));
 }
 
 // A failure while writing leaves the folder as it was; a second export

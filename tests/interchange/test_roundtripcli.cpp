@@ -19,8 +19,12 @@ private Q_SLOTS:
     void exportImportAndDiff();
     void diffExitCodes_data();
     void diffExitCodes();
+    void fieldListRoundTrip();
+    void refusedListLeavesDatabaseAlone_data();
+    void refusedListLeavesDatabaseAlone();
 
 private:
+    QString emptyDatabase(const QString &name);
     int run(const QStringList &arguments, QByteArray *out = nullptr);
     QTemporaryDir m_dir;
 };
@@ -37,6 +41,16 @@ int TestRoundTripCli::run(const QStringList &arguments, QByteArray *out)
     if (out)
         *out = dorvik.readAllStandardOutput();
     return dorvik.exitCode();
+}
+
+QString TestRoundTripCli::emptyDatabase(const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    if (run({u"new"_s, u"database"_s, path, u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s, u"--model"_s,
+             u"pelorine"_s, u"--version"_s, u"0.01a"_s, u"--banks"_s, u"8"_s})
+        != 0)
+        return {};
+    return path;
 }
 
 void TestRoundTripCli::exportImportAndDiff()
@@ -102,6 +116,75 @@ void TestRoundTripCli::diffExitCodes()
     QByteArray out;
     QCOMPARE(run(arguments, &out), exitCode);
     QCOMPARE(out.split('\n').first(), firstLine);
+}
+
+// The field service list into an empty database, out for Linux receivers,
+// and back into another empty database: the two databases are the same.
+void TestRoundTripCli::fieldListRoundTrip()
+{
+    const QString lamedb = testsupport::fieldDataFile(u"lamedb"_s);
+    if (lamedb.isEmpty())
+        QSKIP(testsupport::noFieldData(u"lamedb"_s).constData());
+    const QString first = emptyDatabase(u"field1.ssu"_s);
+    const QString second = emptyDatabase(u"field2.ssu"_s);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QByteArray out;
+    QCOMPARE(run({u"import-services"_s, first, lamedb}, &out), 0);
+    QVERIFY2(out.contains("1021 services on 78 DVB-S2 transponders left out"), out.constData());
+    const QString folder = m_dir.filePath(u"field"_s);
+    QCOMPARE(run({u"export-enigma2"_s, first, u"-o"_s, folder}, &out), 0);
+    QCOMPARE(run({u"import-services"_s, second, QDir(folder).filePath(u"lamedb5"_s)}, &out), 0);
+    QVERIFY2(out.contains("Added 2 satellites, 130 transponders and 2679 services."), out.constData());
+    QCOMPARE(run({u"diff"_s, first, second}, &out), 0);
+    QCOMPARE(out, QByteArray());
+
+    // A second import of the same list adds nothing.
+    QCOMPARE(run({u"import-services"_s, second, QDir(folder).filePath(u"lamedb"_s)}, &out), 0);
+    QVERIFY2(out.contains("Added 0 satellites, 0 transponders and 0 services.\nServices already there: 0 updated "
+                          "(name, PIDs or flags), 2679 left as they were."),
+             out.constData());
+    QCOMPARE(run({u"diff"_s, first, second}, &out), 0);
+}
+
+void TestRoundTripCli::refusedListLeavesDatabaseAlone_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("version 3") << u"v3/lamedb"_s << QByteArray("Only versions 4 and 5");
+    QTest::newRow("far too large") << u"large/lamedb"_s << QByteArray("is larger than 64 MB");
+    QTest::newRow("not there") << u"none/lamedb"_s << QByteArray("failed!");
+}
+
+// A list that is refused says why on stderr, and the database file stays
+// as it was, byte for byte.
+void TestRoundTripCli::refusedListLeavesDatabaseAlone()
+{
+    QFETCH(QString, list);
+    QFETCH(QByteArray, message);
+    QDir(m_dir.path()).mkpath(u"v3"_s);
+    QDir(m_dir.path()).mkpath(u"large"_s);
+    testsupport::writeFile(m_dir.filePath(u"v3/lamedb"_s), "eDVB services /3/\ntransponders\nend\n");
+    QFile large(m_dir.filePath(u"large/lamedb"_s));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    large.write("eDVB services /4/\n");
+    QVERIFY(large.resize(65 * 1024 * 1024)); // sparse: no time, little disk
+    large.close();
+    const QString db = m_dir.filePath(u"kept.ssu"_s);
+    if (!QFile::exists(db))
+        QVERIFY(testsupport::writeLamedbDatabase(db));
+    const QByteArray before = testsupport::readFile(db);
+
+    QProcess dorvik;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    dorvik.setProcessEnvironment(env);
+    dorvik.start(QStringLiteral(DORVIK_EXECUTABLE), {u"import-services"_s, db, m_dir.filePath(list)});
+    QVERIFY(dorvik.waitForFinished(60000));
+    QCOMPARE(dorvik.exitCode(), 1);
+    const QByteArray error = dorvik.readAllStandardError();
+    QVERIFY2(error.contains(message), error.constData());
+    QCOMPARE(testsupport::readFile(db), before);
+    QVERIFY(!QFile::exists(db + u".bak"_s));
 }
 
 QTEST_GUILESS_MAIN(TestRoundTripCli)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bouquets.h"
 
+#include "interchange/lamedbfile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,12 +24,40 @@ void problem(BouquetList &list, const QString &reason)
         list.reasons.append(reason);
 }
 
-std::optional<QString> readText(const QString &path)
+// A bouquet of every service a database can hold is well under a MB; the
+// limits keep a runaway file (or one named a thousand times) from taking
+// the memory and the time.
+constexpr qint64 kMaxBouquetFile = 16 * 1024 * 1024;
+constexpr qint64 kMaxBouquetsInAll = 64 * 1024 * 1024;
+
+struct Reading {
+    BouquetList &list;
+    QString folder;
+    qint64 bytesRead = 0;
+    // Each file once: a bouquet named twice (a "mix" in bouquets.tv and
+    // bouquets.radio) is the same bouquet.
+    QHash<QString, Bouquet> read;
+};
+
+// The text of a file in the folder; nothing when it is not there, cannot be
+// read or is too large (which is counted here).
+std::optional<QString> readText(Reading &reading, const QString &name, bool *missing)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    *missing = false;
+    QFile file(QDir(reading.folder).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *missing = true;
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    }
+    const qint64 room = qMin(kMaxBouquetFile, kMaxBouquetsInAll - reading.bytesRead);
+    const QByteArray bytes = file.read(room + 1);
+    if (bytes.size() > room) {
+        problem(reading.list, room < kMaxBouquetFile ? u"bouquet files past 64 MB in all, left out"_s
+                                                      : u"bouquet files over 16 MB, left out"_s);
+        return std::nullopt;
+    }
+    reading.bytesRead += bytes.size();
+    return lamedb::decodeText(bytes);
 }
 
 QStringList linesOf(const QString &text)
@@ -45,10 +76,34 @@ bool safeFileName(const QString &name)
         && !name.contains(u':') && name.size() <= 255;
 }
 
-QList<Bouquet> readList(BouquetList &list, const QString &folder, const QString &fileName)
+Bouquet readBouquet(Reading &reading, const QString &name, const QString &content)
 {
+    Bouquet bouquet;
+    bouquet.fileName = name;
+    for (const QString &entry : linesOf(content)) {
+        if (entry.startsWith(u"#NAME"_s)) {
+            if (bouquet.name.isEmpty())
+                bouquet.name = entry.mid(5).trimmed();
+        } else if (entry.startsWith(u"#SERVICE"_s)) {
+            bool ignorable = false;
+            QString reference = entry.mid(8);
+            if (reference.startsWith(u':'))
+                reference.remove(0, 1); // the old "#SERVICE: " form
+            if (const auto ref = parseServiceRef(reference.trimmed(), &ignorable))
+                bouquet.services.append(*ref);
+            else if (!ignorable)
+                problem(reading.list, u"bouquet lines that cannot be read"_s);
+        }
+    }
+    return bouquet;
+}
+
+QList<Bouquet> readList(Reading &reading, const QString &fileName)
+{
+    BouquetList &list = reading.list;
     QList<Bouquet> out;
-    const std::optional<QString> text = readText(QDir(folder).filePath(fileName));
+    bool missing = false;
+    const std::optional<QString> text = readText(reading, fileName, &missing);
     if (!text)
         return out;
     list.present = true;
@@ -66,28 +121,18 @@ QList<Bouquet> readList(BouquetList &list, const QString &folder, const QString 
             problem(list, fileName + u" names a file outside its folder"_s);
             continue;
         }
-        const std::optional<QString> content = readText(QDir(folder).filePath(name));
-        if (!content) {
-            problem(list, u"userbouquet files that are missing or unreadable"_s);
+        if (const auto known = reading.read.constFind(name); known != reading.read.constEnd()) {
+            out.append(*known);
             continue;
         }
-        Bouquet bouquet;
-        bouquet.fileName = name;
-        for (const QString &entry : linesOf(*content)) {
-            if (entry.startsWith(u"#NAME"_s)) {
-                if (bouquet.name.isEmpty())
-                    bouquet.name = entry.mid(5).trimmed();
-            } else if (entry.startsWith(u"#SERVICE"_s)) {
-                bool ignorable = false;
-                QString reference = entry.mid(8);
-                if (reference.startsWith(u':'))
-                    reference.remove(0, 1); // the old "#SERVICE: " form
-                if (const auto ref = parseServiceRef(reference.trimmed(), &ignorable))
-                    bouquet.services.append(*ref);
-                else if (!ignorable)
-                    problem(list, u"bouquet lines that cannot be read"_s);
-            }
+        const std::optional<QString> content = readText(reading, name, &missing);
+        if (!content) {
+            if (missing)
+                problem(list, u"userbouquet files that are missing or unreadable"_s);
+            continue;
         }
+        const Bouquet bouquet = readBouquet(reading, name, *content);
+        reading.read.insert(name, bouquet);
         out.append(bouquet);
     }
     return out;
@@ -156,8 +201,9 @@ QByteArray bouquetsText(const QString &name, int type, const QStringList &userBo
 BouquetList ReadBouquets(const QString &folder)
 {
     BouquetList list;
-    list.tv = readList(list, folder, u"bouquets.tv"_s);
-    list.radio = readList(list, folder, u"bouquets.radio"_s);
+    Reading reading{list, folder, 0, {}};
+    list.tv = readList(reading, u"bouquets.tv"_s);
+    list.radio = readList(reading, u"bouquets.radio"_s);
     return list;
 }
 

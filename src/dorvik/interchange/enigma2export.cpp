@@ -76,11 +76,17 @@ QHash<qint64, TransponderKey> transponderKeys(const DatabaseSnapshot &db)
     return keys;
 }
 
-int lamedbServiceType(const ChannelRow &c)
+// The service types a channel may be written with, the first one first:
+// each kind has a few, so that two channels of the same ids and kind (one
+// kept twice, or types the database does not tell apart) still get a
+// reference of their own, which enigma2 needs to keep both.
+QList<int> serviceTypes(const ChannelRow &c)
 {
     if (c.serviceType == 1)
-        return lamedb::kRadioType;
-    return c.hdtv ? lamedb::kHdTvType : lamedb::kTvType;
+        return {lamedb::kRadioType, 10};
+    if (c.hdtv)
+        return {lamedb::kHdTvType, 31, 17, 32}; // H.264, HEVC, MPEG-2 and HEVC UHD, all HD
+    return {lamedb::kTvType, 22};               // MPEG-2 and H.264 SD
 }
 
 QString hex(int value, int width)
@@ -88,41 +94,81 @@ QString hex(int value, int width)
     return u"%1"_s.arg(uint(value), width, 16, QChar(u'0'));
 }
 
+// A transponder's delivery part as both versions write it, after "s " (4)
+// or "s:" (5): FEC and inversion auto, flags 0, the position negative west
+// of 180.0E as enigma2 writes it.
+QString deliveryText(const TransponderRow &t)
+{
+    return u"%1:%2:%3:%4:%5:%6:0"_s.arg(qint64(t.frequency) * 1000)
+        .arg(qint64(t.symbolRate) * 1000)
+        .arg(enigmaPolarization(t.polarization))
+        .arg(kFecAuto)
+        .arg(lamedb::writtenPosition(t.longitude))
+        .arg(kInversionAuto);
+}
+
+// The service's data: the provider (the database knows none, and some
+// receivers want the entry), cached PIDs, the CA system when scrambled.
+QString serviceData(const ChannelRow &c)
+{
+    QStringList cache{u"p:"_s};
+    const auto pid = [&cache](int which, int value) {
+        if (value > 0 && value <= 0x1FFF)
+            cache << u"c:"_s + hex(which, 2) + hex(value, 4);
+    };
+    pid(lamedb::Video, c.vidPid);
+    pid(c.ac3 ? lamedb::Ac3 : lamedb::Audio, c.audPid);
+    pid(lamedb::Teletext, c.ttxPid);
+    pid(lamedb::Pcr, c.pcrPid);
+    if (c.scramble)
+        cache << u"C:"_s + hex(c.caSystemId & 0xFFFF, 4);
+    return cache.join(u',');
+}
+
+struct Placed {
+    const ChannelRow *channel;
+    QString name;
+    int type; // the service type written
+};
+
+QString keyText(const TransponderKey &k)
+{
+    return hex(int(k.ns), 8) + u':' + hex(k.tsid, 4) + u':' + hex(k.onid, 4);
+}
+
 QByteArray lamedbText(const DatabaseSnapshot &db, const QHash<qint64, TransponderKey> &keys,
-                      const QList<const ChannelRow *> &placed, const QList<QString> &names)
+                      const QList<Placed> &placed)
 {
     QString out = u"eDVB services /4/\ntransponders\n"_s;
     for (const TransponderRow &t : db.transponders) {
-        const TransponderKey k = keys.value((qint64(t.longitude) << 32) | quint32(t.transportNo));
-        out += hex(int(k.ns), 8) + u':' + hex(k.tsid, 4) + u':' + hex(k.onid, 4) + u'\n';
-        out += u"\ts %1:%2:%3:%4:%5:%6:0\n/\n"_s.arg(qint64(t.frequency) * 1000)
-                   .arg(qint64(t.symbolRate) * 1000)
-                   .arg(enigmaPolarization(t.polarization))
-                   .arg(kFecAuto)
-                   .arg(t.longitude)
-                   .arg(kInversionAuto);
+        out += keyText(keys.value((qint64(t.longitude) << 32) | quint32(t.transportNo))) + u'\n';
+        out += u"\ts "_s + deliveryText(t) + u"\n/\n"_s;
     }
     out += u"end\nservices\n"_s;
-    for (qsizetype i = 0; i < placed.size(); ++i) {
-        const ChannelRow &c = *placed[i];
+    for (const Placed &p : placed) {
+        const ChannelRow &c = *p.channel;
         const TransponderKey k = keys.value((qint64(c.longitude) << 32) | quint32(c.transportNo));
-        out += hex(c.serviceId & 0xFFFF, 4) + u':' + hex(int(k.ns), 8) + u':' + hex(k.tsid, 4) + u':'
-            + hex(k.onid, 4) + u':' + QString::number(lamedbServiceType(c)) + u":0\n"_s;
-        out += names[i] + u'\n';
-        QStringList cache{u"p:"_s};
-        const auto pid = [&cache](int which, int value) {
-            if (value > 0 && value <= 0x1FFF)
-                cache << u"c:"_s + hex(which, 2) + hex(value, 4);
-        };
-        pid(lamedb::Video, c.vidPid);
-        pid(c.ac3 ? lamedb::Ac3 : lamedb::Audio, c.audPid);
-        pid(lamedb::Teletext, c.ttxPid);
-        pid(lamedb::Pcr, c.pcrPid);
-        if (c.scramble)
-            cache << u"C:"_s + hex(c.caSystemId & 0xFFFF, 4);
-        out += cache.join(u',') + u'\n';
+        out += hex(c.serviceId & 0xFFFF, 4) + u':' + keyText(k) + u':' + QString::number(p.type) + u":0\n"_s;
+        out += p.name + u'\n' + serviceData(c) + u'\n';
     }
     out += u"end\nHave a lot of fun!\n"_s;
+    return out.toUtf8();
+}
+
+// The same as version 5, one line a transponder and a service.
+QByteArray lamedb5Text(const DatabaseSnapshot &db, const QHash<qint64, TransponderKey> &keys,
+                       const QList<Placed> &placed)
+{
+    QString out = u"eDVB services /5/\n"_s;
+    for (const TransponderRow &t : db.transponders)
+        out += u"t:"_s + keyText(keys.value((qint64(t.longitude) << 32) | quint32(t.transportNo))) + u",s:"_s
+            + deliveryText(t) + u'\n';
+    for (const Placed &p : placed) {
+        const ChannelRow &c = *p.channel;
+        const TransponderKey k = keys.value((qint64(c.longitude) << 32) | quint32(c.transportNo));
+        out += u"s:"_s + hex(c.serviceId & 0xFFFF, 4) + u':' + keyText(k) + u':' + QString::number(p.type)
+            + u":0:0,\""_s + p.name + u"\","_s + serviceData(c) + u'\n';
+    }
     return out.toUtf8();
 }
 
@@ -187,6 +233,14 @@ QString Enigma2Export::summary() const
     if (namesMended)
         lines << u"%1 name(s) held characters the files cannot carry and were written with \"?\" in their place."_s
                      .arg(namesMended);
+    if (typesChanged)
+        lines << u"%1 channel(s) share their ids and kind with another channel and were written with another "
+                 u"service type of their kind (H.264 SD for TV, HEVC for HD, HE-AAC for radio), so that each "
+                 u"has a reference of its own."_s.arg(typesChanged);
+    if (!notApart.isEmpty())
+        lines << u"%1 channel(s) could not be told apart from others of the same ids and kind; a receiver "
+                 u"keeps one of each: %2."_s.arg(notApart.size())
+                     .arg(notApart.mid(0, 20).join(u", "_s) + (notApart.size() > 20 ? u", ..."_s : QString()));
     if (channelsWithoutTransponder)
         lines << u"%1 channel(s) without a transponder in the database were left out."_s.arg(
             channelsWithoutTransponder);
@@ -200,29 +254,50 @@ Enigma2Export BuildEnigma2Export(const DatabaseSnapshot &db)
 
     // The channels a service list can hold, TV then radio, each in channel
     // order; the names as they will be written.
-    QList<const ChannelRow *> placed;
-    QList<QString> names;
+    QList<Placed> placed;
+    QHash<const ChannelRow *, int> typeOf;
+    QSet<QString> references;
+    const auto referenceText = [&keys](const ChannelRow &c, int type) {
+        const TransponderKey k = keys.value((qint64(c.longitude) << 32) | quint32(c.transportNo));
+        return u"%1:%2:%3"_s.arg(type).arg(c.serviceId & 0xFFFF).arg(keyText(k));
+    };
     for (const ChannelRow &c : db.channels) {
         if (!keys.contains((qint64(c.longitude) << 32) | quint32(c.transportNo))) {
             ++result.channelsWithoutTransponder;
             continue;
         }
-        placed.append(&c);
-        names.append(mended(c.name.trimmed(), result.namesMended));
+        // The first type no channel of these ids has taken yet.
+        const QString name = mended(c.name.trimmed(), result.namesMended);
+        const QList<int> types = serviceTypes(c);
+        int type = -1;
+        for (int candidate : types)
+            if (!references.contains(referenceText(c, candidate))) {
+                type = candidate;
+                break;
+            }
+        if (type < 0) {
+            type = types.first();
+            result.notApart << name;
+        } else if (type != types.first()) {
+            ++result.typesChanged;
+        }
+        references.insert(referenceText(c, type));
+        placed.append({&c, name, type});
+        typeOf.insert(&c, type);
         ++(c.serviceType == 1 ? result.radioChannels : result.tvChannels);
     }
 
-    const auto reference = [&keys](const ChannelRow &c) {
+    const auto reference = [&keys, &typeOf](const ChannelRow &c) {
         const TransponderKey k = keys.value((qint64(c.longitude) << 32) | quint32(c.transportNo));
-        return bouquets::ServiceRef{lamedbServiceType(c), c.serviceId & 0xFFFF, k.tsid, k.onid, k.ns};
+        return bouquets::ServiceRef{typeOf.value(&c), c.serviceId & 0xFFFF, k.tsid, k.onid, k.ns};
     };
 
     // The favourite lists up to the last one with members are written, empty
     // ones between them too, so that each keeps its place (and number).
     int lastList = 0;
-    for (const ChannelRow *c : std::as_const(placed))
+    for (const Placed &p : std::as_const(placed))
         for (int n = kFavoriteLists; n > lastList; --n)
-            if (c->favorites & (1 << (n - 1)))
+            if (p.channel->favorites & (1 << (n - 1)))
                 lastList = n;
 
     QList<ExportFile> bouquetFiles;
@@ -252,7 +327,8 @@ Enigma2Export BuildEnigma2Export(const DatabaseSnapshot &db)
             groups[n - 1].fileName = u"userbouquet."_s + groupStems[n - 1] + u'.' + extension;
             groups[n - 1].name = groupNames[n - 1];
         }
-        for (const ChannelRow *c : std::as_const(placed)) {
+        for (const Placed &p : std::as_const(placed)) {
+            const ChannelRow *c = p.channel;
             if (c->serviceType != type)
                 continue;
             all.services.append(reference(*c));
@@ -274,7 +350,8 @@ Enigma2Export BuildEnigma2Export(const DatabaseSnapshot &db)
 
     result.satellites = int(db.satellites.size());
     result.transponders = int(db.transponders.size());
-    result.files.append({u"lamedb"_s, lamedbText(db, keys, placed, names)});
+    result.files.append({u"lamedb"_s, lamedbText(db, keys, placed)});
+    result.files.append({u"lamedb5"_s, lamedb5Text(db, keys, placed)});
     result.files += bouquetFiles;
     result.files.append({u"satellites.xml"_s, satellitesXml(db, result.namesMended)});
     return result;

@@ -9,7 +9,8 @@
 
 // The channel database as the settings files of Linux (enigma2) receivers:
 // "lamedb" (service list version 4: transponders and services with their
-// ids, cached PIDs and UTF-8 names), "bouquets.tv" and "bouquets.radio"
+// ids, cached PIDs and UTF-8 names) and "lamedb5" (the same as version 5,
+// which current receivers read), "bouquets.tv" and "bouquets.radio"
 // (first the whole TV or radio list in channel order, then one bouquet per
 // favourite list), the "userbouquet.*" files they name, and a
 // "satellites.xml" of the database's satellites and transponders.
@@ -33,6 +34,12 @@ struct Enigma2Export {
     // Channels whose transponder is not in the database: a service list has
     // no place for them.
     int channelsWithoutTransponder = 0;
+    // Channels of the same ids and kind as another, written with another
+    // service type of their kind so that their references differ.
+    int typesChanged = 0;
+    // The names of those for which no such type was left: a receiver
+    // keeps one service of a reference.
+    QStringList notApart;
 
     // What was written, in a few lines for a message box or the terminal.
     QString summary() const;

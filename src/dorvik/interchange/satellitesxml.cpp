@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "satellitesxml.h"
 
+#include "interchange/lamedbfile.h"
+
 #include <QXmlStreamReader>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,7 +33,7 @@ qint64 number(const QXmlStreamAttributes &attributes, const QString &name, qint6
 
 int longitudeOf(int position)
 {
-    return position < 0 ? 3600 + position : position;
+    return lamedb::readPosition(position);
 }
 
 int polarizationOf(int xmlPolarization)
@@ -60,7 +62,7 @@ std::optional<File> parse(const QByteArray &xml, QString *error)
         } else if (reader.name() == u"sat"_s) {
             const qint64 position = number(a, u"position"_s, kNoPosition);
             current = nullptr;
-            currentBad = position < -1800 || position > 3599;
+            currentBad = lamedb::readPosition(position) < 0;
             if (currentBad) {
                 skip(file, u"a satellite without a position between 180.0W and 359.9E"_s);
                 continue;
@@ -84,8 +86,8 @@ std::optional<File> parse(const QByteArray &xml, QString *error)
                 skip(file, u"a transponder with a frequency, symbol rate or polarisation out of range"_s);
                 continue;
             }
-            current->transponders.append(
-                {int(frequency / 1000), int(symbolRate / 1000), polarizationOf(int(polarization))});
+            current->transponders.append({int(frequency / 1000), int(symbolRate / 1000),
+                                          polarizationOf(int(polarization)), number(a, u"system"_s, 0) == 1});
         }
     }
     if (reader.hasError()) {

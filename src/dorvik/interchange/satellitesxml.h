@@ -18,6 +18,7 @@ struct Transponder {
     int frequency = 0;    // MHz
     int symbolRate = 0;   // kS/s
     int polarization = 0; // the store's code: 0 vertical, 1 horizontal
+    bool dvbS2 = false;   // system="1"
 };
 
 struct Satellite {

@@ -18,48 +18,60 @@ namespace interchange {
 
 namespace {
 
-// A service of the list: its transponder, its id, and whether it is a
-// radio service (lists have the same id as a TV and a radio service).
+// A service of the list by its transponder, its id and its type; or, for
+// a reference whose type the list does not have, by its kind (type -1 TV,
+// -2 radio): lists have the same ids as a TV and a radio service, and as
+// services of two TV types.
 struct ServiceKey {
     quint64 transponder;
     int serviceId;
-    bool radio;
+    int type;
     bool operator==(const ServiceKey &) const = default;
 };
 
 size_t qHash(const ServiceKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.transponder, key.serviceId, key.radio);
+    return qHashMulti(seed, key.transponder, key.serviceId, key.type);
+}
+
+int kindKey(bool radio)
+{
+    return radio ? -2 : -1;
 }
 
 // Services of the list by key; a key the list holds more than once (a
 // channel kept twice) has each copy in order.
 using ServiceIndex = QHash<ServiceKey, QList<int>>;
 
-// The services of the list a bouquet names, in its order, each once: the
-// n-th reference to a key is its n-th copy. A reference of the other kind
-// (TV for radio) is taken when the list has only that one; references to
-// services the list lacks are counted.
+// The services of the list a bouquet names, in its order, each once. A
+// reference takes the service of its ids and type, as enigma2 compares
+// them; a type the list does not have for those ids takes one of the same
+// kind (TV or radio), and the other kind when the list has only that one.
+// The n-th reference to a service kept twice is its n-th copy; references
+// to services the list lacks are counted.
 QList<int> indicesOf(const bouquets::Bouquet &bouquet, const ServiceIndex &index, int *missing)
 {
     QList<int> out;
-    QHash<ServiceKey, int> seen;
+    QSet<int> used;
     for (const bouquets::ServiceRef &r : bouquet.services) {
-        const bool radio = r.type == lamedb::kRadioType || r.type == 10;
-        ServiceKey key{lamedb::transponderKey(r.ns, quint32(r.tsid), quint32(r.onid)), r.serviceId, radio};
-        auto found = index.constFind(key);
-        if (found == index.constEnd()) {
-            key.radio = !radio;
-            found = index.constFind(key);
-        }
+        const quint64 transponder = lamedb::transponderKey(r.ns, quint32(r.tsid), quint32(r.onid));
+        const bool radio = lamedb::Service::isRadioType(r.type);
+        auto found = index.constFind(ServiceKey{transponder, r.serviceId, r.type});
+        if (found == index.constEnd())
+            found = index.constFind(ServiceKey{transponder, r.serviceId, kindKey(radio)});
+        if (found == index.constEnd())
+            found = index.constFind(ServiceKey{transponder, r.serviceId, kindKey(!radio)});
         if (found == index.constEnd()) {
             if (missing)
                 ++*missing;
             continue;
         }
-        const int copy = seen[key]++;
-        if (copy < found->size())
-            out.append(found->at(copy));
+        for (int i : *found)
+            if (!used.contains(i)) {
+                used.insert(i);
+                out.append(i);
+                break;
+            }
     }
     return out;
 }
@@ -69,12 +81,16 @@ QList<int> indicesOf(const bouquets::Bouquet &bouquet, const ServiceIndex &index
 // (as our own export writes it) counts as that list.
 int mainBouquet(const QList<bouquets::Bouquet> &list, const QSet<int> &wanted, const ServiceIndex &index)
 {
+    QSet<QString> tried; // a bouquet named again is the same bouquet
     for (qsizetype b = 0; b < list.size(); ++b) {
         if (wanted.isEmpty()) {
             if (list[b].services.isEmpty())
                 return int(b);
             continue;
         }
+        if (list[b].services.size() < wanted.size() || tried.contains(list[b].fileName))
+            continue;
+        tried.insert(list[b].fileName);
         int covered = 0;
         for (int i : indicesOf(list[b], index, nullptr))
             covered += wanted.contains(i) ? 1 : 0;
@@ -92,6 +108,22 @@ QSet<int> listsWithMembers(Store &store)
         while (query.next())
             lists.insert(query.value(0).toInt());
     return lists;
+}
+
+quint64 memberKey(int listNo, int serviceType, int channelNo)
+{
+    return (quint64(quint32(listNo)) << 40) | (quint64(quint32(serviceType) & 0xFF) << 32) | quint32(channelNo);
+}
+
+// The favourite entries already there, so that none is added twice.
+QSet<quint64> memberships(Store &store)
+{
+    QSet<quint64> out;
+    QSqlQuery query(store.database());
+    if (query.exec(u"SELECT ListNo, ServiceType, ChannelNo FROM FavoriteListMember"_s))
+        while (query.next())
+            out.insert(memberKey(query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()));
+    return out;
 }
 
 QSet<int> longitudes(Store &store)
@@ -126,44 +158,60 @@ SqlStatus nameSatellites(Store &store, const QSet<int> &before, const QList<sate
 
 } // namespace
 
-std::optional<ServiceListFiles> ReadServiceListFiles(const QString &lamedbPath, QString *error)
+std::optional<QByteArray> ReadListFile(const QString &path, QString *error)
 {
-    QFile file(lamedbPath);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = u"Open file "_s + lamedbPath + u" failed! ("_s + file.errorString() + u")"_s;
+            *error = u"Open file "_s + path + u" failed! ("_s + file.errorString() + u")"_s;
         return std::nullopt;
     }
-    const std::optional<lamedb::File> services = lamedb::parse(QString::fromUtf8(file.readAll()), error);
+    QByteArray bytes = file.read(lamedb::kMaxFileSize + 1);
+    if (bytes.size() > lamedb::kMaxFileSize) {
+        if (error)
+            *error = path + u" is larger than %1 MB, far more than a receiver's settings file; it was not read."_s
+                                .arg(lamedb::kMaxFileSize / (1024 * 1024));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<ServiceListFiles> ReadServiceListFiles(const QString &lamedbPath, QString *error)
+{
+    const std::optional<QByteArray> bytes = ReadListFile(lamedbPath, error);
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<lamedb::File> services = lamedb::parseBytes(*bytes, error);
     if (!services)
         return std::nullopt;
     ServiceListFiles files;
     files.services = *services;
     const QString folder = QFileInfo(lamedbPath).absolutePath();
     files.bouquets = bouquets::ReadBouquets(folder);
-    QFile xml(QDir(folder).filePath(u"satellites.xml"_s));
-    if (xml.open(QIODevice::ReadOnly))
-        if (const auto list = satellitesxml::parse(xml.readAll()))
+    if (const auto xml = ReadListFile(QDir(folder).filePath(u"satellites.xml"_s), nullptr))
+        if (const auto list = satellitesxml::parse(*xml))
             files.satellites = list->satellites;
     return files;
 }
 
-ImportReport ImportServiceList(Store &store, const ServiceListFiles &files)
+ImportReport ImportServiceList(Store &store, const ServiceListFiles &files, const ImportOptions &options)
 {
     Store::Transaction transaction(store);
     const lamedb::File &list = files.services;
     const bouquets::BouquetList &bq = files.bouquets;
 
     // The services the import can place: those on a satellite transponder
-    // of the list.
+    // of the list (DVB-S2 ones only when asked for).
     QSet<quint64> transponders;
     for (const lamedb::Transponder &t : list.transponders)
-        transponders.insert(t.key);
+        if (!t.dvbS2 || options.includeDvbS2)
+            transponders.insert(t.key);
     ServiceIndex index;
     QSet<int> wanted[2];
     for (qsizetype i = 0; i < list.services.size(); ++i) {
         const lamedb::Service &s = list.services[i];
-        index[ServiceKey{s.key, s.serviceId, s.isRadio()}].append(int(i));
+        index[ServiceKey{s.key, s.serviceId, s.type}].append(int(i));
+        index[ServiceKey{s.key, s.serviceId, kindKey(s.isRadio())}].append(int(i));
         if (transponders.contains(s.key))
             wanted[s.isRadio() ? 1 : 0].insert(int(i));
     }
@@ -195,8 +243,9 @@ ImportReport ImportServiceList(Store &store, const ServiceListFiles &files)
 
     const QSet<int> before = longitudes(store);
     const QSet<int> listsInUse = listsWithMembers(store);
+    QSet<quint64> members = memberships(store);
     QList<int> channels;
-    ImportReport report = ImportServices(store, reordered, &channels);
+    ImportReport report = ImportServices(store, reordered, &channels, options);
     report.orderFromBouquet = !report.failed && (main[0] >= 0 || main[1] >= 0) && !ordered.isEmpty();
     report.bouquetProblems = bq.problems;
     report.bouquetReasons = bq.reasons;
@@ -208,11 +257,18 @@ ImportReport ImportServiceList(Store &store, const ServiceListFiles &files)
             channelOf.insert(order[n], channels[n]);
 
     // The favourite lists: bouquet n of each type (the main one left out).
+    // A bouquet named in both lists (a "mix" of TV and radio) is one list,
+    // where bouquets.tv places it.
     QList<const bouquets::Bouquet *> groups[2];
+    QSet<QString> tvFiles;
     for (int type : {0, 1})
-        for (qsizetype b = 0; b < byType[type]->size(); ++b)
-            if (b != main[type])
-                groups[type].append(&(*byType[type])[b]);
+        for (qsizetype b = 0; b < byType[type]->size(); ++b) {
+            const bouquets::Bouquet &bouquet = (*byType[type])[b];
+            if (type == 0)
+                tvFiles.insert(bouquet.fileName);
+            if (b != main[type] && (type == 0 || !tvFiles.contains(bouquet.fileName)))
+                groups[type].append(&bouquet);
+        }
     const qsizetype groupCount = qMax(groups[0].size(), groups[1].size());
     for (qsizetype n = 0; n < groupCount && !report.failed; ++n) {
         const int listNo = int(n) + 1;
@@ -233,6 +289,12 @@ ImportReport ImportServiceList(Store &store, const ServiceListFiles &files)
                 if (!channel)
                     continue;
                 const int serviceType = list.services[i].isRadio() ? 1 : 0;
+                const quint64 member = memberKey(listNo, serviceType, channel);
+                if (members.contains(member)) {
+                    ++report.favoritesPresent;
+                    continue;
+                }
+                members.insert(member);
                 if ((report.failed = store.exec(
                          u"INSERT INTO FavoriteListMember (ListNo,SystemType,ServiceType,ChannelNo) VALUES (?,0,?,?)"_s,
                          {listNo, serviceType, channel})))
@@ -251,6 +313,8 @@ ImportReport ImportServiceList(Store &store, const ServiceListFiles &files)
         report.failed = SqlError{u"0"_s, u"The changes could not be committed."_s};
     if (report.failed) {
         report.satellitesAdded = report.transpondersAdded = report.servicesAdded = 0;
+        report.servicesUpdated = report.transponderIdsFilled = 0;
+        report.satellitesUniversal = report.satellitesCBand = 0;
         report.favoritesAdded = report.favoriteLists = report.satellitesNamed = 0;
     }
     return report;

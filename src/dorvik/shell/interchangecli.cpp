@@ -11,7 +11,6 @@
 #include "platform/wholefile.h"
 #include "store/store.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -43,12 +42,11 @@ std::optional<QList<int>> positionsOf(const QString &text)
 
 std::optional<QByteArray> readInput(Prompt &prompt, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompt.warning(u"Open file "_s + path + u" failed! ("_s + file.errorString() + u")"_s, u"Error"_s);
-        return std::nullopt;
-    }
-    return file.readAll();
+    QString error;
+    std::optional<QByteArray> bytes = interchange::ReadListFile(path, &error);
+    if (!bytes)
+        prompt.warning(error, u"Error"_s);
+    return bytes;
 }
 
 // Loads the database, runs the import on its store and saves it when
@@ -85,10 +83,12 @@ QString interchangeUsage()
            u"                               add the satellites of a satellites.xml (those at the\n"
            u"                               given positions, tenths of a degree, west negative)\n"
            u"                               with their transponders to a database file\n"
-           u"       dorvik import-services DB.ssu lamedb\n"
+           u"       dorvik import-services DB.ssu lamedb [--include-dvb-s2]\n"
            u"                               add the satellites, transponders and services of an\n"
-           u"                               enigma2 service list (version 4) to a database file,\n"
-           u"                               with the bouquets beside it as favourite lists\n"
+           u"                               enigma2 service list (lamedb or lamedb5) to a database\n"
+           u"                               file, with the bouquets beside it as favourite lists;\n"
+           u"                               services already there are updated; DVB-S2 ones, which\n"
+           u"                               the receiver cannot tune, only with --include-dvb-s2\n"
            u"       dorvik export-csv DB.ssu -o FILE [--type tv|radio]\n"
            u"                               write the channel list as CSV for spreadsheets\n"_s;
 }
@@ -105,6 +105,7 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
                                                                              {{u"--positions"_s}, true},
                                                                              {{u"-o"_s, u"--output"_s}, true},
                                                                              {{u"--type"_s}, true},
+                                                                             {{u"--include-dvb-s2"_s}},
                                                                          },
                                                                          &why);
     if (given && given->has(u"--help"_s)) {
@@ -140,16 +141,19 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         return kDone;
     }
 
+    const bool includeDvbS2 = given->has(u"--include-dvb-s2"_s);
+    if (includeDvbS2 && command != u"import-services"_s)
+        return usageError(u"--include-dvb-s2 goes with import-services"_s);
     if (operands.size() != 2)
         return usageError(command + u" needs DB.ssu and the file to import"_s);
     if (output || type)
         return usageError(u"-o and --type go with export-csv"_s);
-    const std::optional<QByteArray> input = readInput(prompt, operands.at(1));
-    if (!input)
-        return kFailed;
     QString error;
 
     if (command == u"import-satellites"_s) {
+        const std::optional<QByteArray> input = readInput(prompt, operands.at(1));
+        if (!input)
+            return kFailed;
         QList<int> chosen;
         if (positions) {
             const auto parsed = positionsOf(*positions);
@@ -181,8 +185,10 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         prompt.warning(error);
         return kFailed;
     }
+    interchange::ImportOptions options;
+    options.includeDvbS2 = includeDvbS2;
     return importInto(prompt, operands.first(),
-                      [&](Store &store) { return interchange::ImportServiceList(store, *files); });
+                      [&](Store &store) { return interchange::ImportServiceList(store, *files, options); });
 }
 
 } // namespace dorvikcli

@@ -86,9 +86,9 @@ int diff(Prompt &prompt, const QString &first, const QString &second, bool csv)
 QString roundTripUsage()
 {
     return u"       dorvik export-enigma2 DB.ssu -o DIR\n"
-           u"                               write the database for Linux receivers: lamedb,\n"
-           u"                               bouquets.tv/.radio with a bouquet per favourite list,\n"
-           u"                               and satellites.xml, into the folder DIR\n"
+           u"                               write the database for Linux receivers: lamedb and\n"
+           u"                               lamedb5, bouquets.tv/.radio with a bouquet per\n"
+           u"                               favourite list, and satellites.xml, into DIR\n"
            u"       dorvik diff A.ssu B.ssu [--csv]\n"
            u"                               list the satellites, transponders and channels added,\n"
            u"                               removed, moved, renamed or changed from A to B; exit 0\n"

@@ -7,6 +7,7 @@
 #include "interchange/channelcsv.h"
 #include "channelprint.h"
 #include "frmimportsatellites.h"
+#include "frmimportservicelist.h"
 #include "interchange/importer.h"
 #include "interchange/referencelist.h"
 #include "interchange/servicelistimport.h"
@@ -36,12 +37,11 @@ std::optional<QByteArray> readAll(Prompt &prompt, const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt; // the user cancelled the file dialog
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompt.warning(u"Open file "_s + path + u" failed!"_s, u"Error"_s);
-        return std::nullopt;
-    }
-    return file.readAll();
+    QString error;
+    std::optional<QByteArray> bytes = interchange::ReadListFile(path, &error);
+    if (!bytes)
+        prompt.warning(error, u"Error"_s);
+    return bytes;
 }
 
 QString chooseFile(FileChooser &chooser, FileDialogRequest::Mode mode, const QString &title, const QString &filter,
@@ -153,10 +153,18 @@ void InterchangeCommands::importServiceList()
         m_prompt.warning(error, title);
         return;
     }
+    // DVB-S2 transponders come along only when the user says so.
+    interchange::ImportOptions options;
+    if (frmImportServiceList::needed(files->services)) {
+        frmImportServiceList dialog(files->services, &m_host.hostWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        options.includeDvbS2 = dialog.includeDvbS2();
+    }
     interchange::ImportReport report;
     {
         WaitCursor wait;
-        report = interchange::ImportServiceList(*m_host.store(), *files);
+        report = interchange::ImportServiceList(*m_host.store(), *files, options);
     }
     reportImport(report, title);
 }
