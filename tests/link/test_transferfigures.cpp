@@ -135,7 +135,7 @@ void TestTransferFigures::sendFigures()
 
     const STBInfo &info = window.linkSession().info();
     const QByteArray flash = testsupport::patternBytes(qint64(info.totalFlashBanks) * ssu::kBankSize, 7);
-    const int type = banks == 2 ? int(ssu::Wallpaper) : int(ssu::SpecifiedBank);
+    const int type = banks == 2 ? int(ssu::Loader) : int(ssu::SpecifiedBank);
     const QString file = app.folder() + u"part.ssu"_s;
     testsupport::writeFile(file, stbsim::flashFile(info, flash, type, 50));
     const qint64 size = QFileInfo(file).size();

@@ -219,6 +219,8 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
         flashpart::Link link{*line.port, *line.clock, prompt, cancelMidPart ? stop : never, portName, settings, view};
         return work(link, step);
     });
+    // Closing the progress window counts as its Cancel.
+    const bool userStopped = stop;
     progress.close();
     if (done) {
         if (const auto failure = prompt.failure())
@@ -230,7 +232,7 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
     // A receiver that went away mid-run leaves a trail of time-outs and
     // ports that do not open; the user is told once, in the command's words,
     // and the link is over.
-    if (!stop && !portName.isEmpty() && !m_portPresent(portName)) {
+    if (!userStopped && !portName.isEmpty() && !m_portPresent(portName)) {
         m_window.linkSession().drop();
         m_window.setStatusText(PortLostMessage(portName));
         shown.warning(lost(portName));
