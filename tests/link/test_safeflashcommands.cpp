@@ -227,8 +227,8 @@ void TestSafeFlashCommands::restoreAsksFirst()
     const QString today = QDateTime::currentDateTime().toString(u"yyyy-MM-dd"_s);
     for (const QString &part : {u"Receiver on the line: quillmar / 731 / pelorine / 0.01a"_s,
                                 u"Backup of: quillmar / 731 / "_s + backupModel + u" / 0.01a, read "_s + today,
-                                u"21 parts will be written, in this order: database (banks 43-47), share (banks 40-41), "_s,
-                                u"app1 (banks 2-37)."_s, u"The loader stays as it is."_s})
+                                u"21 parts will be written, in this order: database (banks 43-47), share (banks 40-41), "_s
+                                    u"ca (bank 42), wallpaper (banks 38-39), banks 48-63 one by one, app1 (banks 2-37)."_s, u"The loader stays as it is."_s})
         QVERIFY2(summary.text.contains(part), qPrintable(summary.text + u"\n--- lacks: "_s + part));
 
     const qint64 loaderEnd = 2 * ssu::kBankSize;

@@ -158,8 +158,9 @@ void TestTransferFigures::sendFigures()
     QVERIFY(line.nowMs() - startMs >= took + 15'000);
 
     const QString trace = window.findChild<QLabel *>(u"STAT"_s)->text();
+    const QString seconds = QLocale().toString(double(took) / 1000.0, 'f', took < 10'000 ? 2 : 1) + u" s"_s;
     const QString expected = u"Sent "_s + QDir::toNativeSeparators(file) + u": "_s + QLocale().toString(size)
-                             + u" bytes in "_s + hhmmss(took) + u" ("_s;
+                             + u" bytes in "_s + seconds + u" ("_s;
     QVERIFY2(trace.startsWith(expected), qPrintable(trace + u" / "_s + expected));
     const double traceRate = numberIn(trace.mid(expected.size()));
     QVERIFY2(qAbs(traceRate - double(size) * 1000.0 / double(took)) <= 1.0, qPrintable(trace));

@@ -127,16 +127,34 @@ std::optional<Plan> prepare(Prompt &prompt, const QString &dir, const Options &o
 
 QString summary(const Plan &plan, const STBInfo &receiver, const Options &options)
 {
+    // Banks no part covers go one by one: a run of them is one entry.
     QStringList parts;
-    for (const backupset::File &file : plan.parts)
+    QList<int> single;
+    const auto endRun = [&parts, &single] {
+        if (single.size() == 1)
+            parts.append(u"bank %1"_s.arg(single.first()));
+        else if (!single.isEmpty())
+            parts.append(u"banks %1-%2 one by one"_s.arg(single.first()).arg(single.last()));
+        single.clear();
+    };
+    for (const backupset::File &file : plan.parts) {
+        if (file.part.fileType == ssu::SpecifiedBank) {
+            if (!single.isEmpty() && single.last() + 1 != file.part.bank)
+                endRun();
+            single.append(file.part.bank);
+            continue;
+        }
+        endRun();
         parts.append(file.part.kind + u" ("_s + banksOf(file.part) + u')');
+    }
+    endRun();
     const QDateTime read = plan.manifest.date.toLocalTime();
     QString text = u"Restore the backup in "_s + folderName(plan.dir) + u" into the receiver?\n\n"_s
                    + u"Receiver on the line: "_s + identityOf(receiver) + u"\n"_s
                    + u"Backup of: "_s + identityOf(plan.manifest.receiver) + u", read "_s
                    + (read.isValid() ? read.toString(u"yyyy-MM-dd HH:mm"_s) : u"at an unknown time"_s) + u"\n\n"_s
-                   + u"%1 %2 will be written, in this order: "_s.arg(parts.size())
-                         .arg(parts.size() == 1 ? u"part"_s : u"parts"_s)
+                   + u"%1 %2 will be written, in this order: "_s.arg(plan.parts.size())
+                         .arg(plan.parts.size() == 1 ? u"part"_s : u"parts"_s)
                    + parts.join(u", "_s) + u'.';
     const bool loaderKept = std::none_of(plan.parts.begin(), plan.parts.end(), [](const backupset::File &file) {
         return file.part.fileType == ssu::Loader;

@@ -132,7 +132,10 @@ QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs
     const qint64 size = QFileInfo(file).size();
     const qint64 ms = std::max<qint64>(elapsedMs, 1);
     const QLocale locale;
-    const QString time = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86'399'000))).toString(u"HH:mm:ss"_s);
+    // Short transfers in seconds with their fraction: "00:00:00" says nothing.
+    const QString time = ms < 60'000
+        ? locale.toString(double(ms) / 1000.0, 'f', ms < 10'000 ? 2 : 1) + u" s"_s
+        : QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86'399'000))).toString(u"HH:mm:ss"_s);
     return what + u" "_s + QDir::toNativeSeparators(file) + u": "_s + locale.toString(size) + u" bytes in "_s + time
            + u" ("_s + locale.toString(size * 1000 / ms) + u" bytes/s)"_s;
 }

@@ -13,7 +13,8 @@ class LinkThread;
 class CommandLine;
 
 // What a finished transfer leaves in the status bar once its window has
-// closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)".
+// closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)",
+// a transfer under a minute in seconds ("in 11.4 s", "in 0.22 s").
 // elapsedMs is the transfer's own time, first block to last answer.
 QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs);
 
