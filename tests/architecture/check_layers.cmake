@@ -18,9 +18,11 @@ cmake_minimum_required(VERSION 3.25)
 # Includes that cross the layers upwards and are let through for now. Empty:
 # nothing may be added here; give the file a host interface instead.
 set(KNOWN_UPWARD_INCLUDES "")
-# The picture codec works on QImage pixels (Qt GUI, no widgets): a library
+# The picture codec and the fitting of pictures to the screen work on QImage
+# pixels (Qt GUI, no widgets): a library
 # of its own, linked by the windows only.
-set(GUI_LOGIC_FILES src/dorvik/pictures/mpegstill.cpp src/dorvik/pictures/mpegstill.h)
+set(GUI_LOGIC_FILES src/dorvik/pictures/mpegstill.cpp src/dorvik/pictures/mpegstill.h
+  src/dorvik/pictures/picturefit.cpp src/dorvik/pictures/picturefit.h)
 set(INCLUDE_ROOTS src/dorvik src/common src/sulmet)
 
 if(NOT SOURCE_DIR)

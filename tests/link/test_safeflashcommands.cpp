@@ -3,7 +3,9 @@
 // in the main window, against the virtual receiver on virtual time.
 #include "borrowedline.h"
 #include "link/connect.h"
+#include "link/backupset.h"
 #include "link/linksession.h"
+#include "link/serialsettings.h"
 #include "link/transferlog.h"
 #include "flashmap.h"
 #include "link/ui/safeflashcommands.h"
@@ -28,6 +30,9 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <memory>
+
+Q_DECLARE_METATYPE(QList<prompt::Answer>)
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,6 +60,9 @@ class TestSafeFlashCommands : public QObject {
 
 private Q_SLOTS:
     void backupRestoreAndLog();
+    void restoreAsksFirst_data();
+    void restoreAsksFirst();
+    void receiverLostDuringBackup();
     void verifyAfterWritingIsKept();
     void sendFileVerifies_data();
     void sendFileVerifies();
@@ -105,6 +113,7 @@ void TestSafeFlashCommands::backupRestoreAndLog()
 
     receiver.flash() = patternFlash(2);
     prompt.clear();
+    prompt.answerNext(prompt::Answer::Yes); // what will be written: go on
     window.menuItem(u"mnuOpt_Restore"_s)->trigger();
     QCOMPARE(prompt.texts().last(), u"Restore done: 21 parts written and verified."_s);
     const qint64 loaderEnd = 2 * ssu::kBankSize;
@@ -125,6 +134,141 @@ void TestSafeFlashCommands::backupRestoreAndLog()
     QVERIFY2(lines.at(0).contains(u"  backup  done  quillmar / 731 / pelorine / 0.01a  "_s), qPrintable(shown));
     QVERIFY2(lines.at(1).contains(u"  restore  done  "_s) && lines.at(1).endsWith(u"Restore done: 21 parts written and verified."_s),
              qPrintable(shown));
+}
+
+namespace {
+
+// A window linked to a virtual receiver, with the backup and restore
+// commands on its line and the test's folder chooser.
+struct LinkedWindow {
+    explicit LinkedWindow(const stbsim::VirtualReceiver::Knobs &knobs = {})
+        : receiver(defaultReceiver(), knobs)
+    {
+        receiver.flash() = patternFlash(1);
+        window = std::make_unique<frmMDIMain>(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
+        connected = ConnectSTB(window->linkSession().state(), window->folders().configFolder(), line, clock, prompt,
+                               hooks)
+                    == ConnectResult::Connected;
+        commands = std::make_unique<SafeFlashCommands>(*window, prompt, app.folder() + u"dur32.ini"_s, log());
+        commands->setLineFactory([this] {
+            return frmXModem::Line{std::make_unique<transfertest::BorrowedPort>(line),
+                                   std::make_unique<transfertest::BorrowedClock>(clock)};
+        });
+        commands->setFolderChooser([this](const QString &) { return folder; });
+    }
+    QString log() const { return app.folder() + u"transfer.log"_s; }
+
+    TempAppPaths app;
+    QString folder = app.folder() + u"backup"_s;
+    stbsim::VirtualClock clock;
+    stbsim::VirtualReceiver receiver;
+    stbsim::VirtualLine line{clock, receiver};
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    std::atomic_bool never{false};
+    LinkHooks hooks{never};
+    std::unique_ptr<frmMDIMain> window;
+    std::unique_ptr<SafeFlashCommands> commands;
+    bool connected = false;
+};
+
+} // namespace
+
+void TestSafeFlashCommands::restoreAsksFirst_data()
+{
+    QTest::addColumn<QString>("backupModel"); // as the manifest names the receiver backed up
+    QTest::addColumn<QList<prompt::Answer>>("answers");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("questions");
+    const QString same = defaultReceiver().productModel;
+    using A = prompt::Answer;
+    QTest::newRow("no") << same << QList<A>{A::No} << false << 1;
+    QTest::newRow("cancel") << same << QList<A>{A::Cancel} << false << 1;
+    QTest::newRow("yes") << same << QList<A>{A::Yes} << true << 1;
+    // Another receiver's backup is asked about once more, on its own.
+    QTest::newRow("another receiver, yes then no") << u"otherbox"_s << QList<A>{A::Yes, A::No} << false << 2;
+    QTest::newRow("another receiver, yes twice") << u"otherbox"_s << QList<A>{A::Yes, A::Yes} << true << 2;
+}
+
+// Restore Receiver shows the receiver, whose backup it is, when it was read
+// and the parts it will write, and writes nothing unless the answer is Yes.
+void TestSafeFlashCommands::restoreAsksFirst()
+{
+    QFETCH(QString, backupModel);
+    QFETCH(QList<prompt::Answer>, answers);
+    QFETCH(bool, written);
+    QFETCH(int, questions);
+    LinkedWindow rig;
+    QVERIFY(rig.connected);
+    rig.window->menuItem(u"mnuOpt_Backup"_s)->trigger();
+    QVERIFY(QFileInfo::exists(rig.folder + u"/manifest.json"_s));
+    if (backupModel != defaultReceiver().productModel) {
+        const QString manifest = rig.folder + u"/manifest.json"_s;
+        QByteArray json = testsupport::readFile(manifest);
+        json.replace("\"model\": \"pelorine\"", "\"model\": \"" + backupModel.toLatin1() + '"');
+        testsupport::writeFile(manifest, json);
+    }
+
+    rig.receiver.flash() = patternFlash(2);
+    const int opensBefore = rig.line.opens();
+    rig.prompt.clear();
+    for (const prompt::Answer answer : answers)
+        rig.prompt.answerNext(answer);
+    rig.window->menuItem(u"mnuOpt_Restore"_s)->trigger();
+
+    QList<prompt::Message> asked;
+    for (const prompt::Message &m : rig.prompt.messages())
+        if (m.buttons == prompt::Buttons::YesNo)
+            asked.append(m);
+    QCOMPARE(asked.size(), questions);
+    const prompt::Message &summary = asked.first();
+    QCOMPARE(summary.title, u"Restore Receiver"_s);
+    QCOMPARE(summary.defaultAnswer, std::optional<prompt::Answer>(prompt::Answer::No));
+    const QString today = QDateTime::currentDateTime().toString(u"yyyy-MM-dd"_s);
+    for (const QString &part : {u"Receiver on the line: quillmar / 731 / pelorine / 0.01a"_s,
+                                u"Backup of: quillmar / 731 / "_s + backupModel + u" / 0.01a, read "_s + today,
+                                u"21 parts will be written, in this order: database (banks 43-47), share (banks 40-41), "_s
+                                    u"ca (bank 42), wallpaper (banks 38-39), banks 48-63 one by one, app1 (banks 2-37)."_s, u"The loader stays as it is."_s})
+        QVERIFY2(summary.text.contains(part), qPrintable(summary.text + u"\n--- lacks: "_s + part));
+
+    const qint64 loaderEnd = 2 * ssu::kBankSize;
+    QCOMPARE(rig.receiver.flash().mid(loaderEnd) == patternFlash(1).mid(loaderEnd), written);
+    if (!written) {
+        QVERIFY(rig.receiver.flash() == patternFlash(2));
+        QCOMPARE(rig.line.opens(), opensBefore);
+    }
+}
+
+// A receiver pulled off the line in the middle of a backup: one message,
+// in the window's words, and the link is over.
+void TestSafeFlashCommands::receiverLostDuringBackup()
+{
+    // Three parts in, the receiver falls silent and its port goes away.
+    stbsim::VirtualReceiver::Knobs knobs;
+    knobs.goneAfterRequests = 3;
+    LinkedWindow rig(knobs);
+    QVERIFY(rig.connected);
+    rig.commands->setPortPresence([](const QString &) { return false; });
+    rig.prompt.clear();
+    rig.window->menuItem(u"mnuOpt_Backup"_s)->trigger();
+
+    QCOMPARE(rig.prompt.messages().size(), 1);
+    const QString text = rig.prompt.messages().first().text;
+    const std::optional<backupset::Manifest> manifest = backupset::readManifest(rig.folder, nullptr);
+    QVERIFY(manifest);
+    const qsizetype saved = manifest->files.size() - manifest->missing().size();
+    QCOMPARE(saved, 3);
+    const QString port = CommPortName(CommSettings{});
+    QCOMPARE(text, u"The receiver was lost during the backup: serial port "_s + port + u" is gone. "_s
+                       + u"%1 of %2 parts are saved in "_s.arg(saved).arg(manifest->files.size())
+                       + QDir::toNativeSeparators(rig.folder)
+                       + u". Check the cable and the receiver, connect again, then choose the same folder again to resume."_s);
+    QVERIFY(!text.contains(u"--resume"_s));
+    QVERIFY(!rig.window->linkSession().linked());
+    const transferlog::Contents log = transferlog::read(rig.log());
+    QCOMPARE(log.entries.size(), 1);
+    QCOMPARE(log.entries.first().outcome, u"failed"_s);
+    QCOMPARE(log.entries.first().message, text);
 }
 
 void TestSafeFlashCommands::verifyAfterWritingIsKept()

@@ -3,6 +3,7 @@
 #include "link/serialsettings.h"
 #include "state/stbinfo.h"
 #include "link/linksession.h"
+#include "link/transferlog.h"
 #include "link/ui/transfercommands.h"
 #include "link/verify.h"
 #include "scriptedfilechooser.h"
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void earlyExits_data();
     void earlyExits();
     void portMissingOrDenied();
+    void refusalSaysWhy_data();
+    void refusalSaysWhy();
     void sendHandsTheFileToTheTransferWindow_data();
     void sendHandsTheFileToTheTransferWindow();
     void receiveAsksForTheChosenKind_data();
@@ -182,8 +185,8 @@ void TestTransferCommands::earlyExits_data()
                                         << QString();
     QTest::newRow("send, no file chosen")
         << true << true << true << QString() << false << QStringList() << 1 << QString();
-    QTest::newRow("send, file refused") << true << true << true << u"bad"_s << false
-                                        << QStringList{u"*"_s, u"File Check rule fail"_s} << 1 << QString();
+    QTest::newRow("send, file refused") << true << true << true << u"bad"_s << false << QStringList{u"*"_s} << 1
+                                        << QString();
     QTest::newRow("receive, type cancelled")
         << false << true << true << QString() << true << QStringList() << 1 << u"00000"_s;
     QTest::newRow("receive, no file chosen")
@@ -271,6 +274,102 @@ void TestTransferCommands::portMissingOrDenied()
             QCOMPARE(locks(window), u"11111"_s);
         }
     }
+}
+
+namespace {
+
+// A database file of one bank with the given text fields ("" leaves a field
+// open to any receiver) and start bank.
+QByteArray databaseFile(const QByteArray &vendor, const QByteArray &chip, const QByteArray &model, int startBank)
+{
+    const qsizetype size = ssu::kHeaderSize + ssu::kBankSize + ssu::kCrcSize;
+    QByteArray file = testsupport::patternBytes(size, 9);
+    auto *h = reinterpret_cast<std::uint8_t *>(file.data());
+    std::fill(h, h + ssu::kHeaderSize, 0xFF);
+    const auto text = [h](int offset, int length, const QByteArray &value) {
+        if (value.isEmpty())
+            return;
+        std::fill(h + offset, h + offset + length, 0);
+        std::copy(value.begin(), value.end(), h + offset);
+    };
+    text(ssu::field::kVendorName, ssu::field::kVendorNameSize, vendor);
+    text(ssu::field::kChipName, ssu::field::kChipNameSize, chip);
+    text(ssu::field::kProductModel, ssu::field::kProductModelSize, model);
+    h[ssu::field::kFileType] = ssu::Database;
+    ssu::writeBigEndian32(h + ssu::field::kFileLength, static_cast<quint32>(size));
+    h[ssu::field::kStartBank] = static_cast<std::uint8_t>(startBank);
+    ssu::writeBigEndian32(h + ssu::field::kFileDataOffset, 0);
+    ssu::writeCrc(file);
+    return file;
+}
+
+} // namespace
+
+void TestTransferCommands::refusalSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("says");
+    const QString remake = u"Make the file for this receiver with File > New while linked to it, or open the file and "
+                           u"Save As with the receiver's header."_s;
+    QTest::newRow("vendor") << databaseFile("acme", "", "", 43)
+                            << QStringList{u"The vender is not match with the STB!"_s,
+                                           u"The file is for vendor \"acme\"; the receiver's is \"quillmar\"."_s, remake};
+    QTest::newRow("chip") << databaseFile("quillmar", "999", "", 43)
+                          << QStringList{u"the chip is not match with the STB!"_s,
+                                         u"The file is for chip \"999\"; the receiver's is \"731\"."_s, remake};
+    QTest::newRow("model") << databaseFile("", "", "otherbox", 43)
+                           << QStringList{u"The product module is not match with the STB!"_s,
+                                          u"The file is for product model \"otherbox\"; the receiver's is \"pelorine\"."_s,
+                                          remake};
+    QTest::newRow("start bank") << databaseFile("", "", "", 40)
+                                << QStringList{u"The start bank is not match with the STB!"_s,
+                                               u"The file starts at bank 40; the receiver keeps this kind of data from bank 43."_s,
+                                               remake};
+}
+
+// A file the download rule refuses: one box with the rule's own message,
+// what it compared, the way to a file that fits and "File Check rule fail";
+// the receiver is never asked, and the refusal is in the service record.
+void TestTransferCommands::refusalSaysWhy()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, says);
+    TempAppPaths app;
+    const QString path = app.folder() + u"other.ssu"_s;
+    testsupport::writeFile(path, file);
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    chooser.chooseNext(path);
+    frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, AppFolders::of(app.paths()));
+    setLink(window, true);
+    TransferCommands commands(window, prompt);
+    LineLog log;
+    commands.setLineFactory([&log] {
+        return frmXModem::Line{std::make_unique<LoggedPort>(log), std::make_unique<NoClock>()};
+    });
+    bool asked = false;
+    commands.setRequests(
+        [&asked](SerialPort &, Clock &, Prompt &, const QByteArray &, const std::atomic_bool &) {
+            asked = true;
+            return linkrequest::RequestResult::Accepted;
+        },
+        {});
+
+    window.menuItem(u"mnuOpt_Send"_s)->trigger();
+
+    QCOMPARE(prompt.messages().size(), 1);
+    const prompt::Message &box = prompt.messages().first();
+    QCOMPARE(box.icon, prompt::Icon::Warning);
+    QCOMPARE(box.text, (says + QStringList{u"File Check rule fail"_s}).join(u"\n\n"_s).replace(
+                           u"\n\n"_s + says.last(), u"\n"_s + says.last()));
+    QVERIFY(!asked);
+    QCOMPARE(log.openNow, 0);
+    const transferlog::Contents record = transferlog::read(transferlog::logFileIn(window.folders().strAppPath));
+    QCOMPARE(record.entries.size(), 1);
+    QCOMPARE(record.entries.first().action, u"send"_s);
+    QCOMPARE(record.entries.first().outcome, u"refused"_s);
+    QCOMPARE(record.entries.first().file, QFileInfo(path).absoluteFilePath());
+    QCOMPARE(record.entries.first().message, box.text.simplified());
 }
 
 void TestTransferCommands::sendHandsTheFileToTheTransferWindow_data()

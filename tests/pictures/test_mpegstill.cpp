@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picturefixtures.h"
 #include "pictures/mpegstill.h"
+#include "pictures/picturefit.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -35,6 +36,10 @@ private Q_SLOTS:
     void fitsBudgetByCoarserQuant();
     void refusesSource_data();
     void refusesSource();
+    void fitsOtherSizes_data();
+    void fitsOtherSizes();
+    void suggestedFit_data();
+    void suggestedFit();
     void keepsExistingBinBesideSource();
     void rejectsDamagedStill_data();
     void rejectsDamagedStill();
@@ -118,6 +123,9 @@ void TestMpegStill::transformRoundTrip_data()
     QTest::newRow("bmp, wallpaper") << u"wall.bmp"_s << QByteArray("BMP") << kWallpaperBudget;
     QTest::newRow("jpg, one-bank logo") << u"logo.jpg"_s << QByteArray("JPG") << kOneBankBudget;
     QTest::newRow("JPG in capitals") << u"TV LOGO.JPG"_s << QByteArray("JPG") << kOneBankBudget;
+    QTest::newRow("png, wallpaper") << u"wall.png"_s << QByteArray("PNG") << kWallpaperBudget;
+    // The content decides, not the name.
+    QTest::newRow("png named gif") << u"logo.gif"_s << QByteArray("PNG") << kOneBankBudget;
 }
 
 void TestMpegStill::transformRoundTrip()
@@ -212,16 +220,8 @@ void TestMpegStill::refusesSource_data()
         buffer.open(QIODevice::WriteOnly);
         makePicture().save(&buffer, "JPG");
     }
-    // Qt writes no GIF; a 704 x 576 picture of another format is refused
-    // by its name alike.
-    QByteArray other;
-    {
-        QBuffer buffer(&other);
-        buffer.open(QIODevice::WriteOnly);
-        makePicture().save(&buffer, "PNG");
-    }
     QTest::newRow("no source") << QString() << QByteArray();
-    QTest::newRow("other extension") << u"logo.gif"_s << other;
+    QTest::newRow("empty file") << u"empty.png"_s << QByteArray();
     QTest::newRow("705 wide") << u"wide.bmp"_s << wide;
     QTest::newRow("truncated bmp") << u"cut.bmp"_s << bmp.left(bmp.size() / 3);
     QTest::newRow("truncated jpg") << u"cut.jpg"_s << jpg.left(jpg.size() * 2 / 3);
@@ -236,6 +236,63 @@ void TestMpegStill::refusesSource()
         testsupport::writeFile(path(name), content);
     QCOMPARE(TransformPicture(name.isEmpty() ? QString() : path(name), kWallpaperBudget), QString());
     QCOMPARE(QDir(m_dir->path()).entryList({u"*.bin"_s}), QStringList());
+}
+
+void TestMpegStill::fitsOtherSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("fit");
+    QTest::addColumn<QRect>("kept"); // the part of the source that ends up on the screen
+    QTest::newRow("720 x 576 cropped: 8 columns off each side")
+        << QSize(720, 576) << int(PictureFit::Crop) << QRect(8, 0, 704, 576);
+    QTest::newRow("1408 x 1152 cropped: halved, nothing cut")
+        << QSize(1408, 1152) << int(PictureFit::Crop) << QRect(0, 0, 1408, 1152);
+    QTest::newRow("1920 x 1080 cropped: the middle, full height")
+        << QSize(1920, 1080) << int(PictureFit::Crop) << QRect(300, 0, 1320, 1080);
+    QTest::newRow("720 x 576 scaled: all of it") << QSize(720, 576) << int(PictureFit::Scale)
+                                                 << QRect(0, 0, 720, 576);
+}
+
+// A picture of another size goes into the still made to size as asked; the
+// same picture without a way to fit it is refused.
+void TestMpegStill::fitsOtherSizes()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, fit);
+    QFETCH(QRect, kept);
+    const QImage source = makePicture(0, size);
+    const PictureFit how = PictureFit(fit);
+    const QImage fitted = FitPicture(source, how);
+    QCOMPARE(fitted.size(), QSize(704, 576));
+    const QImage expected = source.copy(kept).scaled(704, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double match = lumaPsnr(expected, fitted);
+    QVERIFY2(match >= 35, QByteArray::number(match).constData());
+
+    savePicture(source, path(u"other.png"_s), "PNG");
+    QCOMPARE(TransformPicture(path(u"other.png"_s), kWallpaperBudget), QString());
+    const QString still = TransformPicture(path(u"other.png"_s), kWallpaperBudget, {}, &how);
+    QVERIFY(!still.isEmpty());
+    const double psnr = lumaPsnr(fitted, mpegstill::decode(testsupport::readFile(still)));
+    QVERIFY2(psnr >= 35, QByteArray::number(psnr).constData());
+}
+
+void TestMpegStill::suggestedFit_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("fit");
+    QTest::newRow("720 x 576, the full PAL line") << QSize(720, 576) << int(PictureFit::Crop);
+    QTest::newRow("768 x 576, square pixels") << QSize(768, 576) << int(PictureFit::Crop);
+    QTest::newRow("352 x 288, a quarter") << QSize(352, 288) << int(PictureFit::Scale);
+    QTest::newRow("1920 x 1080, wide") << QSize(1920, 1080) << int(PictureFit::Crop);
+    QTest::newRow("705 x 576") << QSize(705, 576) << int(PictureFit::Crop);
+    QTest::newRow("700 x 576, a little small") << QSize(700, 576) << int(PictureFit::Scale);
+}
+
+void TestMpegStill::suggestedFit()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, fit);
+    QCOMPARE(int(SuggestedFit(size)), fit);
 }
 
 void TestMpegStill::keepsExistingBinBesideSource()

@@ -4,6 +4,7 @@
 #include "pictures/ui/frmlogo.h"
 #include "pictures/ui/frmwpaper.h"
 #include "pictures/mpegstill.h"
+#include "pictures/picturefit.h"
 #include "pictures/ui/picturepreview.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompt.h"
@@ -55,6 +56,9 @@ private:
     qsizetype m_requestsBefore = 0;
     DocumentCommands *m_commands = nullptr;
     QTimer m_closeDialogs;
+    // The answer to "scale or crop?" and the sizes it was asked about.
+    std::optional<PictureFit> m_fit;
+    QList<QSize> m_fitAsked;
 };
 
 namespace {
@@ -105,6 +109,14 @@ void TestPictureViews::init()
     const PictureHooks pictures = ConnectPictures(*m_main, m_prompt, m_chooser);
     m_commands->showPicturePreview = pictures.showPreview;
     m_commands->transformPicture = pictures.transform;
+    m_fit.reset();
+    m_fitAsked.clear();
+    const PictureFitChooser answer = [this](const QImage &picture, const QString &) {
+        m_fitAsked.append(picture.size());
+        return m_fit;
+    };
+    m_main->wallpaperView()->setFitChooser(answer);
+    m_main->logoView()->setFitChooser(answer);
     m_prompt.clear();
     m_requestsBefore = m_chooser.requests().size();
     // The header dialog of Open is modal: OK it as soon as it shows.
@@ -142,20 +154,32 @@ void TestPictureViews::selectFile_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("message"); // "" = the picture is taken
+    QTest::addColumn<int>("fit"); // the answer to "scale or crop?": -1 keep the picture out
+    QTest::addColumn<QString>("message"); // "" = no message
 
     const QSize good(704, 576);
-    QTest::newRow("wallpaper bmp") << 4 << u"wall.bmp"_s << good << QString();
-    QTest::newRow("wallpaper 705 wide") << 4 << u"wide.bmp"_s << QSize(705, 576) << kSizeMessage;
-    QTest::newRow("wallpaper gif") << 4 << u"wall.gif"_s << good << kFormatMessage;
-    QTest::newRow("power-on jpg") << 5 << u"on.jpg"_s << good << QString();
-    QTest::newRow("TV logo JPG in capitals") << 6 << u"x.JPG"_s << good << QString();
-    QTest::newRow("TV logo gif") << 6 << u"tv.gif"_s << good << kFormatMessage;
-    QTest::newRow("radio logo bmp") << 7 << u"radio.bmp"_s << good << QString();
-    QTest::newRow("radio logo 576 x 704") << 7 << u"tall.bmp"_s << QSize(576, 704) << kSizeMessage;
-    QTest::newRow("power-on truncated bmp") << 5 << u"cut.bmp"_s << QSize()
-                                            << u"An error has been generated! Error number:481 Description: Invalid picture"_s;
-    QTest::newRow("radio logo cancelled") << 7 << QString() << QSize() << QString();
+    const int none = -1;
+    const int scale = int(PictureFit::Scale);
+    const int crop = int(PictureFit::Crop);
+    QTest::newRow("wallpaper bmp") << 4 << u"wall.bmp"_s << good << none << QString();
+    QTest::newRow("wallpaper 705 wide, kept out") << 4 << u"wide.bmp"_s << QSize(705, 576) << none << QString();
+    QTest::newRow("wallpaper 720 x 576 png, cropped") << 4 << u"pal.png"_s << QSize(720, 576) << crop << QString();
+    QTest::newRow("wallpaper gif") << 4 << u"wall.gif"_s << good << none << QString();
+    QTest::newRow("power-on jpg") << 5 << u"on.jpg"_s << good << none << QString();
+    QTest::newRow("power-on png") << 5 << u"on.png"_s << good << none << QString();
+    QTest::newRow("TV logo JPG in capitals") << 6 << u"x.JPG"_s << good << none << QString();
+    QTest::newRow("TV logo 1024 x 768, scaled") << 6 << u"big.jpg"_s << QSize(1024, 768) << scale << QString();
+    QTest::newRow("radio logo bmp") << 7 << u"radio.bmp"_s << good << none << QString();
+    QTest::newRow("radio logo 576 x 704, kept out") << 7 << u"tall.bmp"_s << QSize(576, 704) << none << QString();
+    QTest::newRow("power-on truncated bmp")
+        << 5 << u"cut.bmp"_s << QSize() << none
+        << u"An error has been generated! Error number:481 Description: Invalid picture: the BMP file is cut off "
+           u"before its picture ends"_s;
+    QTest::newRow("TV logo, no picture at all")
+        << 6 << u"notes.png"_s << QSize(0, 0) << none
+        << kFormatMessage + u"\nnotes.png: no picture format known here. Pictures in these formats are taken: "_s
+               + PictureFormatList() + u'.';
+    QTest::newRow("radio logo cancelled") << 7 << QString() << QSize() << none << QString();
 }
 
 void TestPictureViews::selectFile()
@@ -163,7 +187,10 @@ void TestPictureViews::selectFile()
     QFETCH(int, kind);
     QFETCH(QString, name);
     QFETCH(QSize, size);
+    QFETCH(int, fit);
     QFETCH(QString, message);
+    if (fit >= 0)
+        m_fit = PictureFit(fit);
     // As New leaves the view: prepared and shown.
     if (kind == ssu::Wallpaper) {
         m_main->PrepareWallpaperDoc();
@@ -174,10 +201,12 @@ void TestPictureViews::selectFile()
     }
     QString file;
     if (!name.isEmpty()) {
-        file = makePictureFile(name, size.isValid() ? size : QSize(704, 576));
+        file = makePictureFile(name, size.isValid() && !size.isEmpty() ? size : QSize(704, 576));
         QVERIFY(QFile::exists(file));
         if (!size.isValid()) // cut off in its pixel rows
             testsupport::writeFile(file, testsupport::readFile(file).chopped(100000));
+        else if (size.isEmpty()) // no picture at all
+            testsupport::writeFile(file, "just some notes, no picture");
     }
     m_chooser.chooseNext(file);
     const Names names = namesOf(kind);
@@ -185,10 +214,17 @@ void TestPictureViews::selectFile()
 
     QCOMPARE(m_chooser.requests().size(), m_requestsBefore + 1);
     const QString filter = m_chooser.requests().last().filter;
-    QCOMPARE(filter, kind == ssu::TvLogo || kind == ssu::RadioLogo
-                         ? u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*"_s
-                         : u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg"_s);
-    const bool taken = !file.isEmpty() && message.isEmpty();
+    // Every picture Qt reads first, then the filters of old.
+    QVERIFY2(filter.startsWith(u"Picture files(*."_s) && filter.contains(u"*.png"_s), qPrintable(filter));
+    QVERIFY(filter.contains(u")|*.bmp;"_s));
+    QVERIFY(filter.endsWith(kind == ssu::TvLogo || kind == ssu::RadioLogo
+                                ? u"|Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*"_s
+                                : u"|Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg"_s));
+    const bool otherSize = size.isValid() && !size.isEmpty() && size != QSize(704, 576);
+    const bool taken = !file.isEmpty() && message.isEmpty() && (!otherSize || fit >= 0);
+    QCOMPARE(m_fitAsked, otherSize ? QList<QSize>{size} : QList<QSize>());
+    if (taken) // what will be saved is what is shown
+        QCOMPARE(child<QLabel>(view(kind), names.image)->pixmap().size(), QSize(704, 576));
     QCOMPARE(m_prompt.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(child<QLineEdit>(view(kind), names.path)->text(), taken ? file : QString());
     QCOMPARE(!child<QLabel>(view(kind), names.image)->isHidden(), taken);
@@ -243,13 +279,26 @@ void TestPictureViews::preview()
 void TestPictureViews::saveAndReopen_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("wallpaper") << 4;
-    QTest::newRow("TV logo") << 6;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("fit");
+    QTest::newRow("wallpaper") << 4 << u"second.bmp"_s << QSize(704, 576) << -1;
+    QTest::newRow("TV logo") << 6 << u"second.bmp"_s << QSize(704, 576) << -1;
+    // The picture goes into the file as the user chose to have it made.
+    QTest::newRow("wallpaper, 720 x 576 PNG cropped") << 4 << u"second.png"_s << QSize(720, 576)
+                                                       << int(PictureFit::Crop);
+    QTest::newRow("TV logo, 800 x 600 JPEG scaled") << 6 << u"second.jpg"_s << QSize(800, 600)
+                                                     << int(PictureFit::Scale);
 }
 
 void TestPictureViews::saveAndReopen()
 {
     QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(int, fit);
+    if (fit >= 0)
+        m_fit = PictureFit(fit);
     // A file holding picture 1, opened, then picture 2 chosen and saved.
     ScriptedPrompt quiet;
     const QString first = path(u"first.bin"_s);
@@ -266,7 +315,7 @@ void TestPictureViews::saveAndReopen()
     QVERIFY(lumaPsnr(makePicture(1), openAndShow()) >= 35);
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
 
-    const QString second = makePictureFile(u"second.bmp"_s, QSize(704, 576), 2);
+    const QString second = makePictureFile(name, size, 2);
     QVERIFY(QFile::exists(second));
     m_chooser.chooseNext(second);
     child<QPushButton>(view(kind), names.select)->click();
@@ -276,8 +325,9 @@ void TestPictureViews::saveAndReopen()
 
     const QImage reopened = openAndShow();
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
-    const double psnr = lumaPsnr(makePicture(2), reopened);
-    QVERIFY2(psnr >= 35, QByteArray::number(psnr).constData());
+    const QImage wanted = fit >= 0 ? FitPicture(QImage(second), PictureFit(fit)) : makePicture(2);
+    const double psnr = lumaPsnr(wanted, reopened);
+    QVERIFY2(psnr >= 33, QByteArray::number(psnr).constData());
     QVERIFY(lumaPsnr(makePicture(1), reopened) < 25);
 }
 

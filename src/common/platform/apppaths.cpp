@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -54,6 +55,31 @@ AppPaths appPathsForProgramIn(const QString &exeFolder)
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(userFolder);
     return AppPaths(userFolder);
+}
+
+QString UnusedFilesNotice(const QString &exeFolder, const AppPaths &paths)
+{
+    const QString beside = withSlash(exeFolder);
+    if (beside == paths.programFolder())
+        return {};
+    QStringList unused;
+    for (const QString &name : {QStringLiteral("dur32.ini"), QStringLiteral("Config")})
+        if (QFileInfo::exists(beside + name))
+            unused.append(QDir::toNativeSeparators(beside + name));
+    if (unused.isEmpty())
+        return {};
+    // Once for each program folder: a note in the folder that is used.
+    QFile note(paths.programFolder() + QStringLiteral(".unused-beside-program"));
+    if (note.open(QIODevice::ReadOnly) && QString::fromUtf8(note.readAll()).split(u'\n').contains(beside))
+        return {};
+    note.close();
+    if (note.open(QIODevice::WriteOnly | QIODevice::Append))
+        note.write(beside.toUtf8() + '\n');
+    return QStringLiteral("The settings, the flash layout files and the transfer log are kept in %2, not in the "
+                          "program's folder %1, which cannot be written or belongs to the system. These files "
+                          "beside the program are not used: %3. Copy them there to use them.")
+        .arg(QDir::toNativeSeparators(beside), QDir::toNativeSeparators(paths.programFolder()),
+             unused.join(QStringLiteral(", ")));
 }
 
 bool AppPaths::createFolders() const

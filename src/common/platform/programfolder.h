@@ -10,3 +10,10 @@
 // cannot write there or is installed into the system's layout (PREFIX/bin
 // beside PREFIX/share).
 AppPaths appPathsForProgramIn(const QString &exeFolder);
+
+// The files beside a program in exeFolder that go unused because paths keeps
+// the files elsewhere (a program folder that cannot be written, an installed
+// copy), for telling the user once: the message, or "" when there are none
+// or the user has been told about this folder already. Telling is
+// remembered in paths' own folder.
+QString UnusedFilesNotice(const QString &exeFolder, const AppPaths &paths);

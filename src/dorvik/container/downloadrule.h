@@ -18,3 +18,9 @@ bool CheckDownloadRule(Prompt &prompt, const QString &path, const STBInfo &stb);
 // the data: for files read out of a receiver's flash, which hold whatever
 // the receiver kept there (erased banks, data of its own making).
 bool CheckDownloadHeader(Prompt &prompt, const QString &path, const STBInfo &stb);
+
+// What the messages of a refusal leave out: the file's value and the
+// receiver's for the check that failed, and, where a file made for this
+// receiver would pass, how to make one. "" when the header passes or there
+// is nothing to add.
+QString DownloadRefusalDetail(const QString &path, const STBInfo &stb);

@@ -81,7 +81,7 @@ Result run(flashpart::Link &link, const STBInfo &receiver, const QString &dir, b
             if (link.cancelled)
                 return Result::Cancelled;
             prompt.warning(u"Backup stopped at "_s + file.part.kind + u": %1 of %2 parts saved. "_s.arg(index).arg(count)
-                           + u"Run it again with --resume to read the rest."_s);
+                           + events.resumeHint);
             return Result::Failed;
         }
         file.present = true;

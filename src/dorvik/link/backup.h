@@ -17,6 +17,9 @@ enum class Result { Done, Refused, Failed, Cancelled };
 struct Events {
     // Before each part is read: its number from 0 and how many will be read.
     std::function<void(int index, int count, const backupset::Part &part)> partStarted;
+    // How the user picks up a backup that stopped, in the words of the
+    // program that runs it.
+    QString resumeHint = QStringLiteral("Run it again with --resume to read the rest.");
 };
 
 // Backs up the linked receiver into dir (made when missing). A folder that

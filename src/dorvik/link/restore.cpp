@@ -2,10 +2,13 @@
 #include "restore.h"
 
 #include "container/downloadrule.h"
+#include "link/transferlog.h"
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +52,19 @@ bool insideShareBanks(const backupset::Part &part)
 QString folderName(const QString &dir)
 {
     return QDir::toNativeSeparators(dir);
+}
+
+QString banksOf(const backupset::Part &part)
+{
+    if (part.bankCount <= 1)
+        return u"bank %1"_s.arg(part.firstBank);
+    return u"banks %1-%2"_s.arg(part.firstBank).arg(part.firstBank + part.bankCount - 1);
+}
+
+QString identityOf(const STBInfo &info)
+{
+    const QString identity = transferlog::receiverIdentity(info);
+    return identity.isEmpty() ? u"(unknown)"_s : identity;
 }
 
 } // namespace
@@ -107,6 +123,48 @@ std::optional<Plan> prepare(Prompt &prompt, const QString &dir, const Options &o
         return std::nullopt;
     }
     return plan;
+}
+
+QString summary(const Plan &plan, const STBInfo &receiver, const Options &options)
+{
+    // Banks no part covers go one by one: a run of them is one entry.
+    QStringList parts;
+    QList<int> single;
+    const auto endRun = [&parts, &single] {
+        if (single.size() == 1)
+            parts.append(u"bank %1"_s.arg(single.first()));
+        else if (!single.isEmpty())
+            parts.append(u"banks %1-%2 one by one"_s.arg(single.first()).arg(single.last()));
+        single.clear();
+    };
+    for (const backupset::File &file : plan.parts) {
+        if (file.part.fileType == ssu::SpecifiedBank) {
+            if (!single.isEmpty() && single.last() + 1 != file.part.bank)
+                endRun();
+            single.append(file.part.bank);
+            continue;
+        }
+        endRun();
+        parts.append(file.part.kind + u" ("_s + banksOf(file.part) + u')');
+    }
+    endRun();
+    const QDateTime read = plan.manifest.date.toLocalTime();
+    QString text = u"Restore the backup in "_s + folderName(plan.dir) + u" into the receiver?\n\n"_s
+                   + u"Receiver on the line: "_s + identityOf(receiver) + u"\n"_s
+                   + u"Backup of: "_s + identityOf(plan.manifest.receiver) + u", read "_s
+                   + (read.isValid() ? read.toString(u"yyyy-MM-dd HH:mm"_s) : u"at an unknown time"_s) + u"\n\n"_s
+                   + u"%1 %2 will be written, in this order: "_s.arg(plan.parts.size())
+                         .arg(plan.parts.size() == 1 ? u"part"_s : u"parts"_s)
+                   + parts.join(u", "_s) + u'.';
+    const bool loaderKept = std::none_of(plan.parts.begin(), plan.parts.end(), [](const backupset::File &file) {
+        return file.part.fileType == ssu::Loader;
+    });
+    if (loaderKept && plan.manifest.find(u"loader"_s))
+        text += u" The loader stays as it is."_s;
+    if (options.verify)
+        text += u" Each part is read back and compared after it is written."_s;
+    text += u"\n\nWhat the receiver's flash holds in these parts now is replaced."_s;
+    return text;
 }
 
 Result run(flashpart::Link &link, const STBInfo &receiver, const Plan &plan, const Options &options,

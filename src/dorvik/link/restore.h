@@ -42,6 +42,11 @@ QList<backupset::File> writeOrder(const backupset::Manifest &manifest, const QSt
 // the message shown, when the folder or any of its files cannot be trusted.
 std::optional<Plan> prepare(Prompt &prompt, const QString &dir, const Options &options);
 
+// What a prepared restore will do, for the question asked before anything
+// is written: the receiver on the line, whose backup it is and when it was
+// read, and the parts in the order they go out.
+QString summary(const Plan &plan, const STBInfo &receiver, const Options &options);
+
 struct Events {
     // Before each part is written: its number from 0, how many, and which.
     std::function<void(int index, int count, const backupset::File &file)> partStarted;

@@ -116,6 +116,7 @@ public:
         lastPosition = 0;
     }
     bool isOn() const { return m_on; }
+    qint64 startMs() const { return m_startMs; }
     // True once for every tick that has come due since the last call; ticks
     // missed while the engine was busy fold into one, as timers do.
     bool due()
@@ -245,6 +246,8 @@ qint16 XModemTransfer::SendFile(const QString &strFilename, const QString &strDu
 void XModemTransfer::startSend(QFile &file, Statistics &timer1)
 {
     timer1.start();
+    if (m_firstBlockMs < 0)
+        m_firstBlockMs = m_clock.nowMs();
     m_nRemain = m_fileLength;
     showProgress(0, m_fileLength);
     file.seek(0);
@@ -286,6 +289,8 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
     int silence = 0;
     bool eotSent = false;
     Statistics timer1(m_clock);
+    m_firstBlockMs = -1;
+    m_transferMs = 0;
     startSend(file, timer1);
 
     for (;;) {
@@ -378,6 +383,7 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         case kSuccess:
             if (!eotSent)
                 break;
+            finishSendFigures();
             writeByte(kAck);
             m_prompt.information(u"Update Success!"_s, u"Info"_s);
             m_outcome = Outcome::Updated;
@@ -385,6 +391,7 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
         case kFailure:
             if (!eotSent)
                 break;
+            finishSendFigures();
             m_prompt.warning(u"Update fail!"_s, u"Info"_s);
             writeByte(kAck);
             m_outcome = Outcome::UpdateFailed;
@@ -404,6 +411,17 @@ qint16 XModemTransfer::runSendEngine(QFile &file)
             break;
         }
     }
+}
+
+// The verdict has come: the figures of the whole transfer, however short it
+// was, before the message about it waits for a click.
+void XModemTransfer::finishSendFigures()
+{
+    m_transferMs = std::max<qint64>(1, m_clock.nowMs() - m_firstBlockMs);
+    show(Field::SpendTime, hhnnss(m_transferMs));
+    show(Field::ExpectRemainTime, hhnnss(0));
+    show(Field::TransferRate,
+         thousands(static_cast<double>(m_nTotal) * 1000.0 / static_cast<double>(m_transferMs)) + u" bps"_s);
 }
 
 // -------------------------------------------------------------- receiving
@@ -453,6 +471,7 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
     m_silence = 0;
     m_timer3 = true;
     m_strayFromMs = -1;
+    m_transferMs = 0;
     Statistics timer2(m_clock);
 
     for (;;) {
@@ -499,6 +518,15 @@ qint16 XModemTransfer::runReceiveEngine(QFile &file)
                 if (!receiveBlock(byte, file, expected))
                     return kResultStopped;
             } else if (byte == kEot && byteAlone()) {
+                if (timer2.isOn()) {
+                    // The figures of the whole transfer, however short.
+                    m_transferMs = std::max<qint64>(1, m_clock.nowMs() - timer2.startMs());
+                    show(Field::Timer, hhnnss(m_transferMs));
+                    show(Field::Rate, thousands(static_cast<double>(file.pos()) * 1000.0
+                                                / static_cast<double>(m_transferMs))
+                                          + u" bps"_s);
+                    show(Field::Data, kb(file.pos()));
+                }
                 writeByte(kAck);
                 m_outcome = Outcome::Received;
                 return kResultDone;

@@ -97,6 +97,10 @@ public:
     qint16 ReceiveFile(const QString &strFilename);
 
     transfer::Outcome outcome() const { return m_outcome; }
+    // How long the transfer itself took, from its first block to the
+    // receiver's verdict (sending) or to the end of the file (receiving);
+    // 0 when it did not get that far.
+    qint64 transferMs() const { return m_transferMs; }
 
 private:
     class Statistics;
@@ -104,6 +108,7 @@ private:
     qint16 runSendEngine(QFile &file);
     void startSend(QFile &file, Statistics &timer1);
     void sendNextBlock(QFile &file);
+    void finishSendFigures();
     void writeBlock();
     qint16 runReceiveEngine(QFile &file);
     bool readPacket(QByteArray &packet, int need);
@@ -139,6 +144,7 @@ private:
 
     bool m_bStop = false;
     transfer::Outcome m_outcome = transfer::Outcome::NotRun;
+    qint64 m_transferMs = 0;
 
     // Send state.
     qint64 m_nTotal = 0;
@@ -149,6 +155,7 @@ private:
     int m_totalRetries = 0;
     QByteArray m_block;
     qint64 m_blockOutMs = 0; // when the block written last has left the line
+    qint64 m_firstBlockMs = -1; // when block 1 first went out
 
     // Receive state.
     int m_errors = 0;

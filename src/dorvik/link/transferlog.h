@@ -21,7 +21,7 @@ struct Entry {
     QString port;
     QString file;     // "" when the action has none
     QString crc;      // the file's CRC-32 as 8 hex digits, "" when none
-    QString outcome;  // "done", "failed", "cancelled"
+    QString outcome;  // "done", "failed", "cancelled", "refused" (the file was not offered)
     QString message;  // the last thing the user was told
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mpegstill.h"
 
+#include "picturefit.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -287,8 +289,7 @@ QImage decode(QByteArrayView stream)
 
 bool IsPictureFileName(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(u"bmp"_s, Qt::CaseInsensitive) == 0 || suffix.compare(u"jpg"_s, Qt::CaseInsensitive) == 0;
+    return PictureFormats().contains(QFileInfo(path).suffix().toLower());
 }
 
 namespace {
@@ -329,21 +330,36 @@ SourcePicture LoadSourcePicture(const QString &path)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         out.errorNumber = 53;
         out.errorText = u"File not found"_s;
+        if (QFileInfo(path).isFile())
+            out.errorText += u" ("_s + file.errorString() + u')';
         return out;
     }
-    // Far more than any 704 x 576 picture takes, even uncompressed.
+    // Far more than a picture for the screen takes, even uncompressed.
     constexpr qint64 kLargestPicture = 64 * 1024 * 1024;
-    const QByteArray bytes = file.size() <= kLargestPicture ? file.readAll() : QByteArray();
+    if (file.size() > kLargestPicture) {
+        out.errorNumber = 481;
+        out.errorText = u"Invalid picture: the file is larger than 64 MB"_s;
+        return out;
+    }
+    const QByteArray bytes = file.readAll();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     // The content decides the format, so a JPEG saved as ".bmp" still loads.
     QImageReader reader(&buffer);
+    if (reader.format().isEmpty()) {
+        out.status = SourcePicture::Status::Unsupported;
+        out.errorText = bytes.isEmpty() ? u"the file is empty"_s : u"no picture format known here"_s;
+        return out;
+    }
     const bool complete = looksComplete(bytes);
     QImage image = complete ? reader.read() : QImage();
     if (image.isNull()) {
         out.errorNumber = 481;
-        out.errorText = complete && !reader.errorString().isEmpty() ? reader.errorString() : u"Invalid picture"_s;
+        const QString format = QString::fromLatin1(reader.format()).toUpper();
+        out.errorText = !complete ? u"Invalid picture: the "_s + format + u" file is cut off before its picture ends"_s
+            : reader.errorString().isEmpty() ? u"Invalid picture"_s
+                                             : u"Invalid picture: "_s + format + u", "_s + reader.errorString();
         return out;
     }
     out.status = image.size() == QSize(mpegstill::kWidth, mpegstill::kHeight) ? SourcePicture::Status::Ok
@@ -384,11 +400,16 @@ QString writeBeside(const QString &source, const QByteArray &still)
 
 } // namespace
 
-QString TransformPicture(const QString &source, qint64 maxBytes, const std::function<void(int)> &progress)
+QString TransformPicture(const QString &source, qint64 maxBytes, const std::function<void(int)> &progress,
+                         const PictureFit *fit)
 {
-    if (source.isEmpty() || !IsPictureFileName(source))
+    if (source.isEmpty())
         return {};
-    const SourcePicture picture = LoadSourcePicture(source);
+    SourcePicture picture = LoadSourcePicture(source);
+    if (picture.status == SourcePicture::Status::WrongSize && fit) {
+        picture.image = FitPicture(picture.image, *fit);
+        picture.status = SourcePicture::Status::Ok;
+    }
     if (picture.status != SourcePicture::Status::Ok)
         return {};
     const QByteArray still = mpegstill::encodeToFit(picture.image, maxBytes, nullptr, progress);

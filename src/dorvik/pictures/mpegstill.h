@@ -37,13 +37,18 @@ QImage decode(QByteArrayView stream);
 
 } // namespace mpegstill
 
-// Whether path names a picture we convert: a ".bmp" or ".jpg" file, in any
-// letter case.
+enum class PictureFit;
+
+// Whether path names a picture by its extension: one of the formats Qt's
+// image readers take, in any letter case.
 bool IsPictureFileName(const QString &path);
 
-// A source picture as the picture views and the conversion load it.
+// A source picture as the picture views and the conversion load it. The
+// content decides the format, whatever the name says.
 struct SourcePicture {
-    enum class Status { Ok, Unreadable, WrongSize };
+    // Unsupported: no reader here knows the content; Unreadable: a reader
+    // knows it but the picture is damaged, cut off or missing.
+    enum class Status { Ok, Unsupported, Unreadable, WrongSize };
     Status status = Status::Unreadable;
     QImage image;
     // Why it could not be read, with the number the messages show.
@@ -52,10 +57,12 @@ struct SourcePicture {
 };
 SourcePicture LoadSourcePicture(const QString &path);
 
-// The still made from source (a 704 x 576 BMP or JPEG), at most maxBytes
-// long, written as the source's folder + base name + ".bin" (a name of its
-// own when that file exists already, in the temporary folder when the
-// source's folder is read-only). The caller deletes that file once it has
-// used it. "" when source is empty, is no BMP or JPEG, does not load at
-// 704 x 576, does not fit or cannot be written.
-QString TransformPicture(const QString &source, qint64 maxBytes, const std::function<void(int)> &progress = {});
+// The still made from source, at most maxBytes long, written as the
+// source's folder + base name + ".bin" (a name of its own when that file
+// exists already, in the temporary folder when the source's folder is
+// read-only). A source of another size than 704 x 576 is made that size as
+// fit says, and refused without one. The caller deletes that file once it
+// has used it. "" when source is empty, cannot be read, has the wrong size,
+// does not fit or cannot be written.
+QString TransformPicture(const QString &source, qint64 maxBytes, const std::function<void(int)> &progress = {},
+                         const PictureFit *fit = nullptr);

@@ -359,6 +359,8 @@ int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device,
         return kFailed;
     record.receiver(link.stbInfo());
     if (!CheckDownloadRule(prompt, file, link.stbInfo())) {
+        if (const QString detail = DownloadRefusalDetail(file, link.stbInfo()); !detail.isEmpty())
+            prompt.plain(detail);
         prompt.plain(u"File Check rule fail"_s);
         return kFailed;
     }

@@ -15,6 +15,7 @@
 #include "state/appfolders.h"
 #include "pictures/ui/picturepreview.h"
 #include "platform/apppaths.h"
+#include "platform/programfolder.h"
 #include "platform/commandline.h"
 #include "platform/commandlineform.h"
 #include "platform/consoleprompt.h"
@@ -90,6 +91,10 @@ int runWindow(int argc, char *argv[])
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showAsLastTime();
+    // Settings beside the program that a per-user folder stands in for
+    // would otherwise be ignored without a word.
+    if (const QString notice = UnusedFilesNotice(QCoreApplication::applicationDirPath(), paths); !notice.isEmpty())
+        QTimer::singleShot(0, &window, [&prompt, notice] { prompt.information(notice); });
     // Opened as File > Open opens it, messages and all, once the window shows.
     if (!file.isEmpty()) {
         QTimer::singleShot(0, &window, [documents, path = QFileInfo(file).absoluteFilePath()] {

@@ -204,6 +204,7 @@ qint16 frmXModem::run(const std::function<qint16(XModemTransfer &)> &engine)
 {
     m_bCancelled = false;
     m_outcome = transfer::Outcome::NotRun;
+    m_transferMs = 0;
     const QString portName = CommPortName(m_comm);
     const SerialSettings settings = SerialSettings::parse(m_comm.strCommSettings).value_or(SerialSettings{});
     UiThreadPrompt prompt(m_prompt, this);
@@ -215,6 +216,7 @@ qint16 frmXModem::run(const std::function<qint16(XModemTransfer &)> &engine)
         XModemTransfer transfer(*line.port, *line.clock, prompt, m_bCancelled, portName, settings, view);
         const qint16 r = engine(transfer);
         m_outcome = transfer.outcome();
+        m_transferMs = transfer.transferMs();
         line.port->close();
         return r;
     });

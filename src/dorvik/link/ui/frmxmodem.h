@@ -54,6 +54,9 @@ public:
     qint16 ReceiveFile(const QString &strFilename);
 
     transfer::Outcome outcome() const { return m_outcome; }
+    // The last transfer's own time, first block to last answer, without the
+    // messages that waited for a click.
+    qint64 transferMs() const { return m_transferMs; }
     // The value label of a field in the send or receive view.
     QString fieldText(transfer::Mode mode, transfer::Field field) const;
 
@@ -81,6 +84,7 @@ private:
     std::atomic_bool m_bCancelled{false};
     transfer::Mode m_mode = transfer::Mode::Send;
     transfer::Outcome m_outcome = transfer::Outcome::NotRun;
+    qint64 m_transferMs = 0;
 
     QLabel *m_caption;
     QWidget *m_fmeSend;

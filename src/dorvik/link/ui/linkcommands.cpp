@@ -90,6 +90,12 @@ LinkCommands::LinkCommands(LinkHost &window, Prompt &prompt)
     };
     m_watch.setInterval(kWatchIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &LinkCommands::watchPort);
+    // A command that found the port gone has dropped the link and told the
+    // user: the window follows without a second message.
+    connect(&m_session, &LinkSession::changed, this, [this] {
+        if (!m_session.linked() && m_watch.isActive())
+            showUnlinked();
+    });
 }
 
 LinkCommands::~LinkCommands()

@@ -55,18 +55,41 @@ private:
 // Each part ends with its verdict ("Update Success!", "Verified: ..."),
 // which would ask for a click after every part. Boxes that only inform are
 // held back, and the last one, the summary of a run that went through, is
-// shown when the run ends; warnings, errors and questions go through at once.
-class HeldInformation final : public Prompt {
+// shown when the run ends. Warnings and errors are held as well: a run stops
+// at its first failure, and what the engine, the part and the run each say
+// about it is shown as one message once the run is over. Questions go
+// through at once.
+class HeldMessages final : public Prompt {
 public:
-    explicit HeldInformation(Prompt &inner) : m_inner(inner) {}
+    explicit HeldMessages(Prompt &inner) : m_inner(inner) {}
     prompt::Answer ask(const prompt::Message &message) override
     {
-        if (message.icon != prompt::Icon::Information || message.buttons != prompt::Buttons::Ok)
+        if (message.buttons != prompt::Buttons::Ok)
             return m_inner.ask(message);
-        held = message;
+        if (message.icon == prompt::Icon::Information)
+            held = message;
+        else
+            failures.append(message);
         return prompt::Answer::Ok;
     }
+    // The failures as one box: their texts in the order they came, with the
+    // gravest icon among them.
+    std::optional<prompt::Message> failure() const
+    {
+        if (failures.isEmpty())
+            return std::nullopt;
+        prompt::Message one = failures.constFirst();
+        QStringList texts;
+        for (const prompt::Message &m : failures) {
+            texts.append(m.text);
+            if (m.icon == prompt::Icon::Critical)
+                one.icon = m.icon;
+        }
+        one.text = texts.join(u"\n\n"_s);
+        return one;
+    }
     std::optional<prompt::Message> held;
+    QList<prompt::Message> failures;
 
 private:
     Prompt &m_inner;
@@ -84,6 +107,7 @@ SafeFlashCommands::SafeFlashCommands(LinkHost &window, Prompt &prompt, QString s
     m_lineFactory = [] {
         return frmXModem::Line{std::make_unique<QtSerialPort>(), std::make_unique<SteadyClock>()};
     };
+    m_portPresent = PortPresent;
     m_chooseFolder = [this](const QString &caption) {
         return QFileDialog::getExistingDirectory(&m_window.hostWindow(), caption);
     };
@@ -132,7 +156,7 @@ void SafeFlashCommands::record(const QString &action, const QString &folder, boo
 }
 
 bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cancelMidPart, std::atomic_bool &stop,
-                                 const Work &work)
+                                 const Work &work, const std::function<QString(const QString &port)> &lost)
 {
     m_busy = true;
     m_window.documentState().bIdle = false;
@@ -165,7 +189,7 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
     const SerialSettings settings = SerialSettings::parse(m_window.commSettings().strCommSettings).value_or(SerialSettings{});
     const QString portName = CommPortName(m_window.commSettings());
     UiThreadPrompt toWindow(shown, this);
-    HeldInformation prompt(toWindow);
+    HeldMessages prompt(toWindow);
     // The part on show, and its kilobytes as the engine reports them.
     const auto step = [&progress](int index, int count, const QString &text) {
         QMetaObject::invokeMethod(
@@ -195,10 +219,28 @@ bool SafeFlashCommands::runParts(Prompt &shown, const QString &title, bool cance
         flashpart::Link link{*line.port, *line.clock, prompt, cancelMidPart ? stop : never, portName, settings, view};
         return work(link, step);
     });
+    // Closing the progress window counts as its Cancel.
+    const bool userStopped = stop;
     progress.close();
-    if (done && prompt.held)
-        shown.ask(*prompt.held);
-    return done;
+    if (done) {
+        if (const auto failure = prompt.failure())
+            shown.ask(*failure);
+        if (prompt.held)
+            shown.ask(*prompt.held);
+        return true;
+    }
+    // A receiver that went away mid-run leaves a trail of time-outs and
+    // ports that do not open; the user is told once, in the command's words,
+    // and the link is over.
+    if (!userStopped && !portName.isEmpty() && !m_portPresent(portName)) {
+        m_window.linkSession().drop();
+        m_window.setStatusText(PortLostMessage(portName));
+        shown.warning(lost(portName));
+        return false;
+    }
+    if (const auto failure = prompt.failure())
+        shown.ask(*failure);
+    return false;
 }
 
 void SafeFlashCommands::backupReceiver()
@@ -223,15 +265,28 @@ void SafeFlashCommands::backupReceiver()
     RememberingPrompt shown(m_prompt);
     std::atomic_bool wasCancelled{false};
     std::atomic_bool stop{false};
-    const bool done = runParts(shown, u"Backup Receiver"_s, true, stop, [&](flashpart::Link &link, const auto &step) {
-        backup::Events events;
-        events.partStarted = [&step](int index, int count, const backupset::Part &part) {
-            step(index, count, u"Reading %1 (%2 of %3)"_s.arg(part.kind).arg(index + 1).arg(count));
-        };
-        const backup::Result result = backup::run(link, receiver, folder, resume, events);
-        wasCancelled = result == backup::Result::Cancelled;
-        return result == backup::Result::Done;
-    });
+    const auto lost = [&folder](const QString &port) {
+        QString why;
+        const std::optional<backupset::Manifest> manifest = backupset::readManifest(folder, &why);
+        const qsizetype total = manifest ? manifest->files.size() : 0;
+        const qsizetype saved = manifest ? total - manifest->missing().size() : 0;
+        return u"The receiver was lost during the backup: serial port "_s + port + u" is gone. "_s
+               + u"%1 of %2 parts are saved in "_s.arg(saved).arg(total) + QDir::toNativeSeparators(folder)
+               + u". Check the cable and the receiver, connect again, then choose the same folder again to resume."_s;
+    };
+    const bool done = runParts(
+        shown, u"Backup Receiver"_s, true, stop,
+        [&](flashpart::Link &link, const auto &step) {
+            backup::Events events;
+            events.partStarted = [&step](int index, int count, const backupset::Part &part) {
+                step(index, count, u"Reading %1 (%2 of %3)"_s.arg(part.kind).arg(index + 1).arg(count));
+            };
+            events.resumeHint = u"Choose the same folder again to resume."_s;
+            const backup::Result result = backup::run(link, receiver, folder, resume, events);
+            wasCancelled = result == backup::Result::Cancelled;
+            return result == backup::Result::Done;
+        },
+        lost);
     if (wasCancelled)
         shown.information(u"Backup cancelled. The parts read are kept; Backup Receiver on the same folder reads the rest."_s);
     record(u"backup"_s, folder, done, wasCancelled, shown.last);
@@ -257,6 +312,14 @@ void SafeFlashCommands::restoreReceiver()
         return;
     }
     const STBInfo receiver = m_window.linkSession().info();
+    // Nothing goes out before the user has seen what will be written, and
+    // into which receiver: a restore replaces applications and CA data too.
+    const prompt::Message question{restore::summary(*plan, receiver, options), u"Restore Receiver"_s,
+                                   prompt::Icon::Question, prompt::Buttons::YesNo, prompt::Answer::No};
+    if (m_prompt.ask(question) != prompt::Answer::Yes) {
+        record(u"restore"_s, folder, false, true, u"Not started: nothing was written."_s);
+        return;
+    }
     if (const QStringList differ = backupset::differences(plan->manifest.receiver, receiver); !differ.isEmpty()) {
         if (!m_prompt.confirm(u"This backup is of another receiver (its "_s + differ.join(u", "_s)
                                   + u" differ). Writing it may leave this receiver unable to start. Write it anyway?"_s,
@@ -267,9 +330,17 @@ void SafeFlashCommands::restoreReceiver()
     RememberingPrompt shown(m_prompt);
     std::atomic_bool wasCancelled{false};
     std::atomic_bool stop{false};
+    std::atomic_int written{0};
+    const auto lost = [&written, count = plan->parts.size()](const QString &port) {
+        return u"The receiver was lost during the restore: serial port "_s + port + u" is gone. "_s
+               + u"%1 of %2 parts were written; the receiver's flash is only partly restored. "_s.arg(written.load())
+                     .arg(count)
+               + u"Check the cable and the receiver, connect again, then restore the same folder again."_s;
+    };
     const bool done = runParts(shown, u"Restore Receiver"_s, false, stop, [&](flashpart::Link &link, const auto &step) {
         restore::Events events;
-        events.partStarted = [&step](int index, int count, const backupset::File &file) {
+        events.partStarted = [&step, &written](int index, int count, const backupset::File &file) {
+            written = index;
             step(index, count, u"Writing %1 (%2 of %3)"_s.arg(file.part.kind).arg(index + 1).arg(count));
         };
         events.verifyStarted = [&step](int index, int count, const backupset::File &file) {
@@ -279,7 +350,7 @@ void SafeFlashCommands::restoreReceiver()
         const restore::Result result = restore::run(link, receiver, *plan, options, events);
         wasCancelled = result == restore::Result::Cancelled;
         return result == restore::Result::Done;
-    });
+    }, lost);
     if (wasCancelled)
         shown.information(u"Restore cancelled once the part on the line was written; the receiver's flash is only partly restored."_s);
     record(u"restore"_s, folder, done, wasCancelled, shown.last);

@@ -31,6 +31,9 @@ public:
     // Another folder choice than the folder dialog (tests); "" cancels.
     using FolderChooser = std::function<QString(const QString &caption)>;
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    // Whether a port is still there, asked when a run fails (tests).
+    using PortPresence = std::function<bool(const QString &port)>;
+    void setPortPresence(PortPresence present) { m_portPresent = std::move(present); }
 
     void backupReceiver();
     void restoreReceiver();
@@ -43,7 +46,10 @@ private:
     // Messages of the link thread go to shown. Cancel stops the part on the
     // line when cancelMidPart, else it is raised in stop for work to read
     // between parts.
-    bool runParts(Prompt &shown, const QString &title, bool cancelMidPart, std::atomic_bool &stop, const Work &work);
+    // A run that fails with the port gone drops the link and shows only
+    // lost(port), which says how far the run came.
+    bool runParts(Prompt &shown, const QString &title, bool cancelMidPart, std::atomic_bool &stop, const Work &work,
+                  const std::function<QString(const QString &port)> &lost);
     void setLocked(bool locked);
     void record(const QString &action, const QString &folder, bool done, bool cancelled, const QString &message);
 
@@ -53,5 +59,6 @@ private:
     QString m_logFile;
     frmXModem::LineFactory m_lineFactory;
     FolderChooser m_chooseFolder;
+    PortPresence m_portPresent;
     bool m_busy = false;
 };

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -37,9 +36,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The pause before the send request, while the receiver settles after the
-// port opens.
-constexpr int kRequestPauseMs = 100;
+// Passes every message on and keeps the text of the last one, for the
+// service record.
+class RememberingPrompt final : public Prompt {
+public:
+    explicit RememberingPrompt(Prompt &inner) : m_inner(inner) {}
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        last = message.text;
+        return m_inner.ask(message);
+    }
+    QString last;
+
+private:
+    Prompt &m_inner;
+};
+
+// Keeps the one-button boxes of a check instead of showing them.
+class KeptMessages final : public Prompt {
+public:
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        texts.append(message.text);
+        return prompt::defaultAnswerOf(message);
+    }
+    QStringList texts;
+};
+
+// One line of the log for one box of several lines.
+QString oneLine(const QString &text)
+{
+    return text.simplified();
+}
 
 } // namespace
 
@@ -104,7 +132,10 @@ QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs
     const qint64 size = QFileInfo(file).size();
     const qint64 ms = std::max<qint64>(elapsedMs, 1);
     const QLocale locale;
-    const QString time = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86'399'000))).toString(u"HH:mm:ss"_s);
+    // Short transfers in seconds with their fraction: "00:00:00" says nothing.
+    const QString time = ms < 60'000
+        ? locale.toString(double(ms) / 1000.0, 'f', ms < 10'000 ? 2 : 1) + u" s"_s
+        : QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86'399'000))).toString(u"HH:mm:ss"_s);
     return what + u" "_s + QDir::toNativeSeparators(file) + u": "_s + locale.toString(size) + u" bytes in "_s + time
            + u" ("_s + locale.toString(size * 1000 / ms) + u" bytes/s)"_s;
 }
@@ -180,41 +211,55 @@ void TransferCommands::sendFile()
         const QString file = m_window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
         if (file.isEmpty())
             return;
-        if (!CheckDownloadRule(m_prompt, file, m_window.linkSession().info())) {
+        // The rule's reason, what it compared and "File Check rule fail" in
+        // one box; every refusal goes into the service record.
+        KeptMessages rule;
+        if (!CheckDownloadRule(rule, file, m_window.linkSession().info())) {
             line.close();
-            m_prompt.plain(u"File Check rule fail"_s);
+            QStringList texts = rule.texts;
+            if (const QString detail = DownloadRefusalDetail(file, m_window.linkSession().info()); !detail.isEmpty())
+                texts.append(detail);
+            texts.append(u"File Check rule fail"_s);
+            const QString message = texts.join(u"\n\n"_s);
+            m_prompt.warning(message);
+            logTransfer(u"send"_s, file, u"refused"_s, oneLine(message));
             return;
         }
+        RememberingPrompt shown(m_prompt);
         ssu::Header header;
         header.fill(0xFF);
         if (!ssu::ReadSSUHeader(file, header)) {
-            m_prompt.warning(u"Get Header From File Failed!"_s);
+            shown.warning(u"Get Header From File Failed!"_s);
+            logTransfer(u"send"_s, file, u"refused"_s, shown.last);
             return;
         }
-        if (!transfer::CheckSendable(m_prompt, file, transfer::kSendLimit))
+        if (!transfer::CheckSendable(shown, file, transfer::kSendLimit)) {
+            logTransfer(u"send"_s, file, u"refused"_s, oneLine(shown.last));
             return;
+        }
 
+        // The request waits its own pause for the receiver to settle.
         const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
-        if (!askReceiver(thread, line, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
-                line.clock().sleep(kRequestPauseMs);
+        if (!askReceiver(thread, line, shown, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
                 return m_sendRequest(line.port(), line.clock(), prompt, header60, cancelled);
-            }))
+            })) {
+            logTransfer(u"send"_s, file, u"failed"_s,
+                        shown.last.isEmpty() ? u"The receiver did not take the request."_s : oneLine(shown.last));
             return;
+        }
 
         frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
         window.setLineFactory(m_lineFactory);
-        QElapsedTimer took;
-        took.start();
         window.SendFile(file, QString(), transfer::kSendLimit);
         bool done = window.outcome() == transfer::Outcome::Updated;
         if (done)
-            m_window.setStatusText(TransferTrace(u"Sent"_s, file, took.elapsed()));
+            m_window.setStatusText(TransferTrace(u"Sent"_s, file, window.transferMs()));
         QString message = done ? u"Update Success!"_s : u"Update fail!"_s;
         if (done && verify::afterWriting(m_window.folders().strIniPath)) {
             window.hide();
             done = verifyWritten(thread, line, header, file, message);
         }
-        logTransfer(u"send"_s, file, done, message);
+        logTransfer(u"send"_s, file, done ? u"done"_s : u"failed"_s, message);
     });
 }
 
@@ -241,26 +286,24 @@ void TransferCommands::receiveFile()
         if (file.isEmpty())
             return;
 
-        if (!askReceiver(thread, line, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
+        if (!askReceiver(thread, line, m_prompt, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
                 return m_receiveRequest(line.port(), line.clock(), prompt, fileType, bankNo, file, cancelled);
             }))
             return;
 
         frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
         window.setLineFactory(m_lineFactory);
-        QElapsedTimer took;
-        took.start();
         window.ReceiveFile(file);
         const bool done = window.outcome() == transfer::Outcome::Received;
         if (done)
-            m_window.setStatusText(TransferTrace(u"Received"_s, file, took.elapsed()));
-        logTransfer(u"receive"_s, file, done, done ? u"Received"_s : u"Not received"_s);
+            m_window.setStatusText(TransferTrace(u"Received"_s, file, window.transferMs()));
+        logTransfer(u"receive"_s, file, done ? u"done"_s : u"failed"_s, done ? u"Received"_s : u"Not received"_s);
     });
 }
 
-bool TransferCommands::askReceiver(LinkThread &thread, CommandLine &line, const Request &request)
+bool TransferCommands::askReceiver(LinkThread &thread, CommandLine &line, Prompt &shown, const Request &request)
 {
-    UiThreadPrompt prompt(m_prompt, this);
+    UiThreadPrompt prompt(shown, this);
     const std::atomic_bool cancelled{false};
     const linkrequest::RequestResult result = thread.run([&] { return request(prompt, cancelled); });
     line.close();
@@ -291,7 +334,7 @@ bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, cons
                                                             : scratch.errorString()));
         return false;
     }
-    if (!askReceiver(thread, line, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
+    if (!askReceiver(thread, line, m_prompt, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
             return m_receiveRequest(line.port(), line.clock(), prompt, how->fileType, how->bank, back, cancelled);
         })) {
         message = u"Verify failed: the receiver did not send its flash back."_s;
@@ -319,7 +362,8 @@ bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, cons
     return true;
 }
 
-void TransferCommands::logTransfer(const QString &action, const QString &file, bool done, const QString &message)
+void TransferCommands::logTransfer(const QString &action, const QString &file, const QString &outcome,
+                                   const QString &message)
 {
     transferlog::Entry entry;
     entry.time = QDateTime::currentDateTimeUtc();
@@ -328,7 +372,7 @@ void TransferCommands::logTransfer(const QString &action, const QString &file, b
     entry.port = CommPortName(m_window.commSettings());
     entry.file = QFileInfo(file).absoluteFilePath();
     entry.crc = transferlog::fileCrc(file);
-    entry.outcome = done ? u"done"_s : u"failed"_s;
+    entry.outcome = outcome;
     entry.message = message;
     QString why;
     if (!transferlog::append(transferlog::logFileIn(m_window.folders().strAppPath), entry, &why))

@@ -13,7 +13,9 @@ class LinkThread;
 class CommandLine;
 
 // What a finished transfer leaves in the status bar once its window has
-// closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)".
+// closed: "Received C:\\x.ssu: 4,194,368 bytes in 00:06:04 (11,523 bytes/s)",
+// a transfer under a minute in seconds ("in 11.4 s", "in 0.22 s").
+// elapsedMs is the transfer's own time, first block to last answer.
 QString TransferTrace(const QString &what, const QString &file, qint64 elapsedMs);
 
 // The main window's Send File and Receive File commands: SEND and
@@ -60,11 +62,12 @@ private:
     // thread, and closes the line after it for the transfer window to open
     // anew. True when the receiver accepted.
     using Request = std::function<linkrequest::RequestResult(Prompt &, const std::atomic_bool &cancelled)>;
-    bool askReceiver(LinkThread &thread, CommandLine &line, const Request &request);
+    bool askReceiver(LinkThread &thread, CommandLine &line, Prompt &shown, const Request &request);
     bool verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header, const QString &file,
                        QString &message);
-    // A line of the service record for a transfer of the window.
-    void logTransfer(const QString &action, const QString &file, bool done, const QString &message);
+    // A line of the service record for a transfer of the window; outcome
+    // "done", "failed" or "refused" (the file was not offered).
+    void logTransfer(const QString &action, const QString &file, const QString &outcome, const QString &message);
 
     LinkHost &m_window;
     Prompt &m_prompt;

@@ -2,6 +2,7 @@
 #include "frmlogo.h"
 
 #include "pictures/mpegstill.h"
+#include "pictures/picturefit.h"
 #include "fittedpicture.h"
 #include "picturepreview.h"
 
@@ -76,6 +77,7 @@ frmLogo::frmLogo(QWidget *parent)
         m_tabs->addTab(page, QString::fromUtf16(kNames[i].caption));
         connect(p.select, &QPushButton::clicked, this, [this, i] { selectFile(static_cast<int>(i)); });
     }
+    m_askFit = PictureFitAsker(this);
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_tabs, 0, 0);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmLogo::subTabChanged);
@@ -115,11 +117,12 @@ void frmLogo::selectFile(int tab)
     Page &p = m_pages[static_cast<std::size_t>(tab)];
     QString &name = chosenName(tab);
     // The power-on logo's dialog offers no "All files", as it always had.
-    const QString filter = QString::fromUtf16(tab == 0 ? kPictureFilter : kPictureOrAnyFilter);
+    const QString filter = PictureFilter(tab != 0);
     const QString folder = name.isEmpty() ? QString() : QFileInfo(name).absolutePath();
-    const auto chosen = ChoosePicture(*m_chooser, *m_prompt, filter, folder);
+    const auto chosen = ChoosePicture(*m_chooser, *m_prompt, filter, folder, m_askFit);
     if (!chosen)
         return;
+    p.fit = chosen->fit;
     p.preview->hide();
     p.image->setPixmap(QPixmap::fromImage(chosen->image));
     p.image->show();
@@ -142,16 +145,22 @@ bool frmLogo::showPreview(const QString &stillFile, int kind, Prompt &prompt)
 
 QString frmLogo::transformPicture(const QString &picture, qint64 maxBytes)
 {
-    QProgressBar *progress = m_pages[static_cast<std::size_t>(std::max(0, currentSubTab()))].progress;
+    const int tab = std::max(0, currentSubTab());
+    QProgressBar *progress = m_pages[static_cast<std::size_t>(tab)].progress;
+    // The picture as the user chose it to be made 704 x 576.
+    const std::optional<PictureFit> &fit = m_pages[static_cast<std::size_t>(tab)].fit;
+    const PictureFit *how = picture == chosenName(tab) && fit ? &*fit : nullptr;
     progress->setValue(0);
     progress->show();
-    const QString still = TransformPicture(picture, maxBytes, [progress](int percent) { progress->setValue(percent); });
+    const QString still = TransformPicture(
+        picture, maxBytes, [progress](int percent) { progress->setValue(percent); }, how);
     progress->hide();
     return still;
 }
 
 void frmLogo::emptyPage(Page &page)
 {
+    page.fit.reset();
     page.path->clear();
     page.image->clear();
     page.preview->clear();

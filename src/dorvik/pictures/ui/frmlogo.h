@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "picturefitdialog.h"
+
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class FileChooser;
 class Prompt;
@@ -37,7 +40,11 @@ public:
     // The file dialog and the messages of "Select File"; until they are set
     // the buttons do nothing.
     void setDialogs(Prompt &prompt, FileChooser &chooser);
-    // "Select File" on sub-tab tab (0 to 2): choose a 704 x 576 BMP or JPEG.
+    // How a picture of another size is made 704 x 576 (tests); a dialog
+    // with a preview by default.
+    void setFitChooser(PictureFitChooser chooser) { m_askFit = std::move(chooser); }
+    // "Select File" on sub-tab tab (0 to 2): choose a picture of any format
+    // Qt reads; one of another size than 704 x 576 is scaled or cropped.
     void selectFile(int tab);
     // Shows the still in the file stillFile in the preview box of kind (5, 6 or
     // 7). False, after a warning through prompt, when it does not decode.
@@ -62,6 +69,8 @@ private:
         QLabel *image;
         QLabel *preview;
         QProgressBar *progress;
+        // How the chosen picture is made 704 x 576, when it is another size.
+        std::optional<PictureFit> fit;
     };
     void emptyPage(Page &page);
     QString &chosenName(int tab);
@@ -70,4 +79,5 @@ private:
     std::array<Page, 3> m_pages;
     Prompt *m_prompt = nullptr;
     FileChooser *m_chooser = nullptr;
+    PictureFitChooser m_askFit;
 };

@@ -4,6 +4,7 @@
 #include "fittedpicture.h"
 #include "picturepreview.h"
 #include "pictures/mpegstill.h"
+#include "pictures/picturefit.h"
 #include "ssu/ssuheader.h"
 
 #include <QFileInfo>
@@ -56,6 +57,7 @@ frmWPaper::frmWPaper(QWidget *parent)
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(3, 1);
     connect(m_cmdOpen, &QPushButton::clicked, this, &frmWPaper::selectFile);
+    m_askFit = PictureFitAsker(this);
 }
 
 bool frmWPaper::hasChosenPicture() const
@@ -84,9 +86,10 @@ void frmWPaper::selectFile()
     if (!m_prompt || !m_chooser)
         return;
     const QString folder = strSrcName.isEmpty() ? QString() : QFileInfo(strSrcName).absolutePath();
-    const auto chosen = ChoosePicture(*m_chooser, *m_prompt, QString::fromUtf16(kPictureFilter), folder);
+    const auto chosen = ChoosePicture(*m_chooser, *m_prompt, PictureFilter(false), folder, m_askFit);
     if (!chosen)
         return;
+    m_fit = chosen->fit;
     m_picPreview->hide();
     m_lblPic->hide();
     m_imgPic->setPixmap(QPixmap::fromImage(chosen->image));
@@ -109,7 +112,9 @@ QString frmWPaper::transformPicture(const QString &picture, qint64 maxBytes)
 {
     m_progress->setValue(0);
     m_progress->show();
-    const QString still = TransformPicture(picture, maxBytes, [this](int percent) { m_progress->setValue(percent); });
+    const PictureFit *how = picture == strSrcName && m_fit ? &*m_fit : nullptr;
+    const QString still = TransformPicture(
+        picture, maxBytes, [this](int percent) { m_progress->setValue(percent); }, how);
     m_progress->hide();
     return still;
 }
@@ -118,6 +123,7 @@ void frmWPaper::emptyPictures()
 {
     m_txtPic->clear();
     strSrcName.clear();
+    m_fit.reset();
     m_imgPic->clear();
     m_picPreview->clear();
     m_imgPic->hide();

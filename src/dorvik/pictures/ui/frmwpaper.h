@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "picturefitdialog.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class FileChooser;
 class Prompt;
@@ -30,7 +34,11 @@ public:
     // The file dialog and the messages of "Select File"; until they are set
     // the button does nothing.
     void setDialogs(Prompt &prompt, FileChooser &chooser);
-    // "Select File": choose a 704 x 576 BMP or JPEG.
+    // How a picture of another size is made 704 x 576 (tests); a dialog
+    // with a preview by default.
+    void setFitChooser(PictureFitChooser chooser) { m_askFit = std::move(chooser); }
+    // "Select File": choose a picture of any format Qt reads; one of another
+    // size than 704 x 576 is scaled or cropped.
     void selectFile();
     // Shows the still in the file stillFile in the preview box. False, after a
     // warning through prompt, when it does not decode.
@@ -58,4 +66,7 @@ private:
     QProgressBar *m_progress;
     Prompt *m_prompt = nullptr;
     FileChooser *m_chooser = nullptr;
+    PictureFitChooser m_askFit;
+    // How the chosen picture is made 704 x 576, when it is another size.
+    std::optional<PictureFit> m_fit;
 };

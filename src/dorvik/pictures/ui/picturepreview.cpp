@@ -13,6 +13,7 @@
 #include "ssu/ssuheader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -22,7 +23,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt, const QString &filter,
-                                           const QString &folder)
+                                           const QString &folder, const PictureFitChooser &askFit)
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
@@ -32,23 +33,31 @@ std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt,
     const QString path = chooser.choose(request);
     if (path.isEmpty())
         return std::nullopt;
-    return LoadChosenPicture(prompt, path);
+    return LoadChosenPicture(prompt, path, askFit);
 }
 
-std::optional<ChosenPicture> LoadChosenPicture(Prompt &prompt, const QString &path)
+std::optional<ChosenPicture> LoadChosenPicture(Prompt &prompt, const QString &path, const PictureFitChooser &askFit)
 {
-    // Only BMP and JPEG pictures can be turned into a still at Save, so
-    // anything else is refused now rather than after the user's work.
-    if (!IsPictureFileName(path)) {
-        prompt.warning(u"The format can not be supported!"_s);
-        return std::nullopt;
-    }
+    // Every picture Qt reads can be made a still at Save; what cannot is
+    // refused now rather than after the user's work.
     SourcePicture picture = LoadSourcePicture(path);
     switch (picture.status) {
     case SourcePicture::Status::Ok:
-        return ChosenPicture{path, std::move(picture.image)};
+        return ChosenPicture{path, std::move(picture.image), std::nullopt};
+    case SourcePicture::Status::Unsupported:
+        prompt.warning(u"The format can not be supported!"_s + u"\n"_s + QFileInfo(path).fileName() + u": "_s
+                       + picture.errorText + u". Pictures in these formats are taken: "_s + PictureFormatList()
+                       + u'.');
+        break;
     case SourcePicture::Status::WrongSize:
-        prompt.warning(u"The width*height of picture is not 704*576! Can not open the picture!"_s);
+        if (askFit) {
+            const std::optional<PictureFit> fit = askFit(picture.image, path);
+            if (!fit)
+                return std::nullopt;
+            return ChosenPicture{path, FitPicture(picture.image, *fit), fit};
+        }
+        prompt.warning(u"The width*height of picture is not 704*576! Can not open the picture!"_s + u"\n"_s
+                       + u"The picture is "_s + PictureSizeText(picture.image.size()) + u'.');
         break;
     case SourcePicture::Status::Unreadable:
         prompt.warning(u"An error has been generated! Error number:"_s + QString::number(picture.errorNumber)

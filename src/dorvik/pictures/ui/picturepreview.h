@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "picturefitdialog.h"
+
 #include <QImage>
 #include <QString>
 
@@ -13,24 +15,22 @@ class QLabel;
 class QProgressBar;
 struct PictureHooks;
 
-// The file dialog filters of "Select File".
-inline constexpr char16_t kPictureFilter[] = u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg";
-inline constexpr char16_t kPictureOrAnyFilter[] =
-    u"Bitmap files(*.bmp)|*.bmp|Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*";
-
 // "Select File" of the picture views: asks for a picture and loads it. Empty
-// when the user cancelled, or when the picture is no 704 x 576 BMP or JPEG
-// (the message has then been shown).
+// when the user cancelled, or when the picture cannot be taken (the message
+// has then been shown). A picture of another size than 704 x 576 is offered
+// to askFit, and taken made to size as it answers; without askFit it is
+// refused with the size message.
 struct ChosenPicture {
     QString path;
-    QImage image;
+    QImage image; // 704 x 576, fitted when fit is set
+    std::optional<PictureFit> fit;
 };
 std::optional<ChosenPicture> ChoosePicture(FileChooser &chooser, Prompt &prompt, const QString &filter,
-                                           const QString &folder);
+                                           const QString &folder, const PictureFitChooser &askFit = {});
 
-// The picture at path, checked as "Select File" checks it: empty after the
-// message when it is no 704 x 576 BMP or JPEG.
-std::optional<ChosenPicture> LoadChosenPicture(Prompt &prompt, const QString &path);
+// The picture at path, checked as "Select File" checks it.
+std::optional<ChosenPicture> LoadChosenPicture(Prompt &prompt, const QString &path,
+                                               const PictureFitChooser &askFit = {});
 
 // The still of the picture at path for a file of banks flash banks, written
 // to a data file whose path is returned (the caller removes it); "" when the
