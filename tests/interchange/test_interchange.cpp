@@ -454,7 +454,13 @@ void TestInterchange::readsBothVersions()
     QCOMPARE(report.servicesAdded, 1);
     QCOMPARE(report.servicesNotSatellite, 1);
     QCOMPARE(report.dvbS2Services, 1);
-    QCOMPARE(f.column(u"SELECT Longitude FROM SatNetwork ORDER BY SatNo"_s), QStringList({u"3300"_s, u"1829"_s}));
+    // Set up to tune on an LNB fed straight from the receiver: Ku band on a
+    // Universal LNB, C band (3900 MHz) on a C-band one, both 13/18V.
+    QCOMPARE(f.column(u"SELECT Longitude||' '||LNBPower||':'||LNBType||':'||LNB||':'||LNB_Hi FROM SatNetwork "
+                      u"ORDER BY SatNo"_s),
+             QStringList({u"3300 2:2:9750:10600"_s, u"1829 2:0:5150:0"_s}));
+    QVERIFY(report.summary().contains(u"a Universal LNB (9750/10600 MHz) on 1 satellite and a C-band LNB (5150 MHz) "
+                                      u"on 1 satellite"_s));
 }
 
 void TestInterchange::readsOrRefusesOddLists_data()
