@@ -3,6 +3,7 @@
 
 #include "frmxmodem.h"
 #include "link/requests.h"
+#include "link/verify.h"
 #include "ssu/ssuheader.h"
 
 #include <QObject>
@@ -61,10 +62,12 @@ private:
     // anew. True when the receiver accepted.
     using Request = std::function<linkrequest::RequestResult(Prompt &, const std::atomic_bool &cancelled)>;
     bool askReceiver(LinkThread &thread, CommandLine &line, const Request &request);
-    bool verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header, const QString &file,
-                       QString &message);
-    // A line of the service record for a transfer of the window.
-    void logTransfer(const QString &action, const QString &file, bool done, const QString &message);
+    verify::Result verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header,
+                                 const QString &file, QString &message);
+    // A line of the service record for a transfer of the window; outcome,
+    // when given, in place of "done" or "failed".
+    void logTransfer(const QString &action, const QString &file, bool done, const QString &message,
+                     const QString &outcome = {});
 
     LinkHost &m_window;
     Prompt &m_prompt;
