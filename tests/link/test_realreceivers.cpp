@@ -112,6 +112,7 @@ private Q_SLOTS:
     void chattyReceiver_data();
     void chattyReceiver();
     void restartAfterUpdate();
+    void kindWithoutReadBack();
     void badReceivers_data();
     void badReceivers();
     void connectOnNoisyLine();
@@ -236,6 +237,22 @@ void TestRealReceivers::restartAfterUpdate()
     QCOMPARE(line.prompt.texts().last(), u"STB have no response, Please reset STB...."_s);
     QVERIFY(!line.port().isOpen());
     QCOMPARE(readFile(path), b.file);
+}
+
+// A kind the receiver cannot send back is written and not verified, which
+// is no failure.
+void TestRealReceivers::kindWithoutReadBack()
+{
+    Line line({}, false);
+    QVERIFY(line.connect());
+    QByteArray file = bankFile(line.info, line.receiver.flash(), 6).file;
+    file[ssu::field::kFileType] = char(ssu::AllFlashBank + 1);
+    const QString path = line.app.folder() + u"super.ssu"_s;
+    writeFile(path, file);
+    flashpart::Link link = line.link();
+    QCOMPARE(flashpart::verify(link, line.info, path), verify::Result::NotVerified);
+    QCOMPARE(line.prompt.texts(), QStringList{
+                                      u"Written; not verified: a file of this kind cannot be read back from the receiver."_s});
 }
 
 void TestRealReceivers::badReceivers_data()

@@ -113,7 +113,7 @@ private:
     bool readPacket(QByteArray &packet, int need);
     bool receiveBlock(int header, QFile &file, int &expected);
     void settleShortCopy(const QByteArray &packet, int need);
-    void learnGap(qint64 gapMs, int times2);
+    void updateGap();
     bool errorStep(int quietMs);
     void waitForQuiet(int quietMs, int limitMs);
     void giveUp();
@@ -148,6 +148,11 @@ private:
     // millisecond, so an answer right behind it counts).
     int m_gapFloorMs;
     int m_gapMs;
+    // What the gap is learnt from: whole blocks read, the longest wait
+    // between bytes of one, and the gap a pause inside a block asked for.
+    int m_wholeBlocks = 0;
+    qint64 m_longestGapMs = 0;
+    qint64 m_pauseGapMs = 0;
     int m_wholeQuietMs;
     int m_blockLineMs;
 

@@ -27,19 +27,22 @@ inline constexpr double kBusyMsPerBank = 4.0;
 inline constexpr int kReceivePollMs = 20;
 inline constexpr int kReceiveSilenceLimit = 100; // about 2 s
 // The receive engine's waits follow the speed of the line. At 115200 baud a
-// character takes 87 µs, and the bytes of a block come back to back; USB
-// serial adapters hand them over in chunks, 16 ms apart with their latency
-// timer and up to 10 ms more when the bus is busy. So a pause of
-// kGapFloorMs plus kGapChars characters means the sender has stopped: a
-// block that has not come whole by then is short (a byte was lost), and
-// bytes that are not a block have all passed.
-inline constexpr int kGapFloorMs = 40;
+// character takes 87 µs, and the bytes of a block come back to back. So a
+// pause of kGapFloorMs plus kGapChars characters means the sender has
+// stopped: a block that has not come whole by then is short (a byte was
+// lost), and bytes that are not a block have all passed.
+inline constexpr int kGapFloorMs = 20;
 inline constexpr int kGapChars = 16;
-// A sender may stop inside a block for longer (its firmware reads flash or
-// serves another task). The gap is learnt: the longest wait seen inside a
-// block that came whole, twice over, and a pause that a block turned out to
-// hold, half as long again; never beyond the wait the protocol allows for
-// the rest of a block (200 pauses of 10 ms).
+// That holds where the bytes come as the line brings them. USB serial
+// adapters hand them over in chunks, up to their latency timer (16 ms) and
+// the bus's jitter (10 ms more) apart, and a sender may stop inside a block
+// (its firmware reads flash or serves another task). So the gap is learnt:
+// until a block has come whole it is kFirstGapMs (plus the characters); then
+// the floor plus twice the longest wait seen between the bytes of a whole
+// block, or a pause that a block turned out to hold, half as long again,
+// whichever is longer; never beyond the wait the protocol allows for the rest
+// of a block (200 pauses of 10 ms).
+inline constexpr int kFirstGapMs = 40;
 inline constexpr int kGapCeilingMs = 2000;
 // After a whole block that is refused the sender is already waiting for
 // its answer: the line only has to be seen quiet for a moment before the

@@ -56,7 +56,10 @@ qint16 XModemTransfer::ReceiveFile(const QString &strFilename)
 qint16 XModemTransfer::runReceiveEngine(QFile &file)
 {
     dropInput();
-    m_gapMs = m_gapFloorMs;
+    m_wholeBlocks = 0;
+    m_longestGapMs = 0;
+    m_pauseGapMs = 0;
+    updateGap();
     m_restOwed = false;
     m_errors = 0;
     m_totalErrors = 0;
@@ -179,7 +182,9 @@ bool XModemTransfer::readPacket(QByteArray &packet, int need)
             m_lastByteMs = now;
         }
         if (packet.size() >= need) {
-            learnGap(longestGap, 4);
+            ++m_wholeBlocks;
+            m_longestGapMs = std::max(m_longestGapMs, longestGap);
+            updateGap();
             return true;
         }
         const qint64 left = m_lastByteMs + m_gapMs - now;
@@ -190,12 +195,11 @@ bool XModemTransfer::readPacket(QByteArray &packet, int need)
     }
 }
 
-// Widens the gap to cover a wait of gapMs between bytes of one block, with
-// room to spare: half as much again for every `halves`.
-void XModemTransfer::learnGap(qint64 gapMs, int halves)
+void XModemTransfer::updateGap()
 {
-    const qint64 wanted = m_gapFloorMs + gapMs * halves / 2;
-    m_gapMs = int(std::clamp<qint64>(wanted, m_gapMs, std::max(m_gapMs, kGapCeilingMs)));
+    const qint64 chars = m_gapFloorMs - kGapFloorMs;
+    const qint64 seen = m_wholeBlocks == 0 ? kFirstGapMs + chars : m_gapFloorMs + 2 * m_longestGapMs;
+    m_gapMs = int(std::min<qint64>(std::max(seen, m_pauseGapMs), kGapCeilingMs));
 }
 
 // Whether a whole packet (number, complement, data, check) is a block sent
@@ -233,7 +237,8 @@ void XModemTransfer::settleShortCopy(const QByteArray &packet, int need)
         waitInput(int(left));
     }
     if (rest.size() == missing && intactPacket(packet + rest, packet.size() > 0 && need == 2 + kBlockDataSize + 2)) {
-        learnGap(firstLateMs - lastByteMs, 3);
+        m_pauseGapMs = std::max(m_pauseGapMs, m_gapFloorMs + (firstLateMs - lastByteMs) * 3 / 2);
+        updateGap();
         m_restOwed = false;
         return;
     }
