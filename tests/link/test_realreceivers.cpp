@@ -6,6 +6,7 @@
 
 #include "flashmap.h"
 #include "link/connect.h"
+#include "link/detect.h"
 #include "link/flashpart.h"
 #include "link/requests.h"
 #include "link/serialsettings.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void badReceivers_data();
     void badReceivers();
     void connectOnNoisyLine();
+    void findReceiver();
 };
 
 void TestRealReceivers::pausingSender_data()
@@ -325,6 +327,31 @@ void TestRealReceivers::connectOnNoisyLine()
         QVERIFY(!line.port().isOpen());
     }
     QCOMPARE(failed, 0);
+}
+
+// Finding the receiver: a port where one answers is named with its vendor
+// and model and left unlinked; one where nothing answers is let go after
+// two "Link" texts.
+void TestRealReceivers::findReceiver()
+{
+    Line there({}, false);
+    const QList<detect::Found> found =
+        detect::FindReceivers({u"/dev/ttyUSB0"_s}, u"115200,n,8,1"_s, there.port(), there.time(), there.cancel);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(detect::Describe(found, 1), QStringList{u"/dev/ttyUSB0: quillmar pelorine"_s});
+    QCOMPARE(there.receiver.disconnects(), 1);
+    QVERIFY(!there.port().isOpen());
+
+    Knobs silent;
+    silent.silent = true;
+    Line nothing(silent, false);
+    const qint64 start = nothing.nowMs();
+    const QList<detect::Found> none =
+        detect::FindReceivers({u"/dev/ttyS0"_s}, u"115200,n,8,1"_s, nothing.port(), nothing.time(), nothing.cancel);
+    QVERIFY(none.isEmpty());
+    QVERIFY2(nothing.nowMs() - start <= 6000, qPrintable(QString::number(nothing.nowMs() - start)));
+    QCOMPARE(detect::Describe(none, 3), QStringList{u"No receiver answered on 3 ports."_s});
+    QVERIFY(nothing.prompt.texts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRealReceivers)
