@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,7 +44,7 @@ void report(const char *what, const Figure &f, double target = kTarget)
 {
     const double capacity = f.lineSeconds * stbsim::PacedLine::k115200Baud8N1;
     const double use = capacity > 0 ? f.bytes / capacity : 0;
-    std::printf("%-8s %8lld bytes in %7.2f s of line time: %5.1f%% of the line (target %.0f%%)%s; %.2f s to run\n",
+    std::printf("%-13s %8lld bytes in %7.2f s of line time: %5.1f%% of the line (target %.0f%%)%s; %.2f s to run\n",
                 what, static_cast<long long>(f.bytes), f.lineSeconds, use * 100, target * 100,
                 f.ok ? "" : ", TRANSFER FAILED", f.wallSeconds);
 }
@@ -53,7 +54,7 @@ double since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Figure benchSend(const QString &folder)
+Figure benchSend(const QString &folder, const bench::Adapter &adapter = {}, int *retries = nullptr)
 {
     const STBInfo info = benchReceiver();
     stbsim::VirtualReceiver receiver(info);
@@ -63,17 +64,21 @@ Figure benchSend(const QString &folder)
     expected.replace(qsizetype(info.app1Start) * ssu::kBankSize, qsizetype(kBanks) * ssu::kBankSize,
                      file.mid(ssu::kHeaderSize, qsizetype(kBanks) * ssu::kBankSize));
     const auto wall = std::chrono::steady_clock::now();
-    const bench::Transfer t = bench::sendFile(receiver, {}, file, expected, folder);
+    const bench::Transfer t = bench::sendFile(receiver, {}, file, expected, folder, adapter);
+    if (retries)
+        *retries = t.retries;
     return {file.size(), t.lineSeconds, since(wall), t.delivered};
 }
 
-Figure benchReceive(const QString &folder)
+Figure benchReceive(const QString &folder, const bench::Adapter &adapter = {}, int *retries = nullptr)
 {
     const STBInfo info = benchReceiver();
     stbsim::VirtualReceiver receiver(info);
     receiver.flash() = bench::pattern(receiver.flash().size(), 9);
     const auto wall = std::chrono::steady_clock::now();
-    const bench::Transfer t = bench::receiveFile(receiver, {}, ssu::FirstApplication, 0, folder);
+    const bench::Transfer t = bench::receiveFile(receiver, {}, ssu::FirstApplication, 0, folder, adapter);
+    if (retries)
+        *retries = t.retries;
     return {stbsim::flashFile(info, receiver.flash(), ssu::FirstApplication).size(), t.lineSeconds, since(wall),
             t.delivered};
 }
@@ -123,5 +128,31 @@ int main(int argc, char *argv[])
     report("receive", received);
     const Figure backedUp = benchBackup(folder.path());
     report("backup", backedUp, kBackupTarget);
-    return met(sent) && met(received) && met(backedUp, kBackupTarget) ? 0 : 1;
+
+    // Behind a USB serial adapter: its latency timer as shipped (16 ms),
+    // with 10 ms of bus jitter on top, where no block may be misjudged; and
+    // as low latency sets it (1 ms), where the line must be used as well as
+    // without one.
+    bool adapterOk = true;
+    const struct {
+        const char *what;
+        bench::Adapter adapter;
+        double target;
+    } adapters[] = {
+        {"16 ms", {16, 0, 1}, 0},
+        {"16+10ms", {16, 10, 1}, 0},
+        {"1 ms", {1, 1, 1}, kTarget},
+    };
+    for (const auto &a : adapters) {
+        int sendRetries = 0, receiveRetries = 0;
+        const Figure s16 = benchSend(folder.path(), a.adapter, &sendRetries);
+        report((std::string("send ") + a.what).c_str(), s16, a.target);
+        const Figure r16 = benchReceive(folder.path(), a.adapter, &receiveRetries);
+        report((std::string("recv ") + a.what).c_str(), r16, a.target);
+        std::printf("         retries with a %s adapter: send %d, receive %d (target 0)\n", a.what, sendRetries,
+                    receiveRetries);
+        adapterOk = adapterOk && s16.ok && r16.ok && sendRetries == 0 && receiveRetries == 0
+                    && (a.target <= 0 || (met(s16, a.target) && met(r16, a.target)));
+    }
+    return met(sent) && met(received) && met(backedUp, kBackupTarget) && adapterOk ? 0 : 1;
 }

@@ -16,10 +16,19 @@
 // reach whatever the engines do. The one-bank figures are shown for
 // comparison only.
 //
-// Usage: bench_noisyline [runs [--marks-only]]   (100 runs by default;
-// --marks-only runs the 512 KB cases at the lower rate alone). Exits 1 while a
-// mark is missed.
+// The receiver can be made to behave as real hardware does, in every run:
+// --with pause (25 ms at a random byte of every block it sends), chatter
+// ("." before every ACK), text (a line of text before one ACK in three, the
+// ACK 300 ms behind it), adapter (a USB adapter with a 16 ms latency timer
+// and 10 ms of jitter) or lowlatency (the same adapter at 1 ms). Connects
+// over the noisy line are counted too (mark: every one).
+//
+// Usage: bench_noisyline [runs [--marks-only]] [--with KNOB]   (100 runs by
+// default; --marks-only runs the 512 KB cases at the lower rate alone). Exits
+// 1 while a mark is missed.
 #include "linksupport.h"
+
+#include "link/connect.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -39,6 +48,60 @@ namespace {
 constexpr double kRatioMark = 1.5;
 constexpr double kLongestMark = 600;
 
+// What --with sets for every run.
+Knobs g_receiver;
+bench::Adapter g_adapter;
+
+bool setWith(const std::string &knob)
+{
+    if (knob == "pause") {
+        g_receiver.blockPauseMs = 25;
+    } else if (knob == "chatter") {
+        g_receiver.chatter = ".";
+    } else if (knob == "text") {
+        g_receiver.chatter = "Writing flash...\r\n";
+        g_receiver.chatterEvery = 3;
+        g_receiver.chatterLeadMs = 300;
+    } else if (knob == "adapter") {
+        g_adapter = {16, 10, 1};
+    } else if (knob == "lowlatency") {
+        g_adapter = {1, 1, 1};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Connects over the noisy line, from the wake-up on: how many come through.
+void measureConnects(int runs, double noise, double loss)
+{
+    int connected = 0;
+    std::map<std::string, int> endings;
+    for (int n = 0; n < runs; ++n) {
+        Knobs knobs = g_receiver;
+        knobs.noise = noise;
+        knobs.loss = loss;
+        knobs.noiseSeed = quint32(n + 1);
+        stbsim::VirtualReceiver receiver(defaultReceiver(), knobs);
+        stbsim::PacedLine line(receiver);
+        line.setAdapter(g_adapter.latencyMs, g_adapter.jitterMs, g_adapter.seed + quint32(n));
+        bench::MessageLog prompt;
+        std::atomic_bool cancelled{false};
+        LinkHooks hooks(cancelled);
+        hooks.comm.strCommDevice = u"sim"_s;
+        const ConnectReply reply = ReadReceiverInfo(line, line, prompt, hooks);
+        if (reply.result == ConnectResult::Connected && reply.info.productModel == defaultReceiver().productModel)
+            ++connected;
+        else
+            ++endings[prompt.first.toStdString()];
+    }
+    std::printf("connect        bit 1/%-4.0f byte 1/%-5.0f: %3d of %d connected\n", 1 / noise, 1 / loss, connected,
+                runs);
+    for (const auto &[message, count] : endings)
+        std::printf("    ended %d times with \"%s\"\n", count, message.c_str());
+    std::fflush(stdout);
+}
+
 // The default receiver with a first application of `banks` banks, so a
 // file of that size can be sent and asked for.
 STBInfo receiverFor(int banks)
@@ -51,21 +114,21 @@ STBInfo receiverFor(int banks)
 bench::Transfer sendOnce(const QString &folder, const Knobs &line, int banks, int n)
 {
     const STBInfo info = receiverFor(banks);
-    stbsim::VirtualReceiver receiver(info, Knobs{});
+    stbsim::VirtualReceiver receiver(info, g_receiver);
     receiver.flash() = bench::pattern(receiver.flash().size(), quint32(n));
     const QByteArray file = stbsim::flashFile(info, bench::pattern(receiver.flash().size(), quint32(n + 1000)),
                                               ssu::FirstApplication);
     QByteArray expected = receiver.flash();
     expected.replace(qsizetype(info.app1Start) * ssu::kBankSize, qsizetype(banks) * ssu::kBankSize,
                      file.mid(ssu::kHeaderSize, qsizetype(banks) * ssu::kBankSize));
-    return bench::sendFile(receiver, line, file, expected, folder);
+    return bench::sendFile(receiver, line, file, expected, folder, g_adapter);
 }
 
 bench::Transfer receiveOnce(const QString &folder, const Knobs &line, int banks, int n)
 {
-    stbsim::VirtualReceiver receiver(receiverFor(banks), Knobs{});
+    stbsim::VirtualReceiver receiver(receiverFor(banks), g_receiver);
     receiver.flash() = bench::pattern(receiver.flash().size(), quint32(n + 2000));
-    return bench::receiveFile(receiver, line, ssu::FirstApplication, 0, folder);
+    return bench::receiveFile(receiver, line, ssu::FirstApplication, 0, folder, g_adapter);
 }
 
 struct Case {
@@ -152,8 +215,21 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const bool marksOnly = argc > 2 && std::string(argv[2]) == "--marks-only";
+    int runs = 100;
+    bool marksOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--marks-only") {
+            marksOnly = true;
+        } else if (arg == "--with" && i + 1 < argc) {
+            if (!setWith(argv[++i])) {
+                std::fprintf(stderr, "bench_noisyline: no knob %s\n", argv[i]);
+                return 2;
+            }
+        } else {
+            runs = std::max(1, std::atoi(argv[i]));
+        }
+    }
     const Case cases[] = {
         {"receive", 8, 1.0 / 5000, 1.0 / 10000, 0.99},
         {"send", 8, 1.0 / 5000, 1.0 / 10000, 1.0},
@@ -162,6 +238,7 @@ int main(int argc, char *argv[])
         {"receive", 8, 1.0 / 1000, 1.0 / 2000, 0},
         {"send", 8, 1.0 / 1000, 1.0 / 2000, 0},
     };
+    measureConnects(runs, 1.0 / 5000, 1.0 / 10000);
     bool ok = true;
     for (const Case &c : cases)
         if (c.mark > 0 || !marksOnly)

@@ -35,6 +35,13 @@ public:
     QString first;
 };
 
+// A USB serial adapter between the receiver and us (latency 0: none).
+struct Adapter {
+    int latencyMs = 0;
+    int jitterMs = 0;
+    quint32 seed = 1;
+};
+
 struct Transfer {
     transfer::Outcome outcome = transfer::Outcome::NotRun;
     bool delivered = false; // the engine reported success and the bytes are right
@@ -74,12 +81,14 @@ inline void wake(stbsim::PacedLine &line)
 // line takes lineKnobs once the receiver is awake. expectedFlash is what
 // the flash must hold afterwards.
 inline Transfer sendFile(stbsim::VirtualReceiver &receiver, const stbsim::VirtualReceiver::Knobs &lineKnobs,
-                         const QByteArray &file, const QByteArray &expectedFlash, const QString &folder)
+                         const QByteArray &file, const QByteArray &expectedFlash, const QString &folder,
+                         const Adapter &adapter = {})
 {
     using namespace Qt::Literals::StringLiterals;
     stbsim::PacedLine line(receiver);
     wake(line);
     receiver.setLineKnobs(lineKnobs);
+    line.setAdapter(adapter.latencyMs, adapter.jitterMs, adapter.seed);
     const QString path = folder + u"/send.ssu"_s;
     QFile out(path);
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -108,12 +117,13 @@ inline Transfer sendFile(stbsim::VirtualReceiver &receiver, const stbsim::Virtua
 // Asks receiver for a file of fileType (and bank, for a single bank) and
 // receives it; delivered when it arrives as the receiver's flash makes it.
 inline Transfer receiveFile(stbsim::VirtualReceiver &receiver, const stbsim::VirtualReceiver::Knobs &lineKnobs,
-                            int fileType, int bank, const QString &folder)
+                            int fileType, int bank, const QString &folder, const Adapter &adapter = {})
 {
     using namespace Qt::Literals::StringLiterals;
     stbsim::PacedLine line(receiver);
     wake(line);
     receiver.setLineKnobs(lineKnobs);
+    line.setAdapter(adapter.latencyMs, adapter.jitterMs, adapter.seed);
     const QString path = folder + u"/received.ssu"_s;
     QFile::remove(path);
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void transferRefused();
     void verifyAndLog_data();
     void verifyAndLog();
+    void restartingReceiverTraced();
     void retriesLogged_data();
     void retriesLogged();
     void backupAndRestore();
@@ -570,6 +572,47 @@ void TestCli::verifyAndLog()
                                 + "  quillmar / 731 / pelorine / 0.01a  "_ba + device.toLocal8Bit() + "  "_ba
                                 + file.toLocal8Bit() + " (CRC "_ba + crc + ")  "_ba + message;
     QVERIFY2(lines.last().endsWith(expected), lines.last().constData());
+}
+
+// A receiver that restarts after the update has the file written, not
+// verified, and the command done; the line trace holds every byte, and the
+// service record names it.
+void TestCli::restartingReceiverTraced()
+{
+    STBSIM_OR_SKIP();
+    const QString dir = m_dir->folder();
+    QByteArray whole = ssuFile(ssu::AllFlashBank, 64);
+    whole[ssu::field::kStartBank] = 0;
+    ssu::writeCrc(whole);
+    const QString file = dir + u"restarted.ssu"_s;
+    testsupport::writeFile(file, whole);
+    const QString trace = dir + u"line.trace"_s;
+
+    Simulator simulator({u"--restart-after-update-ms"_s, u"1000000000"_s});
+    QVERIFY2(!simulator.device().isEmpty(), qPrintable(simulator.process().errorString()));
+    const QString device = simulator.device();
+
+    QProcess dorvik;
+    startDorvik(dorvik, {u"send"_s, file, u"--verify"_s, u"--port"_s, device, u"--trace"_s, trace});
+    QVERIFY(dorvik.waitForFinished(120000));
+    const QByteArray stdErr = dorvik.readAllStandardError();
+    QCOMPARE(dorvik.exitCode(), 0);
+    QVERIFY2(stdErr.contains("Update Success!\n"), stdErr.constData());
+    QVERIFY2(stdErr.contains("\nWritten; not verified: Send request frame Timeout!\n"), stdErr.constData());
+    QVERIFY2(stdErr.endsWith("STB have no response, Please reset STB....\n"), stdErr.constData());
+
+    const QByteArray traced = testsupport::readFile(trace);
+    QVERIFY(QRegularExpression(u"\\n +\\d+ >  4C 69 6E 6B 0D "_s).match(QString::fromLatin1(traced)).hasMatch());
+    QVERIFY(QRegularExpression(u"\\n +\\d+ <  15 15 15 "_s).match(QString::fromLatin1(traced)).hasMatch());
+    QVERIFY(traced.contains(" # open "_ba + device.toLocal8Bit()));
+
+    QProcess log;
+    startDorvik(log, {u"log"_s});
+    QVERIFY(log.waitForFinished(30000));
+    const QList<QByteArray> lines = log.readAllStandardOutput().trimmed().split('\n');
+    QVERIFY2(lines.last().contains("  send  written-not-verified  "), lines.last().constData());
+    QVERIFY2(lines.last().endsWith("  trace "_ba + QFileInfo(trace).absoluteFilePath().toLocal8Bit()),
+             lines.last().constData());
 }
 
 // The real program and the virtual receiver on a pseudo-terminal: a

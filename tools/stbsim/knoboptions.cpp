@@ -39,6 +39,19 @@ KnobOptions::KnobOptions(QCommandLineParser &parser)
         &Knobs::dropout);
     add(parser, u"dropout-ms"_s, u"Milliseconds the line stays dead after a dropout."_s, &Knobs::dropoutMs);
     add(parser, u"seed"_s, u"Seed of the noise and loss."_s, &Knobs::noiseSeed);
+    add(parser, u"block-pause-ms"_s, u"Milliseconds the receiver stops inside each data block it sends."_s,
+        &Knobs::blockPauseMs);
+    add(parser, u"block-pause-at"_s, u"Byte of the block the pause comes after (random when not given)."_s,
+        &Knobs::blockPauseAt);
+    add(parser, u"block-pause-every"_s, u"Pause in one data block of N."_s, &Knobs::blockPauseEvery);
+    add(parser, u"chatter"_s, u"Text written before each ACK of a data block (\\r and \\n as escapes)."_s,
+        &Knobs::chatter);
+    add(parser, u"chatter-every"_s, u"Chatter before one ACK of N."_s, &Knobs::chatterEvery);
+    add(parser, u"chatter-lead-ms"_s, u"Milliseconds between the chatter and its ACK."_s, &Knobs::chatterLeadMs);
+    add(parser, u"restart-after-update-ms"_s,
+        u"After the success verdict, deaf and mute for N ms (a restart), then asleep until woken."_s,
+        &Knobs::restartAfterVerdictMs);
+    add(parser, u"babble-ms"_s, u"Once a transfer begins, stuck printing a byte every N ms."_s, &Knobs::babbleMs);
 }
 
 void KnobOptions::add(QCommandLineParser &parser, const QString &name, const QString &help, Target target)
@@ -70,6 +83,8 @@ QString KnobOptions::apply(const QCommandLineParser &parser, Knobs &knobs) const
             ok = ok && p >= 0 && p <= 1;
             if (ok)
                 knobs.**chance = p;
+        } else if (const auto *text = std::get_if<QByteArray Knobs::*>(&entry.target)) {
+            knobs.**text = value.toUtf8().replace("\\r", "\r").replace("\\n", "\n");
         } else if (const auto *seed = std::get_if<quint32 Knobs::*>(&entry.target)) {
             const quint32 n = value.toUInt(&ok);
             if (ok)

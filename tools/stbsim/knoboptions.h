@@ -24,7 +24,7 @@ public:
 
 private:
     using Knobs = VirtualReceiver::Knobs;
-    using Target = std::variant<bool Knobs::*, int Knobs::*, double Knobs::*, quint32 Knobs::*>;
+    using Target = std::variant<bool Knobs::*, int Knobs::*, double Knobs::*, quint32 Knobs::*, QByteArray Knobs::*>;
     struct Entry {
         QCommandLineOption option;
         Target target;

@@ -16,6 +16,7 @@ PacedLine::PacedLine(VirtualReceiver &receiver, int bytesPerSecond)
     : m_receiver(receiver)
     , m_byteNs(1'000'000'000LL / std::max(bytesPerSecond, 1))
 {
+    m_receiver.setLineBytesPerSecond(bytesPerSecond);
 }
 
 bool PacedLine::open(const QString &, const SerialSettings &)
@@ -107,8 +108,46 @@ void PacedLine::collect()
     const QByteArray out = m_receiver.takeOutput();
     qint64 t = std::max(m_ns, m_inFree);
     for (const char c : out)
-        m_fromReceiver.emplace_back(t += m_byteNs, c);
+        handOver(t += m_byteNs, c);
     m_inFree = t;
+    // A chunk the latency timer closes before more can come.
+    if (m_chunkStart >= 0 && m_chunkStart + m_latencyNs <= std::max(m_ns, m_inFree))
+        closeChunk(m_chunkStart + m_latencyNs);
+}
+
+void PacedLine::setAdapter(int latencyMs, int jitterMs, quint32 seed)
+{
+    m_latencyNs = qint64(std::max(latencyMs, 0)) * 1'000'000;
+    m_jitterNs = qint64(std::max(jitterMs, 0)) * 1'000'000;
+    m_random.seed(seed);
+}
+
+// A byte off the line at lineNs, into the adapter (or straight to us).
+void PacedLine::handOver(qint64 lineNs, char byte)
+{
+    constexpr int kChunkBytes = 62;
+    if (m_latencyNs <= 0) {
+        m_fromReceiver.emplace_back(lineNs, byte);
+        return;
+    }
+    if (m_chunkStart >= 0 && lineNs >= m_chunkStart + m_latencyNs)
+        closeChunk(m_chunkStart + m_latencyNs);
+    if (m_chunkStart < 0)
+        m_chunkStart = lineNs;
+    m_inChunk.emplace_back(lineNs, byte);
+    if (++m_chunkBytes == kChunkBytes)
+        closeChunk(lineNs);
+}
+
+void PacedLine::closeChunk(qint64 atNs)
+{
+    const qint64 jitter = m_jitterNs > 0 ? qint64(m_random.bounded(double(m_jitterNs))) : 0;
+    m_lastHandover = std::max(m_lastHandover, atNs + jitter);
+    for (const auto &byte : m_inChunk)
+        m_fromReceiver.emplace_back(m_lastHandover, byte.second);
+    m_inChunk.clear();
+    m_chunkStart = -1;
+    m_chunkBytes = 0;
 }
 
 bool PacedLine::run(qint64 until, bool stopOnInput)
@@ -125,6 +164,8 @@ bool PacedLine::run(qint64 until, bool stopOnInput)
             next = std::min(next, m_toReceiver.front().first);
         if (stopOnInput && m_open && !m_fromReceiver.empty())
             next = std::min(next, m_fromReceiver.front().first);
+        if (m_chunkStart >= 0)
+            next = std::min(next, std::max(m_chunkStart + m_latencyNs, m_ns + 1));
         const qint64 event = m_receiver.nextEventMs();
         if (event != VirtualReceiver::kNever && event < kNeverNs / 1'000'000)
             next = std::min(next, std::max(event * 1'000'000, m_ns + 1));

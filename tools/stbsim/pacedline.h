@@ -5,6 +5,7 @@
 #include "virtualreceiver.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 
 #include <deque>
 #include <utility>
@@ -33,6 +34,14 @@ public:
     void clear() override;
     bool waitForInput(int ms) override;
 
+    // Puts a USB serial adapter between the receiver and us: what the
+    // receiver sends is handed over in chunks, each once it holds 62 bytes
+    // (a USB packet less its status) or once latencyMs have passed since its
+    // first byte came (the adapter's latency timer), plus a random delay of
+    // up to jitterMs (the bus and the host's scheduling). 0: no adapter.
+    // What we send passes at once, as through a real adapter.
+    void setAdapter(int latencyMs, int jitterMs, quint32 seed = 1);
+
     qint64 nowMs() override { return m_ns / 1'000'000; }
     void sleep(int ms) override;
     qint64 nowNs() const { return m_ns; }
@@ -45,6 +54,8 @@ private:
     bool run(qint64 until, bool stopOnInput);
     void deliver();
     void collect();
+    void handOver(qint64 lineNs, char byte);
+    void closeChunk(qint64 atNs);
     bool inputArrived() const;
 
     VirtualReceiver &m_receiver;
@@ -55,6 +66,15 @@ private:
     Timed m_fromReceiver;
     qint64 m_outFree = 0; // when our side of the line is free again
     qint64 m_inFree = 0;  // the receiver's side
+
+    // The adapter.
+    qint64 m_latencyNs = 0;
+    qint64 m_jitterNs = 0;
+    QRandomGenerator m_random;
+    qint64 m_chunkStart = -1;   // line time of the open chunk's first byte
+    int m_chunkBytes = 0;
+    qint64 m_lastHandover = 0;  // handovers keep their order
+    std::deque<std::pair<qint64, char>> m_inChunk; // line time, byte
 };
 
 } // namespace stbsim

@@ -87,6 +87,8 @@ QByteArray VirtualReceiver::productInfo(const STBInfo &info)
 void VirtualReceiver::receive(QByteArrayView bytes, qint64 nowMs)
 {
     advance(nowMs);
+    if (holdingInput(bytes))
+        return;
     for (const char c : bytes)
         if (const std::optional<std::uint8_t> byte = onLine(static_cast<std::uint8_t>(c)))
             onByte(*byte);
@@ -109,16 +111,21 @@ void VirtualReceiver::advance(qint64 nowMs)
         sendByte(static_cast<std::uint8_t>(m_paced.front().second));
         m_paced.pop_front();
     }
-    if (m_now >= m_answerDeadline)
+    if (m_now >= m_answerDeadline && !m_pausedRest.isEmpty()) {
+        // Inside a pause of its own the sender keeps no time.
+        m_answerDeadline = m_pausedUntil == kNever ? kNever : m_pausedUntil + m_knobs.dataAnswerMs;
+    } else if (m_now >= m_answerDeadline) {
         sendAgain();
+    }
     if (m_now >= m_transferDeadline)
         advanceTransfer();
+    advanceHardware();
 }
 
 qint64 VirtualReceiver::nextEventMs() const
 {
     const qint64 paced = m_paced.empty() ? kNever : m_paced.front().first;
-    return std::min({m_frameDeadline, m_answerDeadline, m_transferDeadline, paced});
+    return std::min({m_frameDeadline, m_answerDeadline, m_transferDeadline, paced, nextHardwareEventMs()});
 }
 
 QByteArray VirtualReceiver::takeOutput()
@@ -155,7 +162,8 @@ std::optional<std::uint8_t> VirtualReceiver::onLine(std::uint8_t byte)
 
 void VirtualReceiver::send(QByteArrayView bytes)
 {
-    if (m_knobs.silent || m_gone || (m_knobs.silentInTransfer && m_state == State::Transfer))
+    if (m_knobs.silent || m_gone || m_now < m_deafUntil || m_babbling
+        || (m_knobs.silentInTransfer && m_state == State::Transfer))
         return;
     for (const char c : bytes)
         if (const std::optional<std::uint8_t> byte = onLine(static_cast<std::uint8_t>(c)))
@@ -371,7 +379,7 @@ void VirtualReceiver::sendAgain()
         return;
     }
     ++m_blocksResent;
-    send(damagedWhileLeft(m_lastSent));
+    sendWithPause(damagedWhileLeft(m_lastSent));
     const bool sendsFile = m_state == State::Transfer
                            && (m_step == TransferStep::SendingFile || m_step == TransferStep::WaitingFileEotAck);
     expectAnswer(sendsFile ? m_knobs.dataAnswerMs : -1);

@@ -107,7 +107,38 @@ public:
         // either way until then, as with a loose plug.
         double dropout = 0;
         int dropoutMs = 3000;
+
+        // Real hardware (realhardware.cpp).
+        // When it sends a file: a pause this long inside a data block, as a
+        // receiver whose firmware stops to read its flash (0: none), after
+        // byte blockPauseAt of the block (-1: a random byte each time), in
+        // one block of blockPauseEvery. A pause at or above kForever never
+        // ends: the receiver hangs in the middle of a block.
+        int blockPauseMs = 0;
+        int blockPauseAt = -1;
+        int blockPauseEvery = 1;
+        // When it receives a file: these bytes (a stray character, a line of
+        // debug text) go out right before the ACK of a data block, before
+        // one ACK in chatterEvery.
+        QByteArray chatter;
+        int chatterEvery = 1;
+        // Milliseconds between the chatter and the ACK behind it.
+        int chatterLeadMs = 0;
+        // After the success verdict it restarts into its new software: deaf
+        // and mute this long (-1: no restart), then asleep until woken.
+        int restartAfterVerdictMs = -1;
+        // Once a transfer has begun it is stuck printing: a printable byte
+        // every babbleMs without end, deaf to the tool (0: never).
+        int babbleMs = 0;
+        // When it receives a file: the babbling begins after this many
+        // data blocks instead (0: at once).
+        int babbleAfterBlocks = 0;
+        // The speed of its UART in bytes a second, so that a pause starts
+        // when the bytes before it have left (0: bytes leave at once). The
+        // paced line sets it.
+        int lineBytesPerSecond = 0;
     };
+    static constexpr int kForever = 1'000'000'000;
 
     enum class State {
         Asleep,           // until "Link" + CR
@@ -151,6 +182,8 @@ public:
     // Takes the line's knobs (noise, loss, dropouts and their seed) from
     // knobs, from now on: a clean connect, then a noisy transfer.
     void setLineKnobs(const Knobs &knobs);
+    // The speed its UART sends at, for the timing of its pauses.
+    void setLineBytesPerSecond(int bytesPerSecond) { m_knobs.lineBytesPerSecond = bytesPerSecond; }
     // The flash: totalFlashBanks banks of 64 KB, erased (0xFF) at first.
     QByteArray &flash() { return m_flash; }
     const QByteArray &flash() const { return m_flash; }
@@ -171,6 +204,12 @@ public:
     int repliesDone() const { return m_repliesDone; }
     int disconnects() const { return m_disconnects; }
     int flippedBytes() const { return m_flippedBytes; }
+    // Data blocks it took in a file it received, and copies of blocks it
+    // already had (repeats).
+    int blocksTaken() const { return m_blocksTaken; }
+    int repeatsTaken() const { return m_repeatsTaken; }
+    // Pauses it made inside blocks it sent.
+    int pausesMade() const { return m_pausesMade; }
     int dropouts() const { return m_dropouts; }
 
 private:
@@ -206,6 +245,20 @@ private:
     void resendForGarbledAnswer();
     void endTransfer();
     void advanceTransfer();
+
+    // Real hardware (realhardware.cpp).
+    // A data block as it goes out, with the knob's pause inside it.
+    void sendWithPause(const QByteArray &block);
+    // The ACK of a data block, with the knob's chatter before it.
+    void ackDataBlock();
+    // After the verdict: the restart the knob asks for, if any.
+    void restartIfAsked();
+    // True while bytes from the tool must wait: the receiver is inside a
+    // pause, or deaf while it restarts.
+    bool holdingInput(QByteArrayView bytes);
+    void advanceHardware();
+    void startBabble();
+    qint64 nextHardwareEventMs() const;
 
     STBInfo m_info;
     Knobs m_knobs;
@@ -259,6 +312,19 @@ private:
     qint64 m_deadUntil = 0;
     int m_requestsHeard = 0;
     bool m_gone = false;
+
+    // Real hardware.
+    QByteArray m_pausedRest;        // the rest of a block, after the pause
+    qint64 m_pausedUntil = kNever;  // when it goes out
+    QByteArray m_heldInput;         // what came from the tool meanwhile
+    int m_blocksSent = 0;           // data blocks sent, copies included
+    int m_acksSent = 0;             // ACKs of data blocks
+    qint64 m_deafUntil = 0;         // restarting until then
+    qint64 m_nextBabbleMs = kNever;
+    bool m_babbling = false;
+    int m_blocksTaken = 0;
+    int m_repeatsTaken = 0;
+    int m_pausesMade = 0;
 };
 
 } // namespace stbsim

@@ -88,6 +88,7 @@ void VirtualReceiver::beginSendRequest(const QByteArray &header60)
     m_expected = 1;
     m_dataBlocks = 0;
     m_idlePeriods = 1;
+    startBabble();
     sendByte(xmodem::kCrcRequest);
     m_transferDeadline = m_now + kIdleMs;
 }
@@ -117,6 +118,7 @@ void VirtualReceiver::beginReceiveRequest(const QByteArray &request60)
     m_step = TransferStep::OfferingFile;
     m_expected = 1;
     m_dataBlocks = 0;
+    startBabble();
     m_transferDeadline = m_now + kOfferMs;
 }
 
@@ -240,7 +242,8 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
         // Our ACK was lost and the last block came again. Checked before a
         // block 1 that starts the file over: the 257th, 513th... block is
         // numbered 1 too.
-        sendByte(xmodem::kAck);
+        ++m_repeatsTaken;
+        ackDataBlock();
         return;
     }
     if (next || (number == 1 && m_dataBlocks > 1)) {
@@ -264,9 +267,11 @@ void VirtualReceiver::takeBlock(const QByteArray &block)
         m_idlePeriods = 0;
         ++m_expected;
         ++m_dataBlocks;
-        sendByte(xmodem::kAck);
+        ++m_blocksTaken;
+        ackDataBlock();
     } else if (m_dataBlocks > 0 && number == static_cast<std::uint8_t>(m_expected - 1)) {
-        sendByte(xmodem::kAck); // our ACK was lost: we have it already
+        ++m_repeatsTaken;
+        ackDataBlock(); // our ACK was lost: we have it already
     } else {
         sendByte(xmodem::kNak);
     }
@@ -345,7 +350,7 @@ void VirtualReceiver::sendDataBlock()
         m_lastSent = xmodem::dataBlock(m_expected, m_file.mid(at, xmodem::kBlockDataSize));
         m_step = TransferStep::SendingFile;
     }
-    send(damagedWhileLeft(m_lastSent));
+    sendWithPause(damagedWhileLeft(m_lastSent));
     expectAnswer(m_knobs.dataAnswerMs);
 }
 
@@ -399,6 +404,7 @@ void VirtualReceiver::advanceTransfer()
         m_resends = 0;
         send(m_lastSent);
         expectAnswer();
+        restartIfAsked();
         return;
     default:
         endTransfer();

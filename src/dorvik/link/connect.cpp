@@ -39,6 +39,14 @@ constexpr int kCrcRequestIntervalMs = 100;
 constexpr int kBlockPauseMs = 10;
 constexpr int kBlockPauses = 200;
 constexpr int kReplyBlockSize = 128;
+// A refused reply block is NAKed once the line has been quiet this long
+// (the rest of a damaged block has passed), at most after the limit.
+constexpr int kReplyQuietMs = 60;
+constexpr int kReplyQuietLimitMs = 1000;
+// Without a byte for this long after a block, the answer to it (or the
+// block sent again) went missing: NAK, rather than wait for a sender that
+// tries again only after 10 s, beyond our idle limit.
+constexpr int kReplyRenakMs = 2000;
 constexpr int kReplyBlockRest = 2 + kReplyBlockSize + 1; // number, complement, data, checksum
 constexpr int kReplySize = 1024;
 
@@ -166,7 +174,8 @@ bool readPass(Session &s, QByteArray &input)
 Step wakeUp(Session &s)
 {
     QByteArray input;
-    for (int attempt = 0; attempt < kWakeAttempts; ++attempt) {
+    const int attempts = std::clamp(s.hooks.wakeAttempts, 1, kWakeAttempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         input.clear();
         s.port.clear();
         s.port.write("Link\r");
@@ -236,6 +245,27 @@ enum class Reply { Done, TimedOut, RemoteCancelled, Cancelled, Lost };
 
 enum class Block { New, Repeat, Refused };
 
+// Refuses a reply block with NAK once what is left of it has passed: its
+// bytes must not be read as SOH, EOT or CAN, and the sender sends the block
+// again for each NAK, so one copy gets one.
+void refuseBlock(Session &s)
+{
+    const qint64 until = s.now() + kReplyQuietLimitMs;
+    qint64 quietFrom = s.now();
+    for (;;) {
+        if (s.port.bytesAvailable() > 0) {
+            s.port.read(s.port.bytesAvailable());
+            quietFrom = s.now();
+        }
+        const qint64 now = s.now();
+        if (now - quietFrom >= kReplyQuietMs || now >= until || s.over())
+            break;
+        s.port.waitForInput(static_cast<int>(std::min<qint64>(kReplyQuietMs - (now - quietFrom), until - now)));
+    }
+    s.port.clear();
+    SendByte(s.port, xmodem::kNak);
+}
+
 // Takes the rest of a block whose SOH has just been read, and answers it.
 // A new block's data goes into the reply buffer at its place.
 Block takeBlock(Session &s, std::uint8_t expected, int goodBlocks, QByteArray &reply)
@@ -250,8 +280,10 @@ Block takeBlock(Session &s, std::uint8_t expected, int goodBlocks, QByteArray &r
             break;
         s.port.waitForInput(static_cast<int>(std::min<qint64>(end - s.now(), kBlockPauseMs)));
     }
-    if (rest.size() < kReplyBlockRest)
-        return Block::Refused; // a block cut short: what came of it is dropped
+    if (rest.size() < kReplyBlockRest) {
+        refuseBlock(s); // a block cut short: a byte of it was lost
+        return Block::Refused;
+    }
     const std::uint8_t number = byteAt(rest, 0);
     const auto *data = reinterpret_cast<const std::uint8_t *>(rest.constData() + 2);
     const bool intact = number + byteAt(rest, 1) == 255
@@ -270,10 +302,7 @@ Block takeBlock(Session &s, std::uint8_t expected, int goodBlocks, QByteArray &r
         SendByte(s.port, xmodem::kAck);
         return Block::Repeat;
     }
-    // What still waits belongs to the damaged block; left there, its bytes
-    // would be read as SOH, EOT or CAN.
-    s.port.clear();
-    SendByte(s.port, xmodem::kNak);
+    refuseBlock(s);
     return Block::Refused;
 }
 
@@ -287,6 +316,7 @@ Reply receiveReply(Session &s, QByteArray &reply)
     qint64 nextCrcRequest = s.now() + kCrcRequestIntervalMs;
     // Idle passes are counted in clock time, as in requestProductInfo.
     qint64 idleSince = s.now();
+    qint64 heardMs = s.now(); // the last byte, or the last NAK
     for (;;) {
         if (s.over())
             return s.lost() ? Reply::Lost : Reply::Cancelled;
@@ -296,16 +326,23 @@ Reply receiveReply(Session &s, QByteArray &reply)
         }
         if (s.now() - idleSince > qint64(kReplyIdlePasses) * kReplyPassMs)
             return Reply::TimedOut;
+        if (!askingCrc && s.now() - heardMs >= kReplyRenakMs) {
+            SendByte(s.port, xmodem::kNak);
+            heardMs = s.now();
+        }
         s.progress(LinkStep::ProductInfoReply);
         if (!s.waitInput(kReplyPassMs))
             continue;
+        heardMs = s.now();
         const QByteArray byte = s.port.read(1);
         if (byte.isEmpty())
             continue;
         switch (byteAt(byte, 0)) {
         case xmodem::kSoh: {
             askingCrc = false;
-            if (takeBlock(s, expected, goodBlocks, reply) == Block::New) {
+            const Block block = takeBlock(s, expected, goodBlocks, reply);
+            heardMs = s.now();
+            if (block == Block::New) {
                 ++goodBlocks;
                 ++expected; // after 255 comes 0
                 idleSince = s.now();
@@ -318,10 +355,10 @@ Reply receiveReply(Session &s, QByteArray &reply)
         case xmodem::kCan:
             return Reply::RemoteCancelled;
         default:
-            // A stray byte means the start of a block was lost on the line:
-            // the rest of it must not be read as SOH, EOT or CAN. The
-            // receiver sends the block again when no answer comes.
-            s.port.clear();
+            // A stray byte means the start of a block was lost on the line
+            // (or is chatter): refused once the line is quiet.
+            refuseBlock(s);
+            heardMs = s.now();
             break;
         }
     }
@@ -509,8 +546,10 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
         return DisconnectResult::PortFailed;
     }
 
+    const QByteArray frame = xmodem::infoFrame(xmodem::Disconnect, QByteArray(xmodem::kInfoDataSize, char(xmodem::kSub)));
     port.clear();
-    port.write(xmodem::infoFrame(xmodem::Disconnect, QByteArray(xmodem::kInfoDataSize, char(xmodem::kSub))));
+    port.write(frame);
+    int nakResends = 0;
 
     // A lone ACK is an answer: waiting for a second byte before reading
     // would report a receiver that did answer as silent.
@@ -530,8 +569,16 @@ DisconnectResult SayGoodbye(SerialPort &port, Clock &clock, Prompt &prompt, cons
             clock.sleep(wait);
             continue;
         }
-        if (s.waitInput(wait))
-            acknowledged = port.read(port.bytesAvailable()).contains(char(xmodem::kAck));
+        if (!s.waitInput(wait))
+            continue;
+        const QByteArray answer = port.read(port.bytesAvailable());
+        acknowledged = answer.contains(char(xmodem::kAck));
+        // A NAK asks for the frame again: the receiver read it damaged (or
+        // with the rest of a transfer). The link is closed only once it said so.
+        if (!acknowledged && answer.contains(char(xmodem::kNak)) && nakResends++ < kRequestNakResends) {
+            port.clear();
+            port.write(frame);
+        }
     }
     const bool lost = !acknowledged && s.lost();
     if (lost)

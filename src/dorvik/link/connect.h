@@ -40,6 +40,9 @@ struct LinkHooks {
     std::function<void(LinkStep step)> progress;
     // The port to open and its line settings, copied on the caller's thread.
     CommSettings comm;
+    // "Link" texts sent before the receiver counts as not answering: ten
+    // for a connect, fewer when looking for a receiver on every port.
+    int wakeAttempts = 10;
 };
 
 enum class ConnectResult {

@@ -40,15 +40,26 @@ void closePort(Link &link, linkrequest::RequestResult request)
         link.clock.sleep(kQuietAfterCancelMs);
 }
 
+// Keeps the first message instead of showing it.
+class FirstMessage final : public Prompt {
+public:
+    prompt::Answer ask(const prompt::Message &message) override
+    {
+        if (text.isEmpty())
+            text = message.text;
+        return prompt::defaultAnswerOf(message);
+    }
+    QString text;
+};
+
 XModemTransfer engineFor(Link &link)
 {
     return XModemTransfer(link.port, link.clock, link.prompt, link.cancelled, link.portName, link.settings, link.view);
 }
 
-bool ended(Link &link, const XModemTransfer &engine, transfer::Outcome wanted)
+// After a CAN of ours the engine has let the line fall quiet already.
+bool ended(const XModemTransfer &engine, transfer::Outcome wanted)
 {
-    if (engine.outcome() == transfer::Outcome::UserCancelled)
-        link.clock.sleep(kQuietAfterCancelMs);
     return engine.outcome() == wanted;
 }
 
@@ -65,7 +76,7 @@ bool receive(Link &link, int fileType, int bank, const QString &path)
         return false;
     XModemTransfer engine = engineFor(link);
     engine.ReceiveFile(path);
-    return ended(link, engine, transfer::Outcome::Received);
+    return ended(engine, transfer::Outcome::Received);
 }
 
 bool send(Link &link, const QString &file)
@@ -87,43 +98,43 @@ bool send(Link &link, const QString &file)
         return false;
     XModemTransfer engine = engineFor(link);
     engine.SendFile(file, QString(), transfer::kSendLimit);
-    return ended(link, engine, transfer::Outcome::Updated);
+    return ended(engine, transfer::Outcome::Updated);
 }
 
-bool verify(Link &link, const STBInfo &receiver, const QString &file)
+verify::Result verify(Link &link, const STBInfo &receiver, const QString &file)
 {
+    const auto notVerified = [&link](const QString &why) {
+        link.prompt.warning(verify::notVerifiedMessage(why));
+        return verify::Result::NotVerified;
+    };
     ssu::Header header;
     header.fill(0xFF);
-    if (!ssu::ReadSSUHeader(file, header)) {
-        link.prompt.warning(u"Get Header From File Failed!"_s);
-        return false;
-    }
+    if (!ssu::ReadSSUHeader(file, header))
+        return notVerified(u"Get Header From File Failed!"_s);
     const std::optional<verify::ReadBack> how = verify::readBackFor(header, receiver);
-    if (!how) {
-        link.prompt.warning(u"Verify failed: a file of this kind cannot be read back from the receiver."_s);
-        return false;
-    }
+    if (!how)
+        return notVerified(QString::fromUtf16(verify::kCannotReadBack));
     const QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        link.prompt.warning(u"Cannot make a scratch folder: "_s + scratch.errorString());
-        return false;
-    }
+    if (!scratch.isValid())
+        return notVerified(u"Cannot make a scratch folder: "_s + scratch.errorString());
     const QString back = scratch.path() + u"/readback.ssu"_s;
-    if (!receive(link, how->fileType, how->bank, back))
-        return false;
+    // What the read-back would say for itself ("Send request frame
+    // Timeout!", "Too many errors!!") is the reason it was not verified.
+    FirstMessage said;
+    Link readBack{link.port, link.clock, said, link.cancelled, link.portName, link.settings, link.view};
+    if (!receive(readBack, how->fileType, how->bank, back))
+        return notVerified(said.text.isEmpty() ? QString::fromUtf16(verify::kNotSentBack) : said.text);
 
     QFile sentFile(file);
     QFile backFile(back);
-    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly)) {
-        link.prompt.warning(u"Verify failed: "_s + (sentFile.isOpen() ? backFile : sentFile).errorString());
-        return false;
-    }
+    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly))
+        return notVerified((sentFile.isOpen() ? backFile : sentFile).errorString());
     if (const auto difference = verify::firstDifference(sentFile.readAll(), backFile.readAll(), *how)) {
         link.prompt.error(verify::differenceMessage(*difference));
-        return false;
+        return verify::Result::Differs;
     }
     link.prompt.information(u"Verified: the receiver's flash holds the file."_s);
-    return true;
+    return verify::Result::Verified;
 }
 
 } // namespace flashpart

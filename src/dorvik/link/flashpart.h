@@ -4,6 +4,7 @@
 #include "link/serialport.h"
 #include "link/serialsettings.h"
 #include "link/transfer.h"
+#include "link/verify.h"
 
 #include <QString>
 
@@ -46,7 +47,8 @@ bool receive(Link &link, int fileType, int bank, const QString &path);
 bool send(Link &link, const QString &file);
 
 // Reads back the part a sent file went to and compares it with the file:
-// "Verified: ..." or the first bank and offset that differ.
-bool verify(Link &link, const STBInfo &receiver, const QString &file);
+// "Verified: ...", the first bank and offset that differ, or, when it cannot
+// be read back, "Written; not verified: " and why.
+verify::Result verify(Link &link, const STBInfo &receiver, const QString &file);
 
 } // namespace flashpart

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qtserialport.h"
 
+#include "link/linetrace.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -12,6 +14,12 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -63,7 +71,45 @@ bool QtSerialPort::open(const QString &name, const SerialSettings &settings)
         m_port.close();
         return false;
     }
+    askLowLatency();
+    linetrace::opened(name, u"%1,%2,%3,%4"_s.arg(settings.baudRate)
+                                .arg(QChar::fromLatin1(settings.parity))
+                                .arg(settings.dataBits)
+                                .arg(settings.stopBits));
     return true;
+}
+
+// A USB serial adapter holds what it has received until its buffer fills or
+// its latency timer (16 ms by default) runs out, and stop-and-wait XModem
+// waits for every answer: about a sixth of the line is lost to it. Linux
+// drivers take ASYNC_LOW_LATENCY as a request to hand bytes over at once
+// (FTDI's sets its timer to 1 ms). Ports that know nothing of it, such as
+// pseudo-terminals, refuse to be asked and are used as they are; the old
+// setting comes back when the port closes.
+void QtSerialPort::askLowLatency()
+{
+    m_lowLatencySet = false;
+#ifdef Q_OS_LINUX
+    const int fd = static_cast<int>(m_port.handle());
+    serial_struct serial {};
+    if (fd < 0 || ::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY))
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    m_lowLatencySet = ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+#endif
+}
+
+void QtSerialPort::restoreLatency()
+{
+#ifdef Q_OS_LINUX
+    const int fd = static_cast<int>(m_port.handle());
+    serial_struct serial {};
+    if (m_lowLatencySet && fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags &= ~ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+    }
+#endif
+    m_lowLatencySet = false;
 }
 
 // QSerialPort says "permission" both for a port another program has (its
@@ -105,8 +151,11 @@ void QtSerialPort::noteOpenFailure(const QString &name)
 
 void QtSerialPort::close()
 {
-    if (m_port.isOpen())
-        m_port.close();
+    if (!m_port.isOpen())
+        return;
+    restoreLatency();
+    m_port.close();
+    linetrace::closed(m_port.portName());
 }
 
 bool QtSerialPort::isOpen() const
@@ -119,6 +168,8 @@ qint64 QtSerialPort::write(QByteArrayView bytes)
     if (!m_port.isOpen())
         return -1;
     const qint64 written = m_port.write(bytes.data(), bytes.size());
+    if (written > 0)
+        linetrace::sent(bytes.first(written));
     // Without an event loop the bytes would sit in QSerialPort's buffer.
     while (written > 0 && m_port.bytesToWrite() > 0)
         if (!m_port.waitForBytesWritten(kWriteTimeoutMs))
@@ -144,7 +195,9 @@ QByteArray QtSerialPort::read(qint64 maxSize)
         return {};
     if (m_port.bytesAvailable() < maxSize)
         pull();
-    return m_port.read(maxSize);
+    const QByteArray got = m_port.read(maxSize);
+    linetrace::received(got);
+    return got;
 }
 
 void QtSerialPort::clear()
@@ -152,6 +205,8 @@ void QtSerialPort::clear()
     if (!m_port.isOpen())
         return;
     pull();
+    if (!linetrace::file().isEmpty())
+        linetrace::dropped(m_port.readAll());
     m_port.clear(QSerialPort::Input);
 }
 

@@ -28,8 +28,11 @@ public:
 private:
     void pull();
     void noteOpenFailure(const QString &name);
+    void askLowLatency();
+    void restoreLatency();
 
     QSerialPort m_port;
+    bool m_lowLatencySet = false; // by us, to be undone on close
     PortOpenFailure m_openFailure = PortOpenFailure::Busy;
     QString m_openFailureReason;
 };

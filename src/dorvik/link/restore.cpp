@@ -189,6 +189,7 @@ Result run(flashpart::Link &link, const STBInfo &receiver, const Plan &plan, con
     }
 
     const int count = int(plan.parts.size());
+    int notVerified = 0;
     for (int index = 0; index < count; ++index) {
         const backupset::File &file = plan.parts.at(index);
         const QString path = QDir(plan.dir).filePath(backupset::fileNameOf(file.part));
@@ -200,7 +201,9 @@ Result run(flashpart::Link &link, const STBInfo &receiver, const Plan &plan, con
         if (done && options.verify) {
             if (events.verifyStarted)
                 events.verifyStarted(index, count, file);
-            done = flashpart::verify(link, receiver, path);
+            const verify::Result checked = flashpart::verify(link, receiver, path);
+            done = checked != verify::Result::Differs;
+            notVerified += checked == verify::Result::NotVerified ? 1 : 0;
         }
         if (!done) {
             if (link.cancelled)
@@ -213,7 +216,9 @@ Result run(flashpart::Link &link, const STBInfo &receiver, const Plan &plan, con
     }
     prompt.information(u"Restore done: %1 %2 written%3."_s.arg(count)
                            .arg(count == 1 ? u"part"_s : u"parts"_s)
-                           .arg(options.verify ? u" and verified"_s : QString()));
+                           .arg(!options.verify ? QString()
+                                : notVerified == 0 ? u" and verified"_s
+                                                   : u", %1 not verified"_s.arg(notVerified)));
     return Result::Done;
 }
 

@@ -110,14 +110,27 @@ private:
     void sendNextBlock(QFile &file);
     void finishSendFigures();
     void writeBlock();
+    void resendBlock(const QString &why);
+    bool lateAnswer();
+    bool requestAlone();
+    bool strayAnswer(int poll, int &silence);
     qint16 runReceiveEngine(QFile &file);
     bool readPacket(QByteArray &packet, int need);
     bool receiveBlock(int header, QFile &file, int &expected);
+    void settleShortCopy(const QByteArray &packet, int need);
+    void updateGap();
     bool errorStep(int quietMs);
-    void waitForQuiet(int quietMs);
+    void waitForQuiet(int quietMs, int limitMs);
+    void giveUp();
     bool byteAlone();
     bool cancelAlone();
     bool strayUntilTimeout();
+    // The receive engine's input: the port, behind bytes read ahead that
+    // turned out to belong to what follows.
+    qint64 available();
+    QByteArray take(qint64 maxSize);
+    bool waitInput(int ms);
+    void dropInput();
     void finishReceivedFile(const QString &path, const QString &target);
     bool openPort();
     void unload();
@@ -138,7 +151,13 @@ private:
     // which the sender has stopped, the quiet looked for after a whole block
     // that is refused, and the time a block takes to go out (less a
     // millisecond, so an answer right behind it counts).
+    int m_gapFloorMs;
     int m_gapMs;
+    // What the gap is learnt from: whole blocks read, the longest wait
+    // between bytes of one, and the gap a pause inside a block asked for.
+    int m_wholeBlocks = 0;
+    qint64 m_longestGapMs = 0;
+    qint64 m_pauseGapMs = 0;
     int m_wholeQuietMs;
     int m_blockLineMs;
 
@@ -156,6 +175,14 @@ private:
     QByteArray m_block;
     qint64 m_blockOutMs = 0; // when the block written last has left the line
     qint64 m_firstBlockMs = -1; // when block 1 first went out
+    qint64 m_lineFreeMs = 0; // when all that was written has left it
+    // Copies of the current block written and answers heard for them; the
+    // answers still owed by copies of the block before, which are taken
+    // for that block while the current one is still going out.
+    int m_copiesOut = 0;
+    int m_answersIn = 0;
+    int m_lateAnswers = 0;
+    qint64 m_lastStrayMs = -1; // when the last byte that is no answer came
 
     // Receive state.
     int m_errors = 0;
@@ -163,5 +190,8 @@ private:
     int m_repeats = 0; // repeats of the block last taken, in a row
     int m_silence = 0;
     bool m_timer3 = false;
-    qint64 m_strayFromMs = -1; // when stray bytes began before the first block
+    qint64 m_strayFromMs = -1; // when bytes that mean nothing began to come
+    QByteArray m_pending;      // read ahead, to be read again
+    bool m_restOwed = false;   // a short block was answered; its rest may come
+    qint64 m_lastByteMs = 0;   // when the last byte of a block being read came
 };

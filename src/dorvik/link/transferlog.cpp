@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transferlog.h"
 
+#include "link/linetrace.h"
+
 #include "state/stbinfo.h"
 #include "ssu/ssuheader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -38,7 +41,7 @@ QString fileCrc(const QString &path)
 
 bool append(const QString &logFile, const Entry &entry, QString *why)
 {
-    const QJsonObject object{
+    QJsonObject object{
         {u"time"_s, entry.time.toUTC().toString(Qt::ISODate)},
         {u"action"_s, entry.action},
         {u"receiver"_s, entry.receiver},
@@ -48,6 +51,10 @@ bool append(const QString &logFile, const Entry &entry, QString *why)
         {u"outcome"_s, entry.outcome},
         {u"message"_s, entry.message},
     };
+    // The trace of the line, when one ran, so a complaint can name both.
+    const QString trace = entry.trace.isEmpty() ? linetrace::file() : entry.trace;
+    if (!trace.isEmpty())
+        object.insert(u"trace"_s, QFileInfo(trace).absoluteFilePath());
     QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
     line += '\n';
     // One write of a whole line in append mode: two programs logging at
@@ -85,7 +92,7 @@ Contents read(const QString &logFile)
         contents.entries.append({time, o.value(u"action"_s).toString(), o.value(u"receiver"_s).toString(),
                                  o.value(u"port"_s).toString(), o.value(u"file"_s).toString(),
                                  o.value(u"crc"_s).toString(), o.value(u"outcome"_s).toString(),
-                                 o.value(u"message"_s).toString()});
+                                 o.value(u"message"_s).toString(), o.value(u"trace"_s).toString()});
     }
     return contents;
 }
@@ -116,6 +123,8 @@ QString format(const Entry &e)
         fields << e.file + (e.crc.isEmpty() ? QString() : u" (CRC "_s + e.crc + u')');
     if (!e.message.isEmpty())
         fields << e.message;
+    if (!e.trace.isEmpty())
+        fields << u"trace "_s + e.trace;
     return printable(fields.join(u"  "_s));
 }
 

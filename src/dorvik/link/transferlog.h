@@ -21,8 +21,9 @@ struct Entry {
     QString port;
     QString file;     // "" when the action has none
     QString crc;      // the file's CRC-32 as 8 hex digits, "" when none
-    QString outcome;  // "done", "failed", "cancelled", "refused" (the file was not offered)
+    QString outcome;  // "done", "failed", "cancelled", "refused" (the file was not offered), "written-not-verified"
     QString message;  // the last thing the user was told
+    QString trace;    // the line trace running then; "" when none
 };
 
 // The log's file name in the data folder.

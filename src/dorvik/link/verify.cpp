@@ -114,6 +114,11 @@ QString differenceMessage(const Difference &d)
         QString::number(d.offset, 16).toUpper().rightJustified(4, u'0'));
 }
 
+QString notVerifiedMessage(const QString &why)
+{
+    return u"Written; not verified: "_s + why;
+}
+
 bool afterWriting(const QString &settingsFile)
 {
     return ProfileDocument::load(settingsFile).readInt(u"Transfer"_s, u"VerifyAfterWriting"_s, 1) != 0;

@@ -44,6 +44,18 @@ std::optional<Difference> firstDifference(const QByteArray &sent, const QByteArr
 // "Verify failed: bank 12 differs from the file at offset 0x1A2B."
 QString differenceMessage(const Difference &difference);
 
+// How a read-back ended. Only a flash that differs from the file is a
+// failure: a file that cannot be read back, or a receiver that does not send
+// it (one that restarts into its new software after the update), leaves the
+// write done and unchecked.
+enum class Result { Verified, NotVerified, Differs };
+// "Written; not verified: " and why.
+QString notVerifiedMessage(const QString &why);
+// The service record's outcome for a write that was not verified.
+inline constexpr char16_t kWrittenNotVerified[] = u"written-not-verified";
+inline constexpr char16_t kCannotReadBack[] = u"a file of this kind cannot be read back from the receiver.";
+inline constexpr char16_t kNotSentBack[] = u"the receiver did not send its flash back.";
+
 // "Verify after writing" of Send File, kept in the settings file
 // ([Transfer] VerifyAfterWriting=1); on unless the file says 0.
 bool afterWriting(const QString &settingsFile);

@@ -4,6 +4,7 @@
 #include "cli.h"
 #include "clilink.h"
 #include "link/backup.h"
+#include "link/linetrace.h"
 #include "link/restore.h"
 #include "link/serialsettings.h"
 #include "platform/apppaths.h"
@@ -107,6 +108,7 @@ int runCommand(const QString &command, QStringList arguments)
                                                                             {{u"--resume"_s}},
                                                                             {{u"--verify"_s}},
                                                                             {{u"--force"_s}},
+                                                                            {{u"--trace"_s}, true},
                                                                         },
                                                                         &why);
     if (given && given->has(u"--help"_s)) {
@@ -124,6 +126,12 @@ int runCommand(const QString &command, QStringList arguments)
     // Every message goes to standard error, with the progress; the exit
     // code says how it ended.
     ConsolePrompt messages(stderr, stderr);
+    QString traceWhy;
+    const linetrace::Scope trace(given->value(u"--trace"_s).value_or(QString()), &traceWhy);
+    if (!trace.ok()) {
+        messages.warning(u"The line trace cannot be written: "_s + traceWhy);
+        return kFailed;
+    }
 
     if (command == u"backup"_s) {
         const std::optional<QString> dir = given->value(u"-o"_s);
@@ -157,11 +165,11 @@ int runCommand(const QString &command, QStringList arguments)
 
 QString safeFlashUsage()
 {
-    return u"       dorvik backup --port DEV -o DIR [--resume] [--settings ...]\n"
+    return u"       dorvik backup --port DEV -o DIR [--resume] [--settings ...] [--trace FILE]\n"
            u"                               read every part of the receiver's flash into SSU\n"
            u"                               files in DIR with a manifest.json; --resume reads\n"
            u"                               only the parts an interrupted backup lacks\n"
-           u"       dorvik restore DIR --port DEV [--verify] [--only KIND...] [--force]\n"
+           u"       dorvik restore DIR --port DEV [--verify] [--only KIND...] [--force] [--trace FILE]\n"
            u"                               check the backup in DIR and write it into the\n"
            u"                               receiver (all but the loader, or the KINDs named);\n"
            u"                               --force writes a backup of another receiver\n"_s;

@@ -11,6 +11,8 @@
 #include "roundtripcli.h"
 #include "backupcli.h"
 #include "link/connect.h"
+#include "link/detect.h"
+#include "link/linetrace.h"
 #include "link/qtserialport.h"
 #include "link/serialport.h"
 #include "link/serialsettings.h"
@@ -266,7 +268,12 @@ QString usageText()
            u"                               disconnect\n"
            u"       dorvik receive KIND --port DEV [--bank N] -o FILE [--settings ...]\n"
            u"                               connect, read a part of the receiver's flash into\n"
-           u"                               the SSU file FILE, disconnect\n"_s
+           u"                               the SSU file FILE, disconnect\n"
+           u"       dorvik detect [--settings ...]\n"
+           u"                               try the wake-up on every serial port the system\n"
+           u"                               lists and name those where a receiver answered\n"
+           u"       --trace FILE            with a link command: write every byte on the line,\n"
+           u"                               its direction and time, into FILE\n"_s
            + safeFlashUsage() +
            u"       dorvik log              print the service record of connects and transfers\n"_s
            + interchangeUsage() + roundTripUsage() + newUsage()
@@ -352,6 +359,35 @@ int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &op
 }
 
 
+// Looks for receivers on every port the system lists: each one found on
+// standard output, exit 0 when there is one.
+int detectReceivers(std::optional<QString> settings)
+{
+    if (!settings) {
+        CommSettings saved;
+        ReadCommSettings(AppPaths::forExecutable().settingsFile(), saved);
+        settings = saved.strCommSettings;
+    }
+    if (!SerialSettings::parse(*settings))
+        return usageError(u"bad --settings "_s + *settings + u", e.g. 115200,n,8,1"_s);
+    const InterruptWatch watch;
+    const QStringList ports = detect::SystemPorts();
+    QtSerialPort port;
+    SteadyClock clock;
+    const QList<detect::Found> found = detect::FindReceivers(ports, *settings, port, clock, interrupted(),
+                                                             [](const QString &name) {
+                                                                 std::fprintf(stderr, "Trying %s\n", qPrintable(name));
+                                                                 std::fflush(stderr);
+                                                             });
+    for (const QString &line : detect::Describe(found, int(ports.size())))
+        std::fprintf(found.isEmpty() ? stderr : stdout, "%s\n", qPrintable(line));
+    if (interrupted()) {
+        std::fputs("Cancelled\n", stderr);
+        return kInterruptedExit;
+    }
+    return found.isEmpty() ? kFailed : kDone;
+}
+
 // A link command that a signal ended has cleaned up by the time it returns:
 // it says so and exits as a shell expects of an interrupted program.
 int runLink(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
@@ -391,6 +427,7 @@ int run(const QStringList &arguments, Prompt &prompt)
                                                                              {{u"--settings"_s}, true},
                                                                              {{u"--bank"_s}, true},
                                                                              {{u"-o"_s, u"--output"_s}, true},
+                                                                             {{u"--trace"_s}, true},
                                                                          },
                                                                          &why);
     if (parsed && parsed->has(u"--help"_s)) {
@@ -408,17 +445,31 @@ int run(const QStringList &arguments, Prompt &prompt)
     const std::optional<QString> settings = parsed->value(u"--settings"_s);
     const std::optional<QString> bank = parsed->value(u"--bank"_s);
     const std::optional<QString> output = parsed->value(u"-o"_s);
+    const std::optional<QString> trace = parsed->value(u"--trace"_s);
     if (operands.isEmpty())
         return usageError(u"no command given"_s);
 
     const QString command = operands.takeFirst();
     if (verifyAfter && command != u"send"_s)
         return usageError(u"--verify goes with send"_s);
-    if (command == u"connect"_s || command == u"send"_s || command == u"receive"_s) {
+    if (command == u"connect"_s || command == u"send"_s || command == u"receive"_s || command == u"detect"_s) {
         if (csv)
             return usageError(u"--csv goes with dump"_s);
+        QString traceWhy;
+        const linetrace::Scope traced(trace.value_or(QString()), &traceWhy);
+        if (!traced.ok()) {
+            std::fprintf(stderr, "The line trace cannot be written: %s\n", qPrintable(traceWhy));
+            return kFailed;
+        }
+        if (command == u"detect"_s) {
+            if (!operands.isEmpty() || port || bank || output || verifyAfter)
+                return usageError(u"detect takes no FILE, --port, --bank, -o or --verify"_s);
+            return detectReceivers(settings);
+        }
         return runLink(prompt, command, operands, port, settings, bank, output, verifyAfter);
     }
+    if (trace)
+        return usageError(u"--trace goes with the link commands"_s);
     if (command == u"log"_s) {
         if (!operands.isEmpty() || csv || bank || output || port || settings)
             return usageError(u"log takes nothing more"_s);

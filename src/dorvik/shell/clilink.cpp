@@ -123,7 +123,8 @@ public:
     ~ServiceRecord()
     {
         m_entry.time = QDateTime::currentDateTimeUtc();
-        m_entry.outcome = g_interrupted ? u"cancelled"_s : m_code == kDone ? u"done"_s : u"failed"_s;
+        if (m_entry.outcome.isEmpty() || m_code != kDone)
+            m_entry.outcome = g_interrupted ? u"cancelled"_s : m_code == kDone ? u"done"_s : u"failed"_s;
         if (m_entry.message.isEmpty())
             m_entry.message = m_prompt.lastMessage();
         QString why;
@@ -137,6 +138,8 @@ public:
 
     void receiver(const STBInfo &info) { m_entry.receiver = transferlog::receiverIdentity(info); }
     void crcOf(const QString &file) { m_entry.crc = transferlog::fileCrc(file); }
+    // An outcome finer than done or failed, for a command that ends done.
+    void outcome(const QString &text) { m_entry.outcome = text; }
     int ended(int code)
     {
         m_code = code;
@@ -332,13 +335,17 @@ bool receivePart(ProgressLine &prompt, Session &link, int fileType, int bank, co
 
 // Reads back what a send wrote and compares it with the file: the same
 // link, a receive request for the part the file went to, the bytes compared.
-int verifySent(ProgressLine &prompt, Session &link, const QString &file)
+// Only a flash that differs fails: a write that could not be read back is
+// done, and recorded as not verified.
+int verifySent(ProgressLine &prompt, ServiceRecord &record, Session &link, const QString &file)
 {
     prompt.note(u"Reading the flash back to verify it"_s);
     flashpart::Link part = link.partLink(prompt, receiveView(prompt, u"Verified"_s));
-    const bool verified = flashpart::verify(part, link.stbInfo(), file);
+    const verify::Result result = flashpart::verify(part, link.stbInfo(), file);
     prompt.finish();
-    return verified ? kDone : kFailed;
+    if (result == verify::Result::NotVerified)
+        record.outcome(QString::fromUtf16(verify::kWrittenNotVerified));
+    return result == verify::Result::Differs ? kFailed : kDone;
 }
 
 int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
@@ -375,7 +382,7 @@ int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device,
     prompt.finish();
     if (!sent)
         return kFailed;
-    return verifyAfter ? verifySent(prompt, link, file) : kDone;
+    return verifyAfter ? verifySent(prompt, record, link, file) : kDone;
 }
 
 int receiveWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,

@@ -3,6 +3,7 @@
 
 #include "state/appfolders.h"
 
+#include "link/linetrace.h"
 #include "link/serialsettings.h"
 #include "platform/prompt.h"
 #include "store/favoritelists.h"
@@ -40,6 +41,9 @@ std::unique_ptr<StoreLock> StartUp(Prompt &prompt, const AppPaths &paths, AppFol
     ReadCommSettings(folders.strIniPath, comm);
     const QStringList favoriteNames = ReadFavoriteNames(folders.strIniPath);
     ReadCommSettings(folders.strIniPath, comm);
+    // The line trace set in Configuration runs from the start.
+    if (QString why; !linetrace::follow(linetrace::savedFile(folders.strIniPath), &why))
+        prompt.warning(u"The line trace cannot be written: "_s + why);
 
     std::unique_ptr<StoreLock> lock = StoreLock::acquire(folders.strTempPath);
     if (!lock) {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmconfiguration.h"
 
+#include "link/detect.h"
+#include "link/linetrace.h"
+#include "link/linkthread.h"
+#include "link/qtserialport.h"
 #include "link/serialsettings.h"
 
 #include "platform/prompt.h"
@@ -20,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -94,6 +99,22 @@ frmConfiguration::frmConfiguration(Prompt &prompt, CommSettings &comm, const QSt
     m_parity = addList(u"cmbParity"_s, u"lblParity"_s, u"Parity Check:"_s);
     m_stopBits = addList(u"cmbStopBits"_s, u"lblStopBits"_s, u"Stop Bits:"_s);
     m_flow = addList(u"cmbFlow"_s, u"lblFlow"_s, u"Handshaking:"_s);
+    {
+        m_traceFile = named<QLineEdit>(u"txtTraceFile"_s, m_rs232);
+        m_traceFile->setPlaceholderText(u"no trace"_s);
+        m_traceFile->setToolTip(u"Every byte on the line, with its direction and time, goes into this file"_s);
+        auto *text = named<QLabel>(u"lblTraceFile"_s, m_rs232);
+        text->setText(u"Line trace file:"_s);
+        text->setBuddy(m_traceFile);
+        const int row = grid->rowCount();
+        grid->addWidget(text, row, 0);
+        grid->addWidget(m_traceFile, row, 1);
+        connect(m_traceFile, &QLineEdit::textEdited, this, &frmConfiguration::changed);
+        m_findReceiver = named<QPushButton>(u"cmdFindReceiver"_s, m_rs232);
+        m_findReceiver->setText(u"&Find Receiver"_s);
+        grid->addWidget(m_findReceiver, row + 1, 1);
+        connect(m_findReceiver, &QPushButton::clicked, this, &frmConfiguration::findReceiver);
+    }
     grid->setRowStretch(grid->rowCount(), 1);
     m_tabs->addTab(m_rs232, u"RS232"_s);
     m_tabs->setAccessibleName(u"Connection settings"_s);
@@ -122,7 +143,9 @@ frmConfiguration::frmConfiguration(Prompt &prompt, CommSettings &comm, const QSt
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_apply);
     // Tab goes through the settings first, then to the buttons.
-    setTabOrder(m_flow, m_ok);
+    setTabOrder(m_flow, m_traceFile);
+    setTabOrder(m_traceFile, m_findReceiver);
+    setTabOrder(m_findReceiver, m_ok);
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_apply);
 
@@ -193,6 +216,7 @@ void frmConfiguration::load()
         }
     }
 
+    m_traceFile->setText(linetrace::savedFile(m_settingsFile));
     m_apply->setEnabled(false);
 }
 
@@ -221,7 +245,48 @@ void frmConfiguration::apply()
                          + u"! The new settings are used until the program ends."_s);
         return;
     }
+    const QString trace = m_traceFile->text().trimmed();
+    QString why;
+    if (!linetrace::follow(trace, &why)) {
+        m_prompt.warning(u"The line trace cannot be written: "_s + why);
+        return;
+    }
+    if (trace != linetrace::savedFile(m_settingsFile) && !linetrace::saveFile(m_settingsFile, trace)) {
+        m_prompt.warning(u"Can not write the settings file "_s + QDir::toNativeSeparators(m_settingsFile)
+                         + u"! The new settings are used until the program ends."_s);
+        return;
+    }
     m_apply->setEnabled(false);
+}
+
+// Tries the wake-up on every port the system lists, on the link thread,
+// and offers the first port where a receiver answered.
+void frmConfiguration::findReceiver()
+{
+    const QStringList ports = detect::SystemPorts();
+    const QString settings = m_speed->currentText() + u',' + m_parity->currentText().left(1).toLower() + u','
+                             + m_dataBits->currentText() + u',' + m_stopBits->currentText();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_findReceiver->setEnabled(false);
+    LinkThread thread;
+    const std::atomic_bool never{false};
+    const QList<detect::Found> found = thread.run([&] {
+        QtSerialPort port;
+        SteadyClock clock;
+        return detect::FindReceivers(ports, settings, port, clock, never);
+    });
+    m_findReceiver->setEnabled(true);
+    QGuiApplication::restoreOverrideCursor();
+    m_prompt.information(detect::Describe(found, int(ports.size())).join(u'\n'));
+    if (found.isEmpty())
+        return;
+    int index = m_comPort->findText(found.first().port);
+    if (index < 0) {
+        m_comPort->addItem(found.first().port);
+        index = m_comPort->count() - 1;
+    }
+    m_comPort->setCurrentIndex(index);
+    changed();
 }
 
 void frmConfiguration::ok()

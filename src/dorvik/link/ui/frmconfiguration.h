@@ -7,6 +7,7 @@
 struct CommSettings;
 class Prompt;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -32,6 +33,7 @@ private:
     void apply();
     void ok();
     void changed();
+    void findReceiver();
     QComboBox *addList(const QString &name, const QString &labelName, const QString &label);
 
     Prompt &m_prompt;
@@ -45,6 +47,10 @@ private:
     QComboBox *m_parity = nullptr;
     QComboBox *m_stopBits = nullptr;
     QComboBox *m_flow = nullptr;
+    // Beyond the described dialog: the file the line is traced into (empty:
+    // no trace), and a search for the receiver on every port.
+    QLineEdit *m_traceFile = nullptr;
+    QPushButton *m_findReceiver = nullptr;
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QPushButton *m_apply;

@@ -255,11 +255,15 @@ void TransferCommands::sendFile()
         if (done)
             m_window.setStatusText(TransferTrace(u"Sent"_s, file, window.transferMs()));
         QString message = done ? u"Update Success!"_s : u"Update fail!"_s;
+        QString outcome;
         if (done && verify::afterWriting(m_window.folders().strIniPath)) {
             window.hide();
-            done = verifyWritten(thread, line, header, file, message);
+            const verify::Result checked = verifyWritten(thread, line, header, file, message);
+            done = checked != verify::Result::Differs;
+            if (checked == verify::Result::NotVerified)
+                outcome = QString::fromUtf16(verify::kWrittenNotVerified);
         }
-        logTransfer(u"send"_s, file, done ? u"done"_s : u"failed"_s, message);
+        logTransfer(u"send"_s, file, !outcome.isEmpty() ? outcome : done ? u"done"_s : u"failed"_s, message);
     });
 }
 
@@ -312,54 +316,45 @@ bool TransferCommands::askReceiver(LinkThread &thread, CommandLine &line, Prompt
 
 // The second phase of Send File with "Verify after writing": the part the
 // file went to read back in the transfer window, and compared.
-bool TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header,
-                                     const QString &file, QString &message)
+verify::Result TransferCommands::verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header,
+                                               const QString &file, QString &message)
 {
-    const auto tell = [this, &message](bool warning, const QString &text) {
-        message = text;
-        if (warning)
-            m_prompt.error(text);
-        else
-            m_prompt.information(text);
+    // The write is done: a read-back that cannot be had leaves it unchecked,
+    // and only a flash that differs is a failure.
+    const auto notVerified = [this, &message](const QString &why) {
+        message = verify::notVerifiedMessage(why);
+        m_prompt.warning(message);
+        return verify::Result::NotVerified;
     };
     const std::optional<verify::ReadBack> how = verify::readBackFor(header, m_window.linkSession().info());
-    if (!how) {
-        tell(true, u"Verify failed: a file of this kind cannot be read back from the receiver."_s);
-        return false;
-    }
+    if (!how)
+        return notVerified(QString::fromUtf16(verify::kCannotReadBack));
     const QTemporaryDir scratch;
     const QString back = scratch.path() + u"/readback.ssu"_s;
-    if (!scratch.isValid() || !line.open()) {
-        tell(true, u"Verify failed: "_s + (scratch.isValid() ? line.openFailedMessage(portInUseMessage())
-                                                            : scratch.errorString()));
-        return false;
-    }
+    if (!scratch.isValid() || !line.open())
+        return notVerified(scratch.isValid() ? line.openFailedMessage(portInUseMessage()) : scratch.errorString());
     if (!askReceiver(thread, line, m_prompt, [&](Prompt &prompt, const std::atomic_bool &cancelled) {
             return m_receiveRequest(line.port(), line.clock(), prompt, how->fileType, how->bank, back, cancelled);
-        })) {
-        message = u"Verify failed: the receiver did not send its flash back."_s;
-        return false;
-    }
+        }))
+        return notVerified(QString::fromUtf16(verify::kNotSentBack));
     frmXModem window(m_prompt, m_window.commSettings(), &m_window.hostWindow());
     window.setLineFactory(m_lineFactory);
     window.setPhase(u"Verifying"_s);
     window.ReceiveFile(back);
-    if (window.outcome() != transfer::Outcome::Received) {
-        message = u"Verify failed: the receiver did not send its flash back."_s;
-        return false;
-    }
+    if (window.outcome() != transfer::Outcome::Received)
+        return notVerified(QString::fromUtf16(verify::kNotSentBack));
     QFile sentFile(file);
     QFile backFile(back);
-    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly)) {
-        tell(true, u"Verify failed: "_s + (sentFile.isOpen() ? backFile : sentFile).errorString());
-        return false;
-    }
+    if (!sentFile.open(QIODevice::ReadOnly) || !backFile.open(QIODevice::ReadOnly))
+        return notVerified((sentFile.isOpen() ? backFile : sentFile).errorString());
     if (const auto difference = verify::firstDifference(sentFile.readAll(), backFile.readAll(), *how)) {
-        tell(true, verify::differenceMessage(*difference));
-        return false;
+        message = verify::differenceMessage(*difference);
+        m_prompt.error(message);
+        return verify::Result::Differs;
     }
-    tell(false, u"Verified: the receiver's flash holds the file."_s);
-    return true;
+    message = u"Verified: the receiver's flash holds the file."_s;
+    m_prompt.information(message);
+    return verify::Result::Verified;
 }
 
 void TransferCommands::logTransfer(const QString &action, const QString &file, const QString &outcome,

@@ -3,6 +3,7 @@
 
 #include "frmxmodem.h"
 #include "link/requests.h"
+#include "link/verify.h"
 #include "ssu/ssuheader.h"
 
 #include <QObject>
@@ -63,10 +64,11 @@ private:
     // anew. True when the receiver accepted.
     using Request = std::function<linkrequest::RequestResult(Prompt &, const std::atomic_bool &cancelled)>;
     bool askReceiver(LinkThread &thread, CommandLine &line, Prompt &shown, const Request &request);
-    bool verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header, const QString &file,
-                       QString &message);
+    verify::Result verifyWritten(LinkThread &thread, CommandLine &line, const ssu::Header &header,
+                                 const QString &file, QString &message);
     // A line of the service record for a transfer of the window; outcome
-    // "done", "failed" or "refused" (the file was not offered).
+    // "done", "failed", "refused" (the file was not offered) or
+    // "written-not-verified".
     void logTransfer(const QString &action, const QString &file, const QString &outcome, const QString &message);
 
     LinkHost &m_window;
