@@ -103,8 +103,12 @@ int dumpFile(Prompt &prompt, const QString &path, bool csv)
     const std::optional<QStringList> rows = dump::databaseFile(prompt, path, csv, &whole);
     if (!rows)
         return kFailed;
-    for (const QString &row : *rows)
-        printData(row);
+    // One write for the whole dump: a flush per row was much of its time.
+    if (!rows->isEmpty()) {
+        const QByteArray text = (rows->join(u'\n') + u'\n').toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fflush(stdout);
+    }
     // What could be read is printed; the status says it is not all.
     return whole ? kDone : kFailed;
 }
