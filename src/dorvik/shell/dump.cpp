@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -90,8 +92,7 @@ QString csvField(const QString &value)
 namespace {
 
 // A cell as Qt SQL's SQLite driver would give it as text: numbers in
-// decimal, NULL as "", a blob as UTF-8. Read straight from SQLite, since a
-// QVariant per cell was a good part of a dump's time.
+// decimal, NULL as "", a blob as UTF-8.
 QString cellText(sqlite3_stmt *statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
@@ -110,7 +111,49 @@ QString cellText(sqlite3_stmt *statement, int column)
     }
 }
 
-void tableRows(sqlite3 *db, const QString &name, const QString &order, bool csv, QStringList &lines)
+// Text that needs no escaping or quoting, judged on its UTF-8 bytes: no
+// control character (C0, DEL, or C1, which UTF-8 starts with 0xC2), no
+// backslash; for CSV none of the characters that make a field quoted.
+bool plainBytes(QByteArrayView text, bool csv)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (csv ? (b == ',' || b == '"' || b == '\r' || b == '\n')
+                : (b < 0x20 || b == 0x7F || b == '\\' || b == 0xC2))
+            return false;
+    }
+    return true;
+}
+
+// Appends the cell as the dump shows it. Numbers and plain names, nearly
+// all of a database, are written straight from SQLite's own values; the
+// rest goes through the text forms above. Building lines of QStrings and a
+// number per QString::number was most of a dump's time.
+void appendCell(QByteArray &line, sqlite3_stmt *statement, int column, bool csv)
+{
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL)
+        return;
+    if (type == SQLITE_INTEGER) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, column)).ptr;
+        line.append(digits, end - digits);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        const QByteArrayView text(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                  sqlite3_column_bytes(statement, column));
+        if (plainBytes(text, csv)) {
+            line.append(text);
+            return;
+        }
+    }
+    const QString value = cellText(statement, column);
+    line += (csv ? csvField(value) : escaped(value)).toUtf8();
+}
+
+void tableRows(sqlite3 *db, const QString &name, const QString &order, bool csv,
+               const std::function<void(const QByteArray &)> &sink)
 {
     SqliteStatement query(db, u"SELECT * FROM "_s + name + u" ORDER BY "_s + order);
     if (!query.ready())
@@ -126,25 +169,47 @@ void tableRows(sqlite3 *db, const QString &name, const QString &order, bool csv,
         }
     }
     if (csv)
-        lines << u"table,"_s + names.join(u',');
-    const QChar separator = csv ? u',' : u'\t';
+        sink((u"table,"_s + names.join(u',')).toUtf8());
+    // What goes before each value: the separator, and in the plain form the
+    // column's name.
+    QByteArrayList before;
+    for (const QString &column : std::as_const(names))
+        before << (csv ? ","_ba : '\t' + column.toUtf8() + '=');
+    const QByteArray table = name.toUtf8();
+    QByteArray line;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        QString line = name;
-        line.reserve(256);
+        line.truncate(0); // keeps its room for the next row
+        line += table;
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            const QString value = cellText(statement, shown[i]);
-            line += separator;
-            if (csv) {
-                line += csvField(value);
-            } else {
-                line += names[i];
-                line += u'=';
-                line += escaped(value);
-            }
+            line += before[i];
+            appendCell(line, statement, shown[i], csv);
         }
-        lines << line;
+        sink(line);
     }
     sqlite3_reset(statement);
+}
+
+void forEachRow(Store &store, bool csv, const std::function<void(const QByteArray &)> &sink)
+{
+    sqlite3 *db = SqliteHandleOf(store);
+    for (const auto &[table, order] : kTables)
+        tableRows(db, QString::fromUtf16(table), QString::fromUtf16(order), csv, sink);
+}
+
+// The database file opened into a store of its own; nothing when it cannot
+// be opened (the messages have been shown).
+std::unique_ptr<Store> opened(Prompt &prompt, const QString &path, const QTemporaryDir &work, bool *whole)
+{
+    // The store lives in memory: nothing of it needs to reach a disk.
+    std::unique_ptr<Store> store = CreateStore(prompt, u":memory:"_s);
+    if (!store)
+        return nullptr;
+    const std::optional<document::DatabaseFile> db = document::OpenFile(prompt, path, *store, work.path());
+    if (!db)
+        return nullptr;
+    if (whole)
+        *whole = db->whole;
+    return store;
 }
 
 } // namespace
@@ -152,24 +217,28 @@ void tableRows(sqlite3 *db, const QString &name, const QString &order, bool csv,
 QStringList storeRows(Store &store, bool csv)
 {
     QStringList lines;
-    sqlite3 *db = SqliteHandleOf(store);
-    for (const auto &[table, order] : kTables)
-        tableRows(db, QString::fromUtf16(table), QString::fromUtf16(order), csv, lines);
+    forEachRow(store, csv, [&lines](const QByteArray &line) { lines << QString::fromUtf8(line); });
     return lines;
 }
 
 std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole)
 {
     QTemporaryDir work;
-    std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"dump.db"_s));
+    const std::unique_ptr<Store> store = opened(prompt, path, work, whole);
     if (!store)
         return std::nullopt;
-    const std::optional<document::DatabaseFile> db = document::OpenFile(prompt, path, *store, work.path());
-    if (!db)
-        return std::nullopt;
-    if (whole)
-        *whole = db->whole;
     return storeRows(*store, csv);
+}
+
+bool printDatabaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole,
+                       const std::function<void(const QByteArray &)> &line)
+{
+    QTemporaryDir work;
+    const std::unique_ptr<Store> store = opened(prompt, path, work, whole);
+    if (!store)
+        return false;
+    forEachRow(*store, csv, line);
+    return true;
 }
 
 } // namespace dump

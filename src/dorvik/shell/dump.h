@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Prompt;
@@ -20,6 +22,11 @@ namespace dump {
 // messages have been shown). whole, when given, is set false when the
 // records could not be read whole: the rows are then what was read.
 std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole = nullptr);
+
+// The same rows handed to line one by one in UTF-8, as "dorvik dump"
+// prints them; false when the file cannot be loaded.
+bool printDatabaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole,
+                       const std::function<void(const QByteArray &)> &line);
 
 // The rows of the store's data tables, in a stable order. Values are
 // escaped (plain form) or quoted (csv), so one row is always one line of
