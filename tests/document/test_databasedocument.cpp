@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -45,10 +46,13 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
-    QString writeDatabase(const QString &name, const QByteArray &records, int banks = 4, int backupBanks = 1,
-                          int type = ssu::Database, int systemType = 0);
+    // A database file in folder holding records.
+    static QString writeDatabase(const QString &folder, const QString &name, const QByteArray &records, int banks = 4,
+                                 int backupBanks = 1, int type = ssu::Database, int systemType = 0);
 
     std::unique_ptr<TempAppPaths> m_dir;
+    // Where the data tables make their files: they run before init().
+    QTemporaryDir m_data;
 };
 
 namespace {
@@ -98,17 +102,19 @@ void TestDatabaseDocument::cleanup()
     m_dir.reset();
 }
 
-QString TestDatabaseDocument::writeDatabase(const QString &name, const QByteArray &records, int banks,
-                                            int backupBanks, int type, int systemType)
+QString TestDatabaseDocument::writeDatabase(const QString &folder, const QString &name, const QByteArray &records,
+                                            int banks, int backupBanks, int type, int systemType)
 {
-    testsupport::writeFile(path(u"records.bin"_s), records);
+    const QString scratch = QDir(folder).filePath(u"records.bin"_s);
+    const QString file = QDir(folder).filePath(name);
+    testsupport::writeFile(scratch, records);
     ScriptedPrompt quiet;
     const bool made = type == ssu::Database
-        ? QMRWriteToDbFile(quiet, header(type, systemType), path(u"records.bin"_s), path(name), banks, backupBanks)
-        : QMRWriteToDefDbFile(quiet, header(type, systemType), path(u"records.bin"_s), path(name), banks);
-    QFile::remove(path(u"records.bin"_s));
+        ? QMRWriteToDbFile(quiet, header(type, systemType), scratch, file, banks, backupBanks)
+        : QMRWriteToDefDbFile(quiet, header(type, systemType), scratch, file, banks);
+    QFile::remove(scratch);
     SETUP_VERIFY(made);
-    return path(name);
+    return file;
 }
 
 void TestDatabaseDocument::sameResults_data()
@@ -118,8 +124,8 @@ void TestDatabaseDocument::sameResults_data()
     // What the program printed for these files before the document was one
     // module and the load ran on SQLite's own interface.
     QTest::addColumn<QByteArray>("dumpBefore");
-    QTest::newRow("largest") << false << 16 << "LARGEST_DUMP_SHA256"_ba;
-    QTest::newRow("field list") << true << 8 << "FIELD_DUMP_SHA256"_ba;
+    QTest::newRow("largest") << false << 16 << "e80b69fa0c2aa133ca4edd353e6d258951550b129e46a40da4b687e366ec362e"_ba;
+    QTest::newRow("field list") << true << 8 << "8279319d39f8e9d8c75100bd897684c3f116e5a14351fc94af7b58fcf291b80d"_ba;
 }
 
 // Opened, saved and opened again, a database gives the same file byte for
@@ -138,7 +144,7 @@ void TestDatabaseDocument::sameResults()
     } else {
         records = testsupport::largestRecords();
     }
-    const QString file = writeDatabase(u"db.ssu"_s, records, banks, 1);
+    const QString file = writeDatabase(m_dir->folder(), u"db.ssu"_s, records, banks, 1);
     const QByteArray original = testsupport::readFile(file);
 
     ScriptedPrompt prompt;
@@ -214,34 +220,35 @@ void TestDatabaseDocument::badInput_data()
     QTest::addColumn<QStringList>("windowAdds");
 
     const QByteArray lamedb = testsupport::lamedbRecords(testsupport::lamedbPath());
-    const QString good = writeDatabase(u"good.ssu"_s, lamedb);
+    const QString good = writeDatabase(m_data.path(), u"good.ssu"_s, lamedb);
     const QByteArray file = testsupport::readFile(good);
-    const QString noBackup = writeDatabase(u"nobackup.ssu"_s, lamedb, 4, 0);
+    const QString noBackup = writeDatabase(m_data.path(), u"nobackup.ssu"_s, lamedb, 4, 0);
 
-    QTest::newRow("empty") << QByteArray() << false << QStringList{u"EMPTY"_s} << QStringList();
-    QTest::newRow("header only") << file.left(60) << false << QStringList{u"HEADERONLY"_s} << QStringList();
+    QTest::newRow("empty") << QByteArray() << false << QStringList{u"Bad SSU File,%1 File's CRC is Wrong!"_s} << QStringList();
+    QTest::newRow("header only") << file.left(60) << false << QStringList{u"Bad SSU File,%1 File's CRC is Wrong!"_s} << QStringList();
     QByteArray badCrc = file;
     badCrc[badCrc.size() - 1] = char(badCrc.back() ^ 0x55);
-    QTest::newRow("bad CRC") << badCrc << false << QStringList{u"BADCRC"_s} << QStringList();
-    QTest::newRow("cut short") << file.left(file.size() - 1000) << false << QStringList{u"CUT"_s} << QStringList();
+    QTest::newRow("bad CRC") << badCrc << false << QStringList{u"Bad SSU File,%1 File's CRC is Wrong!"_s} << QStringList();
+    QTest::newRow("cut short") << file.left(file.size() - 1000) << false << QStringList{u"Bad SSU File,%1 File's CRC is Wrong!"_s} << QStringList();
 
     QByteArray damaged = file;
     damaged[60 + 100] = char(damaged[60 + 100] ^ 0x55);
     recomputeCrc(damaged);
-    QTest::newRow("data banks damaged, backup read") << damaged << true << QStringList{u"BACKUP"_s} << QStringList();
+    QTest::newRow("data banks damaged, backup read") << damaged << true << QStringList{u"The data banks of %1 are damaged (a damaged data block); the copy in its "
+                                     u"backup bank was read instead. Save the database to write its banks anew."_s} << QStringList();
     QByteArray lost = testsupport::readFile(noBackup);
     lost[60 + 100] = char(lost[60 + 100] ^ 0x55);
     recomputeCrc(lost);
     QTest::newRow("data banks damaged, no backup")
-        << lost << false << QStringList{u"NOBACKUP"_s} << QStringList{u"Parsing Database file failed!!"_s};
+        << lost << false << QStringList{u"The database data of %1 can not be read: a damaged data block!"_s} << QStringList{u"Parsing Database file failed!!"_s};
 
     const QByteArray bomb = testsupport::readFile(QStringLiteral(DORVIK_SOURCE_DIR)
                                                   + u"/fuzz/regressions/qmrparse/compressed-copy-bomb"_s);
-    QTest::newRow("compressed copy bomb") << bomb.mid(1) << false << QStringList{u"BOMB"_s}
+    QTest::newRow("compressed copy bomb") << bomb.mid(1) << false << QStringList{u"The database data of %1 can not be read: a data block of an unknown layout!"_s}
                                           << QStringList{u"Parsing Database file failed!!"_s};
 
     const auto withRecords = [&](const QString &name, const QByteArray &records) {
-        return testsupport::readFile(writeDatabase(name, records));
+        return testsupport::readFile(writeDatabase(m_data.path(), name, records));
     };
     QTest::newRow("records end early") << withRecords(u"short.ssu"_s, lamedb.left(lamedb.size() - 10)) << true
                                        << QStringList{u"Error 62: Input past end of file"_s} << QStringList();
@@ -261,7 +268,7 @@ void TestDatabaseDocument::badInput_data()
         << QStringList{u"1 satellite was not loaded because the longitude repeats an earlier satellite's (19.2E). "
                        u"The transponders and services of it were left out as well."_s}
         << QStringList();
-    QTest::newRow("DVB-T database") << testsupport::readFile(writeDatabase(u"t.ssu"_s, lamedb, 4, 1, ssu::Database, 1))
+    QTest::newRow("DVB-T database") << testsupport::readFile(writeDatabase(m_data.path(), u"t.ssu"_s, lamedb, 4, 1, ssu::Database, 1))
                                     << false
                                     << QStringList{u"The file is a database file! But it is not a DVB-S database file!"_s}
                                     << QStringList();
@@ -288,7 +295,7 @@ void TestDatabaseDocument::badInput()
     testsupport::writeFile(file, bytes);
     QStringList expected;
     for (const QString &message : std::as_const(messages))
-        expected << message.arg(file);
+        expected << QString(message).replace(u"%1"_s, file);
 
     ScriptedPrompt cliPrompt;
     bool whole = true;
@@ -317,7 +324,7 @@ void TestDatabaseDocument::badInput()
 // the old file is all the user has if the new one turns out wrong.
 void TestDatabaseDocument::failedBackupStopsTheSave()
 {
-    const QString file = writeDatabase(u"db.ssu"_s, testsupport::lamedbRecords(testsupport::lamedbPath()));
+    const QString file = writeDatabase(m_dir->folder(), u"db.ssu"_s, testsupport::lamedbRecords(testsupport::lamedbPath()));
     const QByteArray original = testsupport::readFile(file);
     QVERIFY(QDir().mkpath(file + u".bak/in the way"_s)); // a folder where the backup goes
 
