@@ -42,6 +42,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -50,7 +52,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using bench::bestOf;
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start)
@@ -58,9 +59,40 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void row(const char *label, const char *what, double value, const char *unit, const char *note = "")
+// The CPU time this process has used, in milliseconds. The machine the
+// figures are taken on is shared: the CPU time a step takes is what it
+// costs, the wall time adds whatever else ran meanwhile.
+double cpuMs()
 {
-    std::printf("  %-44s %-22s %9.1f %-3s %s\n", label, what, value, unit, note);
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct Best {
+    double cpu = 1e12;
+    double wall = 1e12;
+};
+
+// Best of several runs, CPU and wall time each; prepare runs before each
+// run, outside the clock.
+Best bestRuns(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
+{
+    Best best;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const double cpu = cpuMs();
+        const auto start = Clock::now();
+        work();
+        best.wall = std::min(best.wall, msSince(start));
+        best.cpu = std::min(best.cpu, cpuMs() - cpu);
+    }
+    return best;
+}
+
+void row(const char *label, const char *what, const Best &value, const char *note = "")
+{
+    std::printf("  %-40s %-24s %8.1f ms CPU %8.1f ms wall  %s\n", label, what, value.cpu, value.wall, note);
 }
 
 const char *mark(double value, double goal)
@@ -187,39 +219,44 @@ void fileToStore(Prompt &prompt, const QString &folder, const QString &ssu, cons
         return;
     const auto empty = [&] { bench::check(!DeleteAll(*store), "emptying the store"); };
     bool opened = true;
-    const double open = bestOf(runs, empty, [&] {
+    const Best open = bestRuns(runs, empty, [&] {
         opened = document::OpenFile(prompt, ssu, *store, folder).has_value() && opened;
     });
     const int loaded = services(*store);
     bool inserted = true;
     sqlite3 *db = SqliteHandleOf(*store);
-    const double raw = bestOf(runs, empty, [&] { inserted = rawInsert(db, recordsBytes) && inserted; });
+    const Best raw = bestRuns(runs, empty, [&] { inserted = rawInsert(db, recordsBytes) && inserted; });
     bench::check(opened && inserted && loaded == services(*store), "opening or the raw insert");
     char note[64];
     std::snprintf(note, sizeof note, "(goal < 100 ms for the largest)");
-    row("(a) file to loaded store", what, open, "ms", note);
-    row("    SQLite C interface, same rows", "", raw, "ms", "(prepared, one transaction)");
-    std::snprintf(note, sizeof note, "(goal <= 1.5x%s)", mark(open / raw, 1.5));
-    std::printf("  %-44s %-22s %9.2f x   %s\n", "    ratio open / raw insert", "", open / raw, note);
+    row("(a) file to loaded store", what, open, note);
+    row("    SQLite C interface, same rows", "", raw, "(prepared, one transaction)");
+    std::snprintf(note, sizeof note, "(goal <= 1.5x%s)", mark(open.cpu / raw.cpu, 1.5));
+    std::printf("  %-40s %-24s %8.2f x CPU  %8.2f x wall    %s\n", "    ratio open / raw insert", "", open.cpu / raw.cpu,
+                open.wall / raw.wall, note);
 }
 
 // Accepts the header box of Open as soon as it shows, and notes when.
 class HeaderBoxCloser final : public QObject {
 public:
     Clock::time_point closed;
+    double boxCpu = 0; // from the box's showing to its closing
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isModal())
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isModal()) {
+                const double shown = cpuMs();
                 QMetaObject::invokeMethod(
                     dialog,
-                    [this, dialog] {
+                    [this, dialog, shown] {
                         dialog->accept();
                         closed = Clock::now();
+                        boxCpu = cpuMs() - shown;
                     },
                     Qt::QueuedConnection);
+            }
         return false;
     }
 };
@@ -241,27 +278,35 @@ void fileToWindow(Prompt &prompt, const QString &folder, const QString &ssu, con
     main.show();
     HeaderBoxCloser closer;
     qApp->installEventFilter(&closer);
-    double best = 1e12;
-    double bestAfterBox = 1e12;
+    Best best;
+    Best afterBox;
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         main.databaseView()->selectPage(0);
         QApplication::processEvents();
+        const double cpu = cpuMs();
         const auto start = Clock::now();
         commands.OpenFile(ssu);
+        const double cpuAfterBox = cpuMs();
+        const auto afterBoxStart = closer.closed;
         main.databaseView()->selectPage(2);
-        ChannelPage *tv = main.databaseView()->tvPage();
-        tv->grab();
-        best = std::min(best, msSince(start));
-        bestAfterBox = std::min(bestAfterBox, std::chrono::duration<double, std::milli>(Clock::now() - closer.closed).count());
+        main.databaseView()->tvPage()->grab();
+        const double cpuEnd = cpuMs();
+        best.wall = std::min(best.wall, msSince(start));
+        best.cpu = std::min(best.cpu, cpuEnd - cpu);
+        afterBox.wall = std::min(afterBox.wall, msSince(afterBoxStart));
+        // The header box's own CPU time is left out as well as can be:
+        // Open's time is counted from its start, less the box's share.
+        afterBox.cpu = std::min(afterBox.cpu, cpuEnd - cpu - closer.boxCpu);
+        (void)cpuAfterBox;
         rows = CountRows(*main.store(), u"FROM tmpChannel"_s);
     }
     qApp->removeEventFilter(&closer);
     bench::check(rows > 0, "filling the TV list");
     char note[64];
-    std::snprintf(note, sizeof note, "(goal < %.0f ms%s)", goal, mark(bestAfterBox, goal));
-    row("(b) file to the TV list's first page", what, bestAfterBox, "ms", note);
-    row("    the same with the header box", "", best, "ms");
+    std::snprintf(note, sizeof note, "(goal < %.0f ms%s)", goal, mark(afterBox.cpu, goal));
+    row("(b) file to the TV list's first page", what, afterBox, note);
+    row("    the same with the header box", "", best);
 }
 
 // (c): the whole "dorvik dump" process, user and system CPU time.
@@ -296,14 +341,24 @@ void dumpProcess(const QString &ssu)
         return;
     }
     char note[64];
-    std::snprintf(note, sizeof note, "(median of 5; goal < 250 ms%s)", mark(times[2], 250));
-    row("(c) dorvik dump, whole process, CPU", "largest", times[2], "ms", note);
+    std::snprintf(note, sizeof note, "(median of 5; goal < 250 ms CPU%s)", mark(times[2], 250));
+    std::printf("  %-40s %-24s %8.1f ms CPU                    %s\n", "(c) dorvik dump, whole process", "largest",
+                times[2], note);
+}
+
+// The offscreen platform's notes on window calls it ignores would bury the
+// figures.
+void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(u"This plugin does not support"_s))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(quietPlatform);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
