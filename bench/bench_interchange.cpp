@@ -15,7 +15,7 @@
 #include "interchange/enigma2export.h"
 #include "interchange/importer.h"
 #include "interchange/servicelistimport.h"
-#include "shell/dump.h"
+#include "document/databasedocument.h"
 #include "ssu/ssuheader.h"
 #include "platform/consoleprompt.h"
 #include "store/maintenance.h"
@@ -134,7 +134,7 @@ int diffFiles(Prompt &prompt, const QString &folder)
     const QString names[2] = {u"first"_s, u"second"_s};
     for (int i = 0; i < 2; ++i) {
         QDir().mkpath(work.filePath(names[i]));
-        const auto read = dump::readSnapshot(prompt, QDir(folder).filePath(names[i] + u".ssu"_s), work.filePath(names[i]));
+        const auto read = document::Snapshot(prompt, QDir(folder).filePath(names[i] + u".ssu"_s), work.filePath(names[i]));
         if (!read)
             return -1;
         snapshots[i] = *read;

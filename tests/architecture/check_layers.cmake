@@ -8,7 +8,10 @@
 #     <QtGui>, ...), and no window header of ours.
 #  2. The main window's header is included by the main window and the
 #     program only.
-#  3. The areas' includes form no circle. An area is a folder under
+#  3. The database document (src/dorvik/document) stays between the
+#     logic it drives and the programs' front ends: no area below it
+#     includes it.
+#  4. The areas' includes form no circle. An area is a folder under
 #     src/dorvik, src/common or src/sulmet, its ui/ folder an area of its
 #     own, a program's main.cpp one more.
 #
@@ -24,6 +27,10 @@ set(KNOWN_UPWARD_INCLUDES "")
 set(GUI_LOGIC_FILES src/dorvik/pictures/mpegstill.cpp src/dorvik/pictures/mpegstill.h
   src/dorvik/pictures/picturefit.cpp src/dorvik/pictures/picturefit.h)
 set(INCLUDE_ROOTS src/dorvik src/common src/sulmet)
+# The logic below the database document: it opens and saves through them,
+# so none of them may reach up to it.
+set(BELOW_DOCUMENT dorvik/state dorvik/container dorvik/store dorvik/flashlayout dorvik/link dorvik/editor
+    dorvik/interchange)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -127,6 +134,9 @@ foreach(file IN LISTS sources)
         list(APPEND failures "${file}: includes the main window; take a host interface instead")
       endif()
       area_of("${target}" to)
+      if(to STREQUAL "dorvik/document" AND from IN_LIST BELOW_DOCUMENT)
+        list(APPEND failures "${file}: includes the database document from below it (${target})")
+      endif()
       if(to AND NOT to STREQUAL from)
         string(MAKE_C_IDENTIFIER "${from}" from_id)
         list(APPEND "edges_${from_id}" "${to}")

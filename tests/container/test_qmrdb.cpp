@@ -162,8 +162,11 @@ void TestQmrDb::roundTrips()
     QVERIFY(parseKind(m_prompt, kind, path(u"file.ssu"_s), path(u"out.bin"_s)));
     QCOMPARE(testsupport::readFile(path(u"out.bin"_s)), data);
     if (kind == Kind::Database) {
-        QCOMPARE(QMRGetDbDataBankNum(), banks);
-        QCOMPARE(QMRGetDbBackupBankNum(), backup);
+        DbBanks found;
+        QVERIFY(QMRParseDbFile(m_prompt, path(u"file.ssu"_s), path(u"out.bin"_s), &found));
+        QCOMPARE(found.dataBanks, banks);
+        QCOMPARE(found.backupBanks, backup);
+        QVERIFY(!found.fromBackup);
     }
     QVERIFY(m_prompt.messages().isEmpty());
     QVERIFY(QMRCheckFlashHeaderOfShareBank(m_prompt, typeOf(kind), path(u"file.ssu"_s)));
@@ -234,12 +237,14 @@ void TestQmrDb::backupCopies()
     QVERIFY(QMRWriteToDbFile(m_prompt, fixtures::header(ssu::Database), path(u"records.bin"_s), path(u"db.ssu"_s), 4, 1));
     flipByte(path(u"db.ssu"_s), 60 + 100); // inside the main copy
 
-    QCOMPARE(QMRParseDbFile(m_prompt, path(u"db.ssu"_s), path(u"out.bin"_s)), recovered);
+    DbBanks found;
+    QCOMPARE(QMRParseDbFile(m_prompt, path(u"db.ssu"_s), path(u"out.bin"_s), &found), recovered);
     QCOMPARE(m_prompt.messages().size(), 1);
     if (recovered) {
         QCOMPARE(testsupport::readFile(path(u"out.bin"_s)), data);
-        QCOMPARE(QMRGetDbDataBankNum(), 4);
-        QCOMPARE(QMRGetDbBackupBankNum(), 1);
+        QCOMPARE(found.dataBanks, 4);
+        QCOMPARE(found.backupBanks, 1);
+        QVERIFY(found.fromBackup);
         QCOMPARE(m_prompt.messages().first().icon, prompt::Icon::Information);
         QVERIFY(m_prompt.texts().first().contains(u"the copy in its backup bank was read instead"_s));
     } else {

@@ -9,7 +9,7 @@
 #include "interchange/servicelistimport.h"
 #include "lamedb.h"
 #include "scriptedprompt.h"
-#include "shell/dump.h"
+#include "document/databasedocument.h"
 #include "store/favoritelists.h"
 #include "store/records.h"
 #include "store/recordsfile.h"
@@ -258,7 +258,7 @@ void TestRoundTrip::roundTripKeepsWhatBothFormatsCarry()
     QVERIFY(testsupport::writeLamedbDatabase(ssu, lamedbPath));
     std::unique_ptr<Store> source = freshStore(dir.path(), u"source"_s);
     ScriptedPrompt prompt;
-    QVERIFY(dump::loadDatabase(prompt, ssu, *source, dir.path()));
+    QVERIFY(document::OpenFile(prompt, ssu, *source, dir.path()));
 
     // What a user's database has beyond a receiver's scan: names, flags,
     // favourites, channels moved about.

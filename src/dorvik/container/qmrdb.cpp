@@ -17,11 +17,6 @@ constexpr int kMaxBanks = 255;
 const QString kWriteTitle = u"Write Flash File"_s;
 const QString kReadTitle = u"Read Flash File"_s;
 
-// The bank counts of the database last parsed.
-int g_parsedDataBanks = 0;
-int g_parsedBackupBanks = 0;
-bool g_parsedFromBackup = false;
-
 QString kindName(int kind)
 {
     switch (kind) {
@@ -218,16 +213,13 @@ std::optional<datablock::Read> parseFile(Prompt &prompt, const QString &path, in
     return std::nullopt;
 }
 
-bool parseTo(Prompt &prompt, const QString &ssu, const QString &out, int kind)
+bool parseTo(Prompt &prompt, const QString &ssu, const QString &out, int kind, DbBanks *banks = nullptr)
 {
     const auto block = parseFile(prompt, ssu, kind);
     if (!block || !saveBytes(prompt, out, block->data))
         return false;
-    if (kind == ssu::Database) {
-        g_parsedDataBanks = block->info.dataBanks;
-        g_parsedBackupBanks = block->info.backupBanks;
-        g_parsedFromBackup = block->info.role == datablock::Role::Backup;
-    }
+    if (banks)
+        *banks = {block->info.dataBanks, block->info.backupBanks, block->info.role == datablock::Role::Backup};
     return true;
 }
 
@@ -253,9 +245,9 @@ int logoKind(Prompt &prompt, const ssu::Header &header)
 
 } // namespace
 
-bool QMRParseDbFile(Prompt &prompt, const QString &ssu, const QString &out)
+bool QMRParseDbFile(Prompt &prompt, const QString &ssu, const QString &out, DbBanks *banks)
 {
-    return parseTo(prompt, ssu, out, ssu::Database);
+    return parseTo(prompt, ssu, out, ssu::Database, banks);
 }
 
 bool QMRParseDefDbFile(Prompt &prompt, const QString &ssu, const QString &out)
@@ -275,21 +267,6 @@ bool QMRParseLogoFile(Prompt &prompt, int kind, const QString &ssu, const QStrin
 bool QMRParseWallpaperFile(Prompt &prompt, const QString &ssu, const QString &out)
 {
     return parseTo(prompt, ssu, out, ssu::Wallpaper);
-}
-
-int QMRGetDbDataBankNum()
-{
-    return g_parsedDataBanks;
-}
-
-int QMRGetDbBackupBankNum()
-{
-    return g_parsedBackupBanks;
-}
-
-bool QMRDbReadFromBackup()
-{
-    return g_parsedFromBackup;
 }
 
 bool QMRCreateDbFile(Prompt &prompt, const ssu::Header &header, const QString &ssu, int dataBanks, int backupBanks)

@@ -19,18 +19,22 @@ class Prompt;
 // A wallpaper file always has this many banks.
 inline constexpr int kWallpaperBanks = 2;
 
+// What parsing a database found besides its records: its data and backup
+// bank counts, and whether the records came from the backup copy, its data
+// banks being damaged (the file on disk then needs a save to be whole).
+struct DbBanks {
+    int dataBanks = 0;
+    int backupBanks = 0;
+    bool fromBackup = false;
+};
+
 // Parsing: the data of the file goes to out (the records file of a database,
-// the picture data of a logo or the wallpaper).
-[[nodiscard]] bool QMRParseDbFile(Prompt &prompt, const QString &ssu, const QString &out);
+// the picture data of a logo or the wallpaper). A database's bank counts go
+// to banks when given.
+[[nodiscard]] bool QMRParseDbFile(Prompt &prompt, const QString &ssu, const QString &out, DbBanks *banks = nullptr);
 [[nodiscard]] bool QMRParseDefDbFile(Prompt &prompt, const QString &ssu, const QString &out);
 [[nodiscard]] bool QMRParseLogoFile(Prompt &prompt, int kind, const QString &ssu, const QString &out);
 [[nodiscard]] bool QMRParseWallpaperFile(Prompt &prompt, const QString &ssu, const QString &out);
-// The data and backup bank counts of the database last parsed.
-int QMRGetDbDataBankNum();
-int QMRGetDbBackupBankNum();
-// True when the database last parsed was read from its backup copy, its data
-// banks being damaged: the file on disk still needs a save to be whole.
-bool QMRDbReadFromBackup();
 
 // Creating: a new file of that kind with header and empty data (an empty
 // database, no picture yet). Replaces a file of that name.

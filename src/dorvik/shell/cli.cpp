@@ -102,11 +102,15 @@ int check(Prompt &prompt, const QString &path)
 int dumpFile(Prompt &prompt, const QString &path, bool csv)
 {
     bool whole = true;
-    const std::optional<QStringList> rows = dump::databaseFile(prompt, path, csv, &whole);
-    if (!rows)
+    // Written as they come, flushed once at the end: a flush per row was
+    // much of a dump's time.
+    const bool loaded = dump::printDatabaseFile(prompt, path, csv, &whole, [](const QByteArray &line) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fputc('\n', stdout);
+    });
+    std::fflush(stdout);
+    if (!loaded)
         return kFailed;
-    for (const QString &row : *rows)
-        printData(row);
     // What could be read is printed; the status says it is not all.
     return whole ? kDone : kFailed;
 }

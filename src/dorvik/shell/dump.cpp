@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dump.h"
 
-#include "interchange/databasesnapshot.h"
-
-#include "container/qmrdb.h"
-#include "container/ssufilecheck.h"
-#include "state/documentstate.h"
+#include "document/databasedocument.h"
 #include "platform/prompt.h"
-#include "ssu/ssuheader.h"
-#include "store/recordsfile.h"
+#include "store/sqlitestatement.h"
 #include "store/store.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QLocale>
+
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,8 +37,20 @@ bool hiddenColumn(const QString &name)
 
 } // namespace
 
+namespace {
+
+bool needsEscape(QChar c)
+{
+    return c == u'\\' || c.category() == QChar::Other_Control;
+}
+
+} // namespace
+
 QString escaped(const QString &value)
 {
+    // Most values are numbers and plain names: given back as they are.
+    if (std::none_of(value.cbegin(), value.cend(), needsEscape))
+        return value;
     QString out;
     out.reserve(value.size());
     for (const QChar c : value) {
@@ -79,128 +89,156 @@ QString csvField(const QString &value)
     return u'"' + QString(value).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
+namespace {
+
+// A cell as Qt SQL's SQLite driver would give it as text: numbers in
+// decimal, NULL as "", a blob as UTF-8.
+QString cellText(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(statement, column), 'g', QLocale::FloatingPointShortest);
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    default:
+        return QString(static_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                       sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
+    }
+}
+
+// Text that needs no escaping or quoting, judged on its UTF-8 bytes: no
+// control character (C0, DEL, or C1, which UTF-8 starts with 0xC2), no
+// backslash; for CSV none of the characters that make a field quoted.
+bool plainBytes(QByteArrayView text, bool csv)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (csv ? (b == ',' || b == '"' || b == '\r' || b == '\n')
+                : (b < 0x20 || b == 0x7F || b == '\\' || b == 0xC2))
+            return false;
+    }
+    return true;
+}
+
+// Appends the cell as the dump shows it. Numbers and plain names, nearly
+// all of a database, are written straight from SQLite's own values; the
+// rest goes through the text forms above. Building lines of QStrings and a
+// number per QString::number was most of a dump's time.
+void appendCell(QByteArray &line, sqlite3_stmt *statement, int column, bool csv)
+{
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL)
+        return;
+    if (type == SQLITE_INTEGER) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, column)).ptr;
+        line.append(digits, end - digits);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        const QByteArrayView text(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                  sqlite3_column_bytes(statement, column));
+        if (plainBytes(text, csv)) {
+            line.append(text);
+            return;
+        }
+    }
+    const QString value = cellText(statement, column);
+    line += (csv ? csvField(value) : escaped(value)).toUtf8();
+}
+
+void tableRows(sqlite3 *db, const QString &name, const QString &order, bool csv,
+               const std::function<void(const QByteArray &)> &sink)
+{
+    SqliteStatement query(db, u"SELECT * FROM "_s + name + u" ORDER BY "_s + order);
+    if (!query.ready())
+        return;
+    sqlite3_stmt *statement = query.handle();
+    QList<int> shown;
+    QStringList names;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const QString column = QString(static_cast<const QChar *>(sqlite3_column_name16(statement, c)));
+        if (!hiddenColumn(column)) {
+            shown << c;
+            names << column;
+        }
+    }
+    if (csv)
+        sink((u"table,"_s + names.join(u',')).toUtf8());
+    // What goes before each value: the separator, and in the plain form the
+    // column's name.
+    QByteArrayList before;
+    for (const QString &column : std::as_const(names))
+        before << (csv ? ","_ba : '\t' + column.toUtf8() + '=');
+    const QByteArray table = name.toUtf8();
+    QByteArray line;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        line.truncate(0); // keeps its room for the next row
+        line += table;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            line += before[i];
+            appendCell(line, statement, shown[i], csv);
+        }
+        sink(line);
+    }
+    sqlite3_reset(statement);
+}
+
+void forEachRow(Store &store, bool csv, const std::function<void(const QByteArray &)> &sink)
+{
+    sqlite3 *db = SqliteHandleOf(store);
+    for (const auto &[table, order] : kTables)
+        tableRows(db, QString::fromUtf16(table), QString::fromUtf16(order), csv, sink);
+}
+
+// The database file opened into a store of its own; nothing when it cannot
+// be opened (the messages have been shown).
+std::unique_ptr<Store> opened(Prompt &prompt, const QString &path, const QTemporaryDir &work, bool *whole)
+{
+    // The store lives in memory: nothing of it needs to reach a disk.
+    std::unique_ptr<Store> store = CreateStore(prompt, u":memory:"_s);
+    if (!store)
+        return nullptr;
+    const std::optional<document::DatabaseFile> db = document::OpenFile(prompt, path, *store, work.path());
+    if (!db)
+        return nullptr;
+    if (whole)
+        *whole = db->whole;
+    return store;
+}
+
+} // namespace
+
 QStringList storeRows(Store &store, bool csv)
 {
     QStringList lines;
-    for (const auto &[table, order] : kTables) {
-        const QString name = QString::fromUtf16(table);
-        QSqlQuery query(store.database());
-        query.setForwardOnly(true);
-        if (!query.exec(u"SELECT * FROM "_s + name + u" ORDER BY "_s + QString::fromUtf16(order)))
-            continue;
-        const QSqlRecord columns = query.record();
-        QList<int> shown;
-        for (int c = 0; c < columns.count(); ++c)
-            if (!hiddenColumn(columns.fieldName(c)))
-                shown << c;
-        if (csv) {
-            QStringList header{u"table"_s};
-            for (int c : std::as_const(shown))
-                header << columns.fieldName(c);
-            lines << header.join(u',');
-        }
-        while (query.next()) {
-            QStringList fields{name};
-            for (int c : std::as_const(shown)) {
-                const QString value = query.isNull(c) ? QString() : query.value(c).toString();
-                fields << (csv ? csvField(value) : columns.fieldName(c) + u'=' + escaped(value));
-            }
-            lines << fields.join(csv ? u',' : u'\t');
-        }
-    }
+    forEachRow(store, csv, [&lines](const QByteArray &line) { lines << QString::fromUtf8(line); });
     return lines;
-}
-
-std::optional<LoadedDatabase> extractRecords(Prompt &prompt, const QString &path, const QString &workFolder,
-                                             QString *recordsPath)
-{
-    if (!CheckSSUFile(prompt, path))
-        return std::nullopt;
-    LoadedDatabase db;
-    if (!ssu::ReadSSUHeader(path, db.header))
-        return std::nullopt;
-    db.type = ssu::fileType(db.header);
-    if (db.type != ssu::Database && db.type != ssu::DefaultDatabase) {
-        prompt.warning(u"The file type is not supported by this tool!"_s);
-        return std::nullopt;
-    }
-    if (ssu::dbSystemType(db.header) != 0) {
-        prompt.warning(u"The file is a database file! But it is not a DVB-S database file!"_s);
-        return std::nullopt;
-    }
-    const QString records = QDir(workFolder).filePath(u"db.bin"_s);
-    const bool parsed = db.type == ssu::Database ? QMRParseDbFile(prompt, path, records)
-                                                 : QMRParseDefDbFile(prompt, path, records);
-    if (!parsed)
-        return std::nullopt;
-    if (db.type == ssu::Database) {
-        db.banks = QMRGetDbDataBankNum();
-        db.backupBanks = QMRGetDbBackupBankNum();
-    } else {
-        db.banks = BankCountOfFile(path);
-    }
-    if (recordsPath)
-        *recordsPath = records;
-    return db;
-}
-
-std::optional<interchange::DatabaseSnapshot> readSnapshot(Prompt &prompt, const QString &path,
-                                                          const QString &workFolder)
-{
-    QString records;
-    if (!extractRecords(prompt, path, workFolder, &records))
-        return std::nullopt;
-    QFile file(records);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompt.warning(u"Open file "_s + records + u" failed! ("_s + file.errorString() + u")"_s);
-        return std::nullopt;
-    }
-    bool whole = true;
-    interchange::DatabaseSnapshot db = interchange::SnapshotFromRecords(file.readAll(), &whole);
-    if (!whole)
-        prompt.warning(path + u": the records end before the last one the file announces; what was read is used."_s);
-    return db;
-}
-
-std::optional<LoadedDatabase> loadDatabase(Prompt &prompt, const QString &path, Store &store,
-                                           const QString &workFolder)
-{
-    QString records;
-    std::optional<LoadedDatabase> db = extractRecords(prompt, path, workFolder, &records);
-    if (!db)
-        return std::nullopt;
-    RecordsLoadOutcome outcome;
-    if (LoadRecordsFile(prompt, records, store, {}, &outcome).isEmpty())
-        return std::nullopt;
-    db->whole = outcome.whole;
-    return db;
-}
-
-bool saveDatabase(Prompt &prompt, const LoadedDatabase &db, Store &store, const QString &path,
-                  const QString &workFolder)
-{
-    const QString records = QDir(workFolder).filePath(u"save.bin"_s);
-    if (!SaveRecordsFile(prompt, records, store))
-        return false;
-    const QString backup = path + u".bak"_s;
-    QFile::remove(backup);
-    QFile::copy(path, backup);
-    return db.type == ssu::Database ? QMRWriteToDbFile(prompt, db.header, records, path, db.banks, db.backupBanks)
-                                    : QMRWriteToDefDbFile(prompt, db.header, records, path, db.banks);
 }
 
 std::optional<QStringList> databaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole)
 {
     QTemporaryDir work;
-    std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"dump.db"_s));
+    const std::unique_ptr<Store> store = opened(prompt, path, work, whole);
     if (!store)
         return std::nullopt;
-    const std::optional<LoadedDatabase> db = loadDatabase(prompt, path, *store, work.path());
-    if (!db)
-        return std::nullopt;
-    if (whole)
-        *whole = db->whole;
     return storeRows(*store, csv);
+}
+
+bool printDatabaseFile(Prompt &prompt, const QString &path, bool csv, bool *whole,
+                       const std::function<void(const QByteArray &)> &line)
+{
+    QTemporaryDir work;
+    const std::unique_ptr<Store> store = opened(prompt, path, work, whole);
+    if (!store)
+        return false;
+    forEachRow(*store, csv, line);
+    return true;
 }
 
 } // namespace dump

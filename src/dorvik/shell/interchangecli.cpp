@@ -2,7 +2,7 @@
 #include "interchangecli.h"
 
 #include "cli.h"
-#include "dump.h"
+#include "document/databasedocument.h"
 #include "interchange/channelcsv.h"
 #include "interchange/importer.h"
 #include "interchange/servicelistimport.h"
@@ -11,6 +11,8 @@
 #include "platform/wholefile.h"
 #include "store/store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -58,7 +60,7 @@ int importInto(Prompt &prompt, const QString &database, Import import)
     std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"import.db"_s));
     if (!store)
         return kFailed;
-    const std::optional<dump::LoadedDatabase> db = dump::loadDatabase(prompt, database, *store, work.path());
+    const std::optional<document::DatabaseFile> db = document::OpenFile(prompt, database, *store, work.path());
     if (!db)
         return kFailed;
     const interchange::ImportReport report = import(*store);
@@ -67,7 +69,8 @@ int importInto(Prompt &prompt, const QString &database, Import import)
         return kFailed;
     if (!report.changed())
         return kDone;
-    if (!dump::saveDatabase(prompt, *db, *store, database, work.path())) {
+    const QString records = QDir(work.path()).filePath(u"save.bin"_s);
+    if (document::Save(prompt, *db, *store, database, records, true) != document::Failure::None) {
         prompt.warning(u"Write to database failed!"_s);
         return kFailed;
     }
@@ -132,7 +135,7 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         }
         QTemporaryDir work;
         std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"export.db"_s));
-        if (!store || !dump::loadDatabase(prompt, operands.first(), *store, work.path()))
+        if (!store || !document::OpenFile(prompt, operands.first(), *store, work.path()))
             return kFailed;
         if (!writeWholeFile(*output, interchange::ChannelListCsv(*store, serviceType))) {
             prompt.warning(u"Write to "_s + *output + u" failed!"_s);

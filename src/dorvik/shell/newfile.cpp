@@ -2,6 +2,7 @@
 #include "newfile.h"
 
 #include "container/qmrdb.h"
+#include "document/databasedocument.h"
 #include "state/stbinfo.h"
 #include "platform/prompt.h"
 
@@ -120,9 +121,8 @@ bool CreateEmpty(Prompt &prompt, const NewFileInfo &info, const ssu::Header &hea
     case ssu::RadioLogo:
         return QMRCreateLogoFile(prompt, header, file, info.bankCount);
     case ssu::Database:
-        return QMRCreateDbFile(prompt, header, file, info.bankCount, info.backupFlag);
     case ssu::DefaultDatabase:
-        return QMRCreateDefDbFile(prompt, header, file, info.bankCount);
+        return document::Create(prompt, {header, info.fileType, info.bankCount, info.backupFlag}, file);
     default:
         return false;
     }

@@ -2,7 +2,7 @@
 #include "roundtripcli.h"
 
 #include "cli.h"
-#include "dump.h"
+#include "document/databasedocument.h"
 #include "interchange/databasediff.h"
 #include "interchange/enigma2export.h"
 #include "platform/apppaths.h"
@@ -36,7 +36,7 @@ std::unique_ptr<Store> loaded(Prompt &prompt, const QString &path, const QTempor
     if (!store)
         return nullptr;
     QDir().mkpath(work.filePath(name));
-    if (!dump::loadDatabase(prompt, path, *store, work.filePath(name)))
+    if (!document::OpenFile(prompt, path, *store, work.filePath(name)))
         return nullptr;
     return store;
 }
@@ -65,10 +65,10 @@ int diff(Prompt &prompt, const QString &first, const QString &second, bool csv)
     QTemporaryDir work;
     QDir().mkpath(work.filePath(u"first"_s));
     QDir().mkpath(work.filePath(u"second"_s));
-    const auto a = dump::readSnapshot(prompt, first, work.filePath(u"first"_s));
+    const auto a = document::Snapshot(prompt, first, work.filePath(u"first"_s));
     if (!a)
         return kTrouble;
-    const auto b = dump::readSnapshot(prompt, second, work.filePath(u"second"_s));
+    const auto b = document::Snapshot(prompt, second, work.filePath(u"second"_s));
     if (!b)
         return kTrouble;
     const interchange::DatabaseDiff result = interchange::CompareDatabases(*a, *b);

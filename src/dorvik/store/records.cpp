@@ -220,16 +220,24 @@ QString serviceName(const QByteArray &bytes)
     const QByteArray name = upToNul(bytes);
     if (!name.isEmpty() && (name[0] == '\x13' || name[0] == '\x14'))
         return QString((name.size() + 1) / 2, u'-');
+    // Runs of one-byte characters are decoded at once; an empty name stays
+    // a null text, as it always was.
     QString out;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b >= 129) {
+    const QByteArrayView text(name);
+    qsizetype run = 0;
+    const auto takeRun = [&](qsizetype end) {
+        if (end > run)
+            out += ssu::fromAnsi(text.sliced(run, end - run));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 129) {
+            takeRun(i);
             out += u'-';
             ++i; // the second byte of the character
-        } else {
-            out += ssu::fromAnsi(name.mid(i, 1));
+            run = i + 1;
         }
     }
+    takeRun(text.size());
     return out.trimmed();
 }
 

@@ -2,6 +2,7 @@
 #include "recordsfile.h"
 
 #include "records.h"
+#include "sqlitestatement.h"
 #include "recordsfileerror.h"
 
 #include "platform/prompt.h"
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,28 +29,25 @@ constexpr int kFavoriteLists = 8;
 using recordsfile::progress;
 
 
-// One statement of the load, prepared once and bound again for every row.
-struct Statement {
-    QSqlQuery query;
-    bool ready = false;
-};
-
+// The load runs on SQLite's own interface: bound through Qt SQL, a value
+// costs a QVariant and a copy, which was half the time of opening the
+// largest database.
 class Loader {
 public:
-    enum class End { Complete, PastEnd, ReadFailed };
+    enum class End { Complete, PastEnd };
 
-    Loader(Prompt &prompt, Store &store, QFile &file, const StatusCallback &status)
+    Loader(Prompt &prompt, Store &store, const QByteArray &bytes, const StatusCallback &status)
         : m_prompt(prompt)
         , m_store(store)
-        , m_file(file)
+        , m_bytes(bytes)
         , m_status(status)
     {
     }
 
     End run()
     {
-        char info[records::kInfoSize];
-        if (!read(info, records::kInfoSize, kLoadSatelliteTitle))
+        const char *info = read(records::kInfoSize, kLoadSatelliteTitle);
+        if (!info)
             return m_end;
         const records::Info header = records::decodeInfo(info);
         if (header.systemType != 0) {
@@ -69,19 +69,18 @@ public:
     const QList<int> &dropped() const { return m_dropped; }
 
 private:
-    // False when the load must stop: the file ended early (reported here,
-    // once) or could not be read (reported by the caller).
-    bool read(char *buffer, int size, const QString &title)
+    // The next record, or null when the file ends before it (reported
+    // here, once): the load stops there.
+    const char *read(int size, const QString &title)
     {
-        if (m_file.read(buffer, size) == size)
-            return true;
-        if (m_file.error() != QFileDevice::NoError) {
-            m_end = End::ReadFailed;
-        } else {
-            m_end = End::PastEnd;
-            m_prompt.warning(u"Error 62: Input past end of file"_s, title);
+        if (m_at + size <= m_bytes.size()) {
+            const char *record = m_bytes.constData() + m_at;
+            m_at += size;
+            return record;
         }
-        return false;
+        m_end = End::PastEnd;
+        m_prompt.warning(u"Error 62: Input past end of file"_s, title);
+        return nullptr;
     }
 
     void setStatus(const QString &text)
@@ -93,58 +92,55 @@ private:
     // A failing statement usually fails the same way for every row (a
     // missing table, a full disk): the user hears of each failure once, not
     // once per record.
-    void show(const QSqlError &error, const QString &title)
+    void show(const SqlError &error, const QString &title)
     {
-        const QString text = Store::errorOf(error).text();
+        const QString text = error.text();
         if (m_shown.contains(title + u'\n' + text))
             return;
         m_shown.insert(title + u'\n' + text);
         m_prompt.warning(text, title);
     }
 
-    void prepare(Statement &statement, const QString &sql, const QString &title)
+    std::unique_ptr<SqliteStatement> prepare(const QString &sql, const QString &title)
     {
-        statement.query = QSqlQuery(m_store.database());
-        statement.query.setForwardOnly(true);
-        statement.ready = statement.query.prepare(sql);
-        if (!statement.ready)
-            show(statement.query.lastError(), title);
+        auto statement = std::make_unique<SqliteStatement>(m_db, sql);
+        if (!statement->ready())
+            show(statement->failure(), title);
+        return statement;
     }
 
-    bool exec(Statement &statement, const QVariantList &values, const QString &title)
+    bool exec(SqliteStatement &statement, const QString &title)
     {
-        if (!statement.ready)
-            return false;
-        for (int i = 0; i < values.size(); ++i)
-            statement.query.bindValue(i, values[i]);
-        if (statement.query.exec())
+        if (statement.run())
             return true;
-        show(statement.query.lastError(), title);
+        if (statement.ready())
+            show(statement.failure(), title);
         return false;
     }
 
     void prepareAll()
     {
-        prepare(m_satelliteExists, u"SELECT 1 FROM SatNetwork WHERE Longitude=? LIMIT 1"_s, kLoadSatelliteTitle);
-        prepare(m_insertSatellite,
-                u"INSERT INTO SatNetwork (SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", "
-                u"DiSEqC, Control12V, MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes) "
-                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                kLoadSatelliteTitle);
-        prepare(m_insertTransponder,
-                u"INSERT INTO SatTransponder (Longitude, TransportNo, Frequency, SymbolRate, Polarization, "
-                u"Control12V, Tone22K, DiSEqC, DiSEqC_Toneburst, ToneBurst, OrgNID, TPID, LocalFrequency) "
-                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                kLoadSatelliteTitle);
-        prepare(m_insertService,
-                u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName, ServiceID, "
-                u"pmtPID, pcrPID, vidPID, audPID, ttxPID, ParentLock, Scramble, Skip, AC3Flag, MultiAudio, HDTV, "
-                u"audio_channel, audio_mode, AudioVol, CASystemID, PCN, ServiceNameBytes) "
-                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                kLoadChannelTitle);
-        prepare(m_insertFavorite,
-                u"INSERT INTO FavoriteListMember (ListNo, SystemType, ServiceType, ChannelNo) VALUES (?, ?, ?, ?)"_s,
-                kLoadChannelTitle);
+        m_db = SqliteHandleOf(m_store);
+        m_satelliteExists = prepare(u"SELECT 1 FROM SatNetwork WHERE Longitude=? LIMIT 1"_s, kLoadSatelliteTitle);
+        m_insertSatellite = prepare(
+            u"INSERT INTO SatNetwork (SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", "
+            u"DiSEqC, Control12V, MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes) "
+            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            kLoadSatelliteTitle);
+        m_insertTransponder = prepare(
+            u"INSERT INTO SatTransponder (Longitude, TransportNo, Frequency, SymbolRate, Polarization, "
+            u"Control12V, Tone22K, DiSEqC, DiSEqC_Toneburst, ToneBurst, OrgNID, TPID, LocalFrequency) "
+            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            kLoadSatelliteTitle);
+        m_insertService = prepare(
+            u"INSERT INTO SatService (Longitude, TransportNo, ServiceType, ChannelNo, ServiceName, ServiceID, "
+            u"pmtPID, pcrPID, vidPID, audPID, ttxPID, ParentLock, Scramble, Skip, AC3Flag, MultiAudio, HDTV, "
+            u"audio_channel, audio_mode, AudioVol, CASystemID, PCN, ServiceNameBytes) "
+            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            kLoadChannelTitle);
+        m_insertFavorite = prepare(
+            u"INSERT INTO FavoriteListMember (ListNo, SystemType, ServiceType, ChannelNo) VALUES (?, ?, ?, ?)"_s,
+            kLoadChannelTitle);
     }
 
     // A service without a number goes after the services of its type, so
@@ -154,7 +150,7 @@ private:
         QSqlQuery query(m_store.database());
         query.setForwardOnly(true);
         if (!query.exec(u"SELECT ServiceType, COUNT(*) FROM SatService GROUP BY ServiceType"_s)) {
-            show(query.lastError(), kLoadChannelTitle);
+            show(Store::errorOf(query.lastError()), kLoadChannelTitle);
             return;
         }
         while (query.next()) {
@@ -165,18 +161,21 @@ private:
 
     bool satelliteExists(int longitude)
     {
-        if (!exec(m_satelliteExists, {longitude}, kLoadSatelliteTitle))
+        SqliteStatement &q = *m_satelliteExists;
+        if (!q.ready())
             return false;
-        const bool found = m_satelliteExists.query.next();
-        m_satelliteExists.query.finish();
-        return found;
+        q.bind(1, longitude);
+        const std::optional<bool> found = q.hasRow();
+        if (!found)
+            show(q.failure(), kLoadSatelliteTitle);
+        return found.value_or(false);
     }
 
     bool loadSatellite(int i, int count)
     {
         setStatus(u"Load satellite "_s + progress(i, count) + u"..."_s);
-        char bytes[records::kSatelliteSize];
-        if (!read(bytes, records::kSatelliteSize, kLoadSatelliteTitle))
+        const char *bytes = read(records::kSatelliteSize, kLoadSatelliteTitle);
+        if (!bytes)
             return false;
         const records::Satellite s = records::decodeSatellite(bytes);
         // A satellite whose position is already in the store keeps the one
@@ -185,14 +184,20 @@ private:
         if (!keep)
             m_dropped.append(s.longitude);
         if (keep) {
-            exec(m_insertSatellite,
-                 {s.satNo == 0 ? i : s.satNo, s.longitude, records::satelliteName(s.name), s.lnbPower, s.lnbType,
-                  s.lnb, s.lnbHi, s.tone22K, s.diseqc, s.control12V, s.motorPosition, s.diseqcToneburst, s.toneBurst,
-                  s.name},
-                 kLoadSatelliteTitle);
+            SqliteStatement &q = *m_insertSatellite;
+            const QString name = records::satelliteName(s.name);
+            const int values[] = {s.satNo == 0 ? i : s.satNo, s.longitude};
+            q.bind(1, values[0]);
+            q.bind(2, values[1]);
+            q.bind(3, name);
+            const int rest[] = {s.lnbPower, s.lnbType, s.lnb, s.lnbHi, s.tone22K, s.diseqc, s.control12V,
+                                s.motorPosition, s.diseqcToneburst, s.toneBurst};
+            bindFrom(q, 4, rest);
+            q.bind(14, s.name);
+            exec(q, kLoadSatelliteTitle);
         }
         for (int j = 1; j <= s.transponderCount; ++j) {
-            if (keep)
+            if (keep && m_status)
                 setStatus(u"Load satellite "_s + progress(i, count) + u", TP "_s + progress(j, s.transponderCount)
                           + u"..."_s);
             if (!loadTransponder(s.longitude, j, keep))
@@ -201,22 +206,30 @@ private:
         return true;
     }
 
+    template <std::size_t N>
+    static void bindFrom(SqliteStatement &q, int first, const int (&values)[N])
+    {
+        for (std::size_t k = 0; k < N; ++k)
+            q.bind(first + int(k), values[k]);
+    }
+
     bool loadTransponder(int longitude, int position, bool keep)
     {
-        char bytes[records::kTransponderSize];
-        if (!read(bytes, records::kTransponderSize, kLoadSatelliteTitle))
+        const char *bytes = read(records::kTransponderSize, kLoadSatelliteTitle);
+        if (!bytes)
             return false;
         const records::Transponder t = records::decodeTransponder(bytes);
         const int transportNo = t.transportNo == 0 ? position : t.transportNo;
         if (keep) {
-            exec(m_insertTransponder,
-                 {longitude, transportNo, t.frequency, t.symbolRate, t.polarization, t.control12V, t.tone22K,
-                  t.diseqc, t.diseqcToneburst, t.toneBurst, t.orgNid, t.tpid, t.localFrequency},
-                 kLoadSatelliteTitle);
+            const int values[] = {longitude, transportNo, t.frequency, t.symbolRate, t.polarization, t.control12V,
+                                  t.tone22K, t.diseqc, t.diseqcToneburst, t.toneBurst, t.orgNid, t.tpid,
+                                  t.localFrequency};
+            bindFrom(*m_insertTransponder, 1, values);
+            exec(*m_insertTransponder, kLoadSatelliteTitle);
         }
         for (int k = 0; k < t.serviceCount; ++k) {
-            char service[records::kServiceSize];
-            if (!read(service, records::kServiceSize, kLoadChannelTitle))
+            const char *service = read(records::kServiceSize, kLoadChannelTitle);
+            if (!service)
                 return false;
             if (keep)
                 loadService(longitude, transportNo, records::decodeService(service));
@@ -228,32 +241,43 @@ private:
     {
         int &ofType = m_channels[s.serviceType];
         const int channelNo = s.channelNo == 0 ? ofType + 1 : s.channelNo;
-        if (exec(m_insertService,
-                 {longitude, transportNo, s.serviceType, channelNo, records::serviceName(s.name), s.serviceId,
-                  s.pmtPid, s.pcrPid, s.vidPid, s.audPid, s.ttxPid, s.parentLock, s.scramble, s.skip, s.ac3Flag,
-                  s.multiAudio, s.hdtv, s.audioChannel, s.audioMode, s.audioVol, s.caSystemId, s.pcn, s.name},
-                 kLoadChannelTitle))
+        SqliteStatement &q = *m_insertService;
+        const QString name = records::serviceName(s.name);
+        const int head[] = {longitude, transportNo, s.serviceType, channelNo};
+        bindFrom(q, 1, head);
+        q.bind(5, name);
+        const int values[] = {s.serviceId, s.pmtPid,   s.pcrPid,     s.vidPid,       s.audPid,    s.ttxPid,
+                              s.parentLock, s.scramble, s.skip,       s.ac3Flag,      s.multiAudio, s.hdtv,
+                              s.audioChannel, s.audioMode, s.audioVol, s.caSystemId, s.pcn};
+        bindFrom(q, 6, values);
+        q.bind(23, s.name);
+        if (exec(q, kLoadChannelTitle))
             ++ofType;
         for (int list = 1; list <= kFavoriteLists; ++list) {
-            if (s.favoriteMask & (1 << (list - 1)))
-                exec(m_insertFavorite, {list, 0, s.serviceType, channelNo}, kLoadChannelTitle);
+            if (s.favoriteMask & (1 << (list - 1))) {
+                const int member[] = {list, 0, s.serviceType, channelNo};
+                bindFrom(*m_insertFavorite, 1, member);
+                exec(*m_insertFavorite, kLoadChannelTitle);
+            }
         }
     }
 
     Prompt &m_prompt;
     Store &m_store;
-    QFile &m_file;
+    const QByteArray &m_bytes;
+    qsizetype m_at = 0;
     const StatusCallback &m_status;
     End m_end = End::Complete;
     bool m_otherSystem = false;
     QList<int> m_dropped; // longitudes of satellites not loaded: already there
     QSet<QString> m_shown;
     QHash<qint64, int> m_channels; // service type -> services of that type in the store
-    Statement m_satelliteExists;
-    Statement m_insertSatellite;
-    Statement m_insertTransponder;
-    Statement m_insertService;
-    Statement m_insertFavorite;
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<SqliteStatement> m_satelliteExists;
+    std::unique_ptr<SqliteStatement> m_insertSatellite;
+    std::unique_ptr<SqliteStatement> m_insertTransponder;
+    std::unique_ptr<SqliteStatement> m_insertService;
+    std::unique_ptr<SqliteStatement> m_insertFavorite;
 };
 
 } // namespace
@@ -299,20 +323,19 @@ QString LoadRecordsFile(Prompt &prompt, const QString &path, Store &store, const
         prompt.warning(recordsfile::fileErrorText(file), kLoadFileTitle);
         return {};
     }
-    // One transaction: the load is thousands of small inserts.
-    QSqlDatabase db = store.database();
-    const bool inTransaction = db.transaction();
-    Loader loader(prompt, store, file, status);
-    const Loader::End end = loader.run();
-    if (end == Loader::End::ReadFailed) {
-        // A file that cannot be read is no load at all: nothing of it stays.
-        if (inTransaction)
-            db.rollback();
-        if (status)
-            status(QString());
+    // The whole file at once: the data of a database's banks, a megabyte
+    // for the largest, read in one go instead of a call per record.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        // A file that cannot be read is no load at all.
         prompt.warning(recordsfile::fileErrorText(file), kLoadFileTitle);
         return {};
     }
+    // One transaction: the load is thousands of small inserts.
+    QSqlDatabase db = store.database();
+    const bool inTransaction = db.transaction();
+    Loader loader(prompt, store, bytes, status);
+    const Loader::End end = loader.run();
     if (inTransaction && !db.commit()) {
         prompt.warning(Store::errorOf(db.lastError()).text(), kLoadFileTitle);
         db.rollback();

@@ -2,10 +2,12 @@
 #include "store.h"
 
 #include "schema.h"
+#include "sqlitestatement.h"
 
 #include "platform/prompt.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -70,6 +72,14 @@ std::unique_ptr<Store> Store::open(const QString &path, SqlError *error)
 QSqlDatabase Store::database() const
 {
     return QSqlDatabase::database(m_connection, false);
+}
+
+sqlite3 *SqliteHandleOf(Store &store)
+{
+    const QVariant handle = store.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 SqlError Store::errorOf(const QSqlError &error)

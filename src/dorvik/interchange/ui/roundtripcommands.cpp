@@ -4,6 +4,7 @@
 #include "filemenuitems.h"
 #include "interchangehost.h"
 
+#include "document/databasedocument.h"
 #include "editor/ui/channelpage.h"
 #include "editor/ui/displaygrid.h"
 #include "editor/ui/frmdatabase.h"
@@ -14,7 +15,6 @@
 #include "interchange/ui/frmcompare.h"
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
-#include "shell/dump.h"
 #include "store/store.h"
 #include "widgets/waitcursor.h"
 
@@ -119,7 +119,7 @@ void RoundTripCommands::compareWith()
         // The open database from the store (it may hold unsaved edits), the
         // other one straight from its file.
         QTemporaryDir work;
-        const auto other = dump::readSnapshot(m_prompt, path, work.path());
+        const auto other = document::Snapshot(m_prompt, path, work.path());
         if (!other)
             return;
         diff = interchange::CompareDatabases(interchange::ReadSnapshot(*m_host.store()), *other);

@@ -10,6 +10,7 @@
 
 #include "container/ui/frmssuinfo.h"
 #include "container/qmrdb.h"
+#include "document/databasedocument.h"
 #include "container/ssufilecheck.h"
 #include "editor/ui/frmdatabase.h"
 #include "pictures/ui/frmlogo.h"
@@ -17,7 +18,6 @@
 #include "platform/prompt.h"
 #include "ssu/ssuheader.h"
 #include "store/maintenance.h"
-#include "store/recordsfile.h"
 
 #include <QAction>
 #include <QFile>
@@ -78,7 +78,8 @@ void DocumentCommands::Open()
 
 void DocumentCommands::OpenFile(const QString &file)
 {
-    if (!CheckSSUFile(m_prompt, file))
+    const std::optional<ssu::Header> checked = document::CheckedHeader(m_prompt, file);
+    if (!checked)
         return;
     {
         frmSSUInfo info(m_prompt, &m_main);
@@ -87,14 +88,10 @@ void DocumentCommands::OpenFile(const QString &file)
         if (info.load())
             info.exec();
     }
-    ssu::Header header;
-    if (!ssu::ReadSSUHeader(file, header))
-        return;
+    const ssu::Header header = *checked;
     const int type = ssu::fileType(header);
-    if ((type == ssu::Database || type == ssu::DefaultDatabase) && ssu::dbSystemType(header) != 0) {
-        m_prompt.warning(u"The file is a database file! But it is not a DVB-S database file!"_s);
+    if (document::RefusedSystem(m_prompt, header))
         return;
-    }
     switch (type) {
     case ssu::Wallpaper:
     case ssu::PowerOnLogo:
@@ -118,7 +115,7 @@ void DocumentCommands::OpenFile(const QString &file)
         break;
     case ssu::DefaultDatabase:
     case ssu::Database:
-        openDatabase(file, type);
+        openDatabase(file, header);
         break;
     default:
         m_prompt.warning(u"The file type is not supported by this tool!"_s);
@@ -180,8 +177,9 @@ void DocumentCommands::openLogo(const QString &file, int kind)
     m_main.setStatusText(file + u" Opened"_s);
 }
 
-void DocumentCommands::openDatabase(const QString &file, int type)
+void DocumentCommands::openDatabase(const QString &file, const ssu::Header &header)
 {
+    const int type = ssu::fileType(header);
     const bool isDefault = type == ssu::DefaultDatabase;
     const QString records = m_main.folders().WorkFolder() + u"db.bin"_s;
     m_main.PrepareDatabaseDoc();
@@ -191,27 +189,29 @@ void DocumentCommands::openDatabase(const QString &file, int type)
         m_main.AbandonDatabaseDoc();
         m_prompt.warning(message, kOpenError);
     };
-    const bool parsed = isDefault ? QMRParseDefDbFile(m_prompt, file, records)
-                                  : QMRParseDbFile(m_prompt, file, records);
-    if (!parsed)
+    if (!m_main.store())
+        return fail(isDefault ? u"Parsing Default Database file failed!"_s : u"Parsing Database file failed!"_s);
+    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
+    const document::Opened opened = document::Open(m_prompt, file, header, records, *m_main.store(), status);
+    switch (opened.failure) {
+    case document::Failure::None:
+        break;
+    case document::Failure::Parse:
+    case document::Failure::NoRecords:
         return fail(isDefault ? u"Parsing Default Database file failed!!"_s : u"Parsing Database file failed!!"_s);
+    default:
+        return fail(isDefault ? u"Parsing Default Database file failed!"_s : u"Parsing Database file failed!"_s);
+    }
+    if (isDefault) {
+        m_doc.docs.m_SaveDfDBBankNum = opened.file.banks;
+    } else {
+        m_doc.docs.m_SaveDBBankNum = opened.file.banks;
+        m_doc.docs.m_SaveDBBackupNum = opened.file.backupBanks;
+    }
     // Read from the backup copy: the file's data banks are damaged, and the
     // user is told to save. The document is unsaved from the start, so
     // that Save is there to do it.
-    const bool fromBackup = !isDefault && QMRDbReadFromBackup();
-    if (isDefault) {
-        m_doc.docs.m_SaveDfDBBankNum = BankCountOfFile(file);
-    } else {
-        m_doc.docs.m_SaveDBBankNum = QMRGetDbDataBankNum();
-        m_doc.docs.m_SaveDBBackupNum = QMRGetDbBackupBankNum();
-        if (!QFile::exists(records))
-            return fail(u"Parsing Database file failed!!"_s);
-    }
-    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    if (!m_main.store() || LoadRecordsFile(m_prompt, records, *m_main.store(), status).isEmpty())
-        return fail(isDefault ? u"Parsing Default Database file failed!"_s : u"Parsing Database file failed!"_s);
-    if (!isDefault)
-        QFile::remove(records);
+    const bool fromBackup = opened.file.fromBackup;
 
     m_main.DB_Initialize(false);
     m_main.DisplayProcessingMsg(false);
@@ -235,9 +235,7 @@ bool DocumentCommands::keepBackupOf(const QString &file)
     // "name.ssu.bak", replacing an older backup.
     if (m_backedUp.contains(file) || !QFileInfo(file).isFile())
         return true;
-    const QString backup = file + u".bak"_s;
-    QFile::remove(backup);
-    if (!QFile::copy(file, backup))
+    if (!document::KeepBackupCopy(m_prompt, file))
         return false;
     m_backedUp.append(file);
     return true;
@@ -256,7 +254,8 @@ bool DocumentCommands::updateFile(const QString &file, const std::function<QStri
         m_prompt.warning(dataFailure);
         return false;
     }
-    keepBackupOf(file);
+    if (!keepBackupOf(file))
+        return false;
     if (!write(header, data)) {
         m_prompt.warning(writeFailure);
         return false;
@@ -267,12 +266,6 @@ bool DocumentCommands::updateFile(const QString &file, const std::function<QStri
 QString DocumentCommands::pictureData(const QString &picture) const
 {
     return transformPicture ? transformPicture(picture) : QString();
-}
-
-QString DocumentCommands::savedRecords(const QString &records)
-{
-    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
-    return m_main.store() && SaveRecordsFile(m_prompt, records, *m_main.store(), status) ? records : QString();
 }
 
 bool DocumentCommands::UpdateWallpaperFile(const QString &picture, const QString &file)
@@ -305,26 +298,47 @@ bool DocumentCommands::UpdateLogoFile(const QString &picture, const QString &fil
 
 bool DocumentCommands::UpdateDatabaseFile(const QString &records, const QString &file, int banks, int backupBanks)
 {
-    const bool ok = updateFile(
-        file, [&] { return savedRecords(records); }, u"Save Database To File Failed!"_s,
-        [&](const ssu::Header &header, const QString &d) {
-            return QMRWriteToDbFile(m_prompt, header, d, file, banks, backupBanks);
-        },
-        u"Write to database failed!"_s);
-    m_doc.bDBModified = m_doc.bDBModified && !ok;
-    return ok;
+    return updateDatabase(records, file, {{}, ssu::Database, banks, backupBanks}, u"Save Database To File Failed!"_s,
+                          u"Write to database failed!"_s);
 }
 
 bool DocumentCommands::UpdateDefDatabaseFile(const QString &records, const QString &file, int banks)
 {
-    const bool ok = updateFile(
-        file, [&] { return savedRecords(records); }, u"Save Default Database To File Failed!"_s,
-        [&](const ssu::Header &header, const QString &d) {
-            return QMRWriteToDefDbFile(m_prompt, header, d, file, banks);
-        },
-        u"Write to default database failed!"_s);
-    m_doc.bDBModified = m_doc.bDBModified && !ok;
-    return ok;
+    return updateDatabase(records, file, {{}, ssu::DefaultDatabase, banks, 0},
+                          u"Save Default Database To File Failed!"_s, u"Write to default database failed!"_s);
+}
+
+bool DocumentCommands::updateDatabase(const QString &records, const QString &file, const document::DatabaseFile &as,
+                                      const QString &recordsFailure, const QString &writeFailure)
+{
+    if (!m_main.store()) {
+        m_prompt.warning(recordsFailure);
+        return false;
+    }
+    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
+    // The first save over a file in a run keeps what was there.
+    const bool keepBackup = !m_backedUp.contains(file);
+    const document::Failure failure
+        = document::Save(m_prompt, as, *m_main.store(), file, records, keepBackup, status);
+    if (keepBackup && (failure == document::Failure::None || failure == document::Failure::Write))
+        m_backedUp.append(file);
+    switch (failure) {
+    case document::Failure::None:
+        break;
+    case document::Failure::Header:
+        m_prompt.warning(u"Get SSU Header Failed!"_s);
+        return false;
+    case document::Failure::Records:
+        m_prompt.warning(recordsFailure);
+        return false;
+    case document::Failure::Write:
+        m_prompt.warning(writeFailure);
+        return false;
+    default:
+        return false;
+    }
+    m_doc.bDBModified = false;
+    return true;
 }
 
 void DocumentCommands::saved(const QString &file)

@@ -9,6 +9,9 @@
 #include <functional>
 
 struct DocumentState;
+namespace document {
+struct DatabaseFile;
+}
 class Prompt;
 class frmMDIMain;
 struct NewFileInfo;
@@ -52,18 +55,18 @@ public:
 private:
     void openWallpaper(const QString &file);
     void openLogo(const QString &file, int kind);
-    void openDatabase(const QString &file, int type);
+    void openDatabase(const QString &file, const ssu::Header &header);
     bool saveDatabaseAs(const QString &file, const ssu::Header &header, int kind, int banks, int backupBanks);
     bool savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks);
     bool keepBackupOf(const QString &file);
+    bool updateDatabase(const QString &records, const QString &file, const document::DatabaseFile &as,
+                        const QString &recordsFailure, const QString &writeFailure);
     // The Save steps every kind shares: the file's own header, the data to
     // put in, a backup of the old file, the write; each failure has its text.
     using WriteStep = std::function<bool(const ssu::Header &, const QString &data)>;
     bool updateFile(const QString &file, const std::function<QString()> &makeData, const QString &dataFailure,
                     const WriteStep &write, const QString &writeFailure);
     QString pictureData(const QString &picture) const;
-    // The store written as the records file; "" when that failed.
-    QString savedRecords(const QString &records);
     QString recordsFile() const;
     void saved(const QString &file);
 

@@ -12,6 +12,7 @@
 
 #include "container/ui/frmssuinfo.h"
 #include "container/qmrdb.h"
+#include "document/databasedocument.h"
 #include "container/ssuinfo.h"
 #include "container/ssufilecheck.h"
 #include "editor/ui/frmdatabase.h"
@@ -83,9 +84,7 @@ void DocumentCommands::CreateNewFile(const QString &file, const NewFileInfo &inf
             if (SqlStatus failed = DeleteAll(*m_main.store()))
                 m_prompt.warning(failed->text(), u"WARNING!!"_s);
         m_main.HandleDB();
-        const bool created = kind == ssu::Database
-            ? QMRCreateDbFile(m_prompt, header, file, info.bankCount, info.backupFlag)
-            : QMRCreateDefDbFile(m_prompt, header, file, info.bankCount);
+        const bool created = document::Create(m_prompt, {header, kind, info.bankCount, info.backupFlag}, file);
         if (!created)
             return;
         if (kind == ssu::Database) {
@@ -217,23 +216,19 @@ bool DocumentCommands::saveDatabaseAs(const QString &file, const ssu::Header &he
                                       int backupBanks)
 {
     m_main.DisplayProcessingMsg(true);
-    const QString records = savedRecords(recordsFile());
-    if (records.isEmpty()) {
+    const auto status = [this](const QString &text) { m_main.setStatusText(text); };
+    const document::DatabaseFile as{header, kind, banks, backupBanks};
+    const document::Failure failure = m_main.store()
+        ? document::SaveAs(m_prompt, as, *m_main.store(), file, recordsFile(), status)
+        : document::Failure::Records;
+    if (failure == document::Failure::Records) {
         m_main.DisplayProcessingMsg(false);
         m_prompt.warning(u"Save database data to temp file failed!"_s, u"SaveAs Error"_s);
         return false;
     }
-    // Our write makes the whole file from the header and the records, so no
-    // empty file is created first: the target is replaced only once the new
-    // file is complete.
-    bool made = false;
-    if (kind == ssu::Database) {
-        made = QMRWriteToDbFile(m_prompt, header, records, file, banks, backupBanks);
-        if (!made)
-            m_prompt.warning(u"Write to database failed!"_s);
-    } else {
-        made = QMRWriteToDefDbFile(m_prompt, header, records, file, banks);
-    }
+    const bool made = failure == document::Failure::None;
+    if (!made && kind == ssu::Database)
+        m_prompt.warning(u"Write to database failed!"_s);
     m_main.DisplayProcessingMsg(false);
     if (!made) {
         m_prompt.warning(kind == ssu::Database ? u"Transform temp file to DB bank file failed!"_s
