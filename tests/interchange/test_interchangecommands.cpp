@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container/qmrdb.h"
+#include "interchange/ui/frmimportsatellites.h"
 #include "interchange/ui/interchangecommands.h"
 #include "lamedb.h"
 #include "scriptedfilechooser.h"
@@ -21,6 +22,10 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -46,6 +51,7 @@ private Q_SLOTS:
     void exportsCsvAndPdf();
     void appliesReferenceList();
     void refusesBrokenFiles();
+    void importListSearch();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
@@ -148,6 +154,12 @@ void TestInterchangeCommands::exportsCsvAndPdf()
     QVERIFY(!QFileInfo::exists(path(u"tv.pdf.part"_s)));
     QVERIFY(m_prompt.messages().isEmpty());
     QVERIFY(!m_main->documentState().bDBModified);
+    // The status bar says where the list went.
+    QStringList status;
+    for (const QLabel *label : m_main->statusBar()->findChildren<QLabel *>())
+        status << label->text();
+    QVERIFY2(status.contains(u"Channel list exported to "_s + QDir::toNativeSeparators(path(u"tv.pdf"_s))),
+             qPrintable(status.join(u'|')));
 }
 
 void TestInterchangeCommands::appliesReferenceList()
@@ -190,6 +202,26 @@ void TestInterchangeCommands::refusesBrokenFiles()
     QVERIFY(m_prompt.messages()[1].text.contains(u"version 4"_s));
     QVERIFY(!m_main->documentState().bDBModified);
     QCOMPARE(CountRows(store(), u"FROM SatService"_s), kServices);
+}
+
+void TestInterchangeCommands::importListSearch()
+{
+    QList<satellitesxml::Satellite> satellites(3);
+    satellites[0] = {u"19.2E Astra 1KR/1L/1M/1N"_s, 192, {}};
+    satellites[1] = {u"13.0E Hot Bird"_s, 130, {}};
+    satellites[2] = {u"28.2E Astra 2E/2F/2G"_s, 282, {}};
+    frmImportSatellites dialog(satellites, {130});
+    QListWidget *list = dialog.list();
+    // The position is not said twice.
+    QCOMPARE(list->item(0)->text().left(30), u"[19.2E] Astra 1KR/1L/1M/1N  (0"_s);
+    dialog.findChild<QLineEdit *>(u"txtSearch"_s)->setText(u"astra"_s);
+    QVERIFY(!list->item(0)->isHidden());
+    QVERIFY(list->item(1)->isHidden());
+    QVERIFY(!list->item(2)->isHidden());
+    // Select All takes what the search shows.
+    dialog.findChild<QPushButton *>(u"cmdAll"_s)->click();
+    QCOMPARE(dialog.chosen().size(), 2);
+    QCOMPARE(dialog.chosen().last().longitude, 282);
 }
 
 QTEST_MAIN(TestInterchangeCommands)
