@@ -27,7 +27,7 @@ struct Placement {
     int tab = -1;        // -1 for none
     // The folder the file dialogs (Open, Send File) were last in; empty for
     // none, and then nothing is written for it.
-    QString folder;
+    QString folder = {};
 };
 Placement ReadPlacement(const QString &settingsFile);
 [[nodiscard]] bool WritePlacement(const QString &settingsFile, const Placement &placement);
