@@ -100,7 +100,8 @@ void ChannelPage::remove()
     QStringList names;
     for (int row : m_grid->rowsToActOn()) {
         numbers.append(model->text(row, ChannelNo).toInt());
-        names.append(model->text(row, ChannelNo) + u"  "_s + model->text(row, ServiceName));
+        const QString name = model->text(row, ServiceName);
+        names.append(model->text(row, ChannelNo) + u"  "_s + (name.trimmed().isEmpty() ? u"(no name)"_s : name));
     }
     if (numbers.isEmpty())
         return;
