@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -109,19 +110,20 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         }
         // The list hides itself and stays hidden when nothing is taken.
         auto *self = const_cast<GridDelegate *>(this);
-        // The view may have closed the list already (Escape, or the focus
-        // going elsewhere): it is then no editor of the view any more, and
-        // is not closed a second time.
-        connect(self, &QAbstractItemDelegate::closeEditor, list, [list](QWidget *editor) {
-            if (editor == list)
-                list->setProperty("closed", true);
-        });
-        connect(list, &DropDownEditor::done, self, [self, list] {
-            if (list->property("closed").toBool())
+        // The view may have let the list go already: another cell became
+        // current, or the choice refilled the rows. It is then no editor of
+        // the view any more, and is not closed a second time.
+        const QPointer<QAbstractItemView> view =
+            const_cast<QAbstractItemView *>(qobject_cast<const QAbstractItemView *>(option.widget));
+        const QPersistentModelIndex cell(index);
+        const auto stillEditing = [view, cell, list] { return !view || view->indexWidget(cell) == list; };
+        connect(list, &DropDownEditor::done, self, [self, list, stillEditing] {
+            if (!stillEditing())
                 return;
             if (list->taken())
                 Q_EMIT self->commitData(list);
-            Q_EMIT self->closeEditor(list, list->taken() ? NoHint : RevertModelCache);
+            if (stillEditing())
+                Q_EMIT self->closeEditor(list, list->taken() ? NoHint : RevertModelCache);
         });
         QTimer::singleShot(0, list, [list] { list->showPopup(); });
         return list;
