@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -65,6 +66,9 @@ private:
 
 void TestUnsavedWork::init()
 {
+    // Nothing of this reaches for a file without a name (Save after the
+    // database was thrown away did).
+    QTest::failOnWarning(QRegularExpression(u"No file name specified"_s));
     m_dir = std::make_unique<TempAppPaths>();
     std::unique_ptr<Store> oStore = testsupport::startProgramState(*m_dir, m_prompt);
     QVERIFY(oStore);
