@@ -86,6 +86,8 @@ private Q_SLOTS:
     void cellCommit();
     void choices();
     void keysAndTexts();
+    void nameWithoutPosition_data();
+    void nameWithoutPosition();
     void addShiftsWithFavourites();
     void addFirstOfSatellite();
     void addRefusesNumbersOutsideTheList();
@@ -237,12 +239,38 @@ void TestChannelEdits::choices()
         QCOMPARE(CtrlDOpens(column), column == TransportNo || column == ParentLock || column == Scramble);
 }
 
+void TestChannelEdits::nameWithoutPosition_data()
+{
+    QTest::addColumn<int>("longitude");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("position first") << 192 << u"19.2E Astra 1N/1"_s << u"Astra 1N/1"_s;
+    QTest::newRow("with a blank and a degree") << 192 << u"19.2 \u00B0E Astra"_s << u"Astra"_s;
+    QTest::newRow("with a dash") << 130 << u"13.0E - Hotbird"_s << u"Hotbird"_s;
+    QTest::newRow("west") << 3300 << u"30.0W Hispasat"_s << u"Hispasat"_s;
+    QTest::newRow("another position") << 192 << u"23.5E Astra 3"_s << u"23.5E Astra 3"_s;
+    QTest::newRow("east given for west") << 3300 << u"30.0E Hispasat"_s << u"30.0E Hispasat"_s;
+    QTest::newRow("not a word of its own") << 192 << u"19.2East"_s << u"19.2East"_s;
+    QTest::newRow("nothing else") << 192 << u"19.2E"_s << u"19.2E"_s;
+    QTest::newRow("no position") << 192 << u"Astra"_s << u"Astra"_s;
+    QTest::newRow("a longer number") << 12 << u"1.25E Thor"_s << u"1.25E Thor"_s;
+}
+
+void TestChannelEdits::nameWithoutPosition()
+{
+    QFETCH(int, longitude);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(NameWithoutPosition(longitude, name), shown);
+}
+
 void TestChannelEdits::keysAndTexts()
 {
     QCOMPARE(SatelliteKey(130), u"S0130"_s);
     QCOMPARE(TransponderKey(130, 5), u"S0130TP5"_s);
     QCOMPARE(SatelliteText(130, u"Hotbird"_s), u"[13.0E] Hotbird"_s);
     QCOMPARE(SatelliteText(5, u"Thor"_s), u"[0.5E] Thor"_s);
+    QCOMPARE(SatelliteText(192, u"19.2E Astra 1N/1"_s), u"[19.2E] Astra 1N/1"_s);
     QCOMPARE(TransponderText(5, 11013, 27500, 0), u"TP5 (11013 MHz,27500 KS,Vertical)"_s);
     QCOMPARE(TransponderText(12, 3880, 2200, 1), u"TP12 ( 3880 MHz, 2200 KS,Horizontal)"_s);
     QCOMPARE(TransponderText(1, 123456, 27500, 0), u"TP1 (23456 MHz,27500 KS,Vertical)"_s);

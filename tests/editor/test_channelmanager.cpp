@@ -78,6 +78,7 @@ private Q_SLOTS:
     void openedByTheDatabaseWindow();
     void failedApplyWritesNothing();
     void notOpenedWithoutItsCopy();
+    void searchShowsAndMovesOnlyMatches();
 };
 
 void TestChannelManager::shownAsLaidOut()
@@ -303,6 +304,37 @@ void TestChannelManager::notOpenedWithoutItsCopy()
     QVERIFY(!opened);
     QCOMPARE(f.prompt.messages().size(), 1);
     QCOMPARE(f.prompt.messages().first().title, u"Channel Manager"_s);
+}
+
+void TestChannelManager::searchShowsAndMovesOnlyMatches()
+{
+    Manager m;
+    auto *search = m.child<QLineEdit>(u"txtSearch"_s);
+    QListWidget *unlocked = m.unset(ParentLockTab);
+    const auto shown = [](QListWidget *list) {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row)
+            if (!list->item(row)->isHidden())
+                out << list->item(row)->text();
+        return out;
+    };
+    search->setText(u"tv5"_s);
+    QCOMPARE(shown(unlocked), QStringList{u"0005 TV5"_s});
+    QCOMPARE(shown(m.unset(FavoriteTab)), QStringList{u"0005 TV5"_s});
+    search->setText(u"0006"_s);
+    QCOMPARE(shown(unlocked), QStringList{u"0006 TV6"_s});
+
+    // Select all (Ctrl+A) and ">>": what the search hides stays where it is.
+    unlocked->selectAll();
+    m.button(u"cmdToRight1"_s)->click();
+    QCOMPARE(shown(m.set(ParentLockTab)), QStringList{u"0006 TV6"_s});
+    search->clear();
+    QCOMPARE(Manager::texts(m.set(ParentLockTab)), (QStringList{u"0002 TV2"_s, u"0006 TV6"_s}));
+    QCOMPARE(shown(unlocked), (QStringList{u"0001 TV1"_s, u"0003 TV3"_s, u"0004 TV4"_s, u"0005 TV5"_s}));
+    QVERIFY(!m.dialog->changedStore());
+    m.button(u"cmdApply"_s)->click();
+    QVERIFY(m.dialog->changedStore());
+    QCOMPARE(m.f.flagged(u"ParentLock"_s), (QStringList{u"0:2"_s, u"0:6"_s, u"1:4"_s}));
 }
 
 QTEST_MAIN(TestChannelManager)

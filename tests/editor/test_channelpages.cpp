@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +182,9 @@ private Q_SLOTS:
     void dropDownChoices();
     void addThroughTheDialog();
     void removeSelectedRows();
+    void removeActsOnTheRowShown_data();
+    void removeActsOnTheRowShown();
+    void nameTypedPastItsLength();
     void clearByNode();
     void moveDownWrapsAndMoveTo();
     void headerSorting();
@@ -427,6 +431,81 @@ void TestChannelPages::removeSelectedRows()
     QCOMPARE(f.services(kTV), numbered({u"A1"_s, u"A2"_s, u"A4"_s, u"A5"_s, u"A8"_s, u"A9"_s, u"A10"_s}));
     QCOMPARE(f.favorites(kTV), QStringList({u"1:A2"_s, u"1:A9"_s}));
     QCOMPARE(w.column(ChannelNo), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}));
+}
+
+void TestChannelPages::removeActsOnTheRowShown_data()
+{
+    QTest::addColumn<int>("clicked");      // the row clicked first
+    QTest::addColumn<int>("key");          // then moved to with Ctrl held
+    QTest::addColumn<bool>("deleteKey");   // Delete instead of the button
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("counter");  // what the row counter shows when asked
+    QTest::addColumn<QString>("named");    // what the question names after its own text
+    QTest::addColumn<QStringList>("left");
+    const QStringList all = numbered({u"A1"_s, u"A2"_s, u"A3"_s, u"A4"_s, u"A5"_s, u"A6"_s, u"A7"_s, u"A8"_s,
+                                      u"A9"_s, u"A10"_s, u"A11"_s, u"A12"_s});
+    QStringList withoutFirst = all.mid(1);
+    for (int i = 0; i < withoutFirst.size(); ++i)
+        withoutFirst[i] = QString::number(i + 1) + withoutFirst[i].mid(withoutFirst[i].indexOf(u':'));
+    QTest::newRow("row 11, Ctrl+Home, Remove") << 10 << int(Qt::Key_Home) << false << true << u"1 / 12"_s
+                                               << u"\n\n1  A1"_s << withoutFirst;
+    QTest::newRow("row 2, Ctrl+End, Delete") << 1 << int(Qt::Key_End) << true << true << u"12 / 12"_s
+                                             << u"\n\n12  A12"_s << all.mid(0, 11);
+    QTest::newRow("Delete, No") << 4 << 0 << true << false << u"5 / 12"_s << u"\n\n5  A5"_s << all;
+    QTest::newRow("all of them") << 0 << int(Qt::Key_A) << true << true << u"1 / 12"_s
+                                 << u"\n\n12 channels:\n1  A1\n"_s + u"2  A2"_s << QStringList();
+}
+
+void TestChannelPages::removeActsOnTheRowShown()
+{
+    QFETCH(int, clicked);
+    QFETCH(int, key);
+    QFETCH(bool, deleteKey);
+    QFETCH(bool, yes);
+    QFETCH(QString, counter);
+    QFETCH(QString, named);
+    QFETCH(QStringList, left);
+    Channels f;
+    f.add(kTV, 130, 1, 1, 12, u"A"_s);
+    Window w(f);
+    DisplayGrid *grid = w.grid();
+    grid->setFocus();
+    grid->scrollTo(grid->model()->index(clicked, ServiceName));
+    const QRect cell = grid->visualRect(grid->model()->index(clicked, ServiceName));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(grid->currentCell().row(), clicked);
+    if (key != 0)
+        QTest::keyClick(grid, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(w.counter(), counter);
+
+    f.prompt.answerNext(yes ? prompt::Answer::Yes : prompt::Answer::No);
+    if (deleteKey)
+        QTest::keyClick(grid, Qt::Key_Delete);
+    else
+        w.button(u"cmdRemove"_s)->click();
+    QCOMPARE(f.prompt.messages().size(), 1);
+    const QString question = f.prompt.messages().front().text;
+    QVERIFY2(question.startsWith(u"Are you sure to remove the selected channel(s)?"_s + named), qPrintable(question));
+    if (key == Qt::Key_A)
+        QVERIFY2(question.endsWith(u"\n10  A10\n... and 2 more"_s), qPrintable(question));
+    QCOMPARE(f.services(kTV), left);
+}
+
+void TestChannelPages::nameTypedPastItsLength()
+{
+    Channels f;
+    f.add(kTV, 130, 1, 1, 3, u"A"_s);
+    Window w(f);
+    QSignalSpy notices(w.grid(), &DisplayGrid::notice);
+    QLineEdit *editor = w.startTyping(0, ServiceName, QString(20, u'N'));
+    QVERIFY(editor);
+    QCOMPARE(notices.size(), 0);
+    QTest::keyClicks(editor, u"XY"_s);
+    QCOMPARE(editor->text(), QString(20, u'N'));
+    QCOMPARE(notices.size(), 2);
+    QVERIFY(notices.front().front().toString().contains(u"20"_s));
+    w.commit(editor);
+    QCOMPARE(w.current(ServiceName), QString(20, u'N'));
 }
 
 void TestChannelPages::clearByNode()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container/qmrdb.h"
+#include "interchange/ui/frmimportsatellites.h"
 #include "interchange/ui/interchangecommands.h"
 #include "lamedb.h"
 #include "scriptedfilechooser.h"
@@ -23,6 +24,10 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -51,6 +56,7 @@ private Q_SLOTS:
     void refusesBrokenFiles();
     void serviceListAsksAboutDvbS2_data();
     void serviceListAsksAboutDvbS2();
+    void importListSearch();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
@@ -153,6 +159,12 @@ void TestInterchangeCommands::exportsCsvAndPdf()
     QVERIFY(!QFileInfo::exists(path(u"tv.pdf.part"_s)));
     QVERIFY(m_prompt.messages().isEmpty());
     QVERIFY(!m_main->documentState().bDBModified);
+    // The status bar says where the list went.
+    QStringList status;
+    for (const QLabel *label : m_main->statusBar()->findChildren<QLabel *>())
+        status << label->text();
+    QVERIFY2(status.contains(u"Channel list exported to "_s + QDir::toNativeSeparators(path(u"tv.pdf"_s))),
+             qPrintable(status.join(u'|')));
 }
 
 void TestInterchangeCommands::appliesReferenceList()
@@ -241,6 +253,26 @@ void TestInterchangeCommands::serviceListAsksAboutDvbS2()
     const QRegularExpressionMatch match = already.match(summary);
     QVERIFY2(match.hasMatch(), qPrintable(summary));
     QCOMPARE(match.captured(1).toInt() + match.captured(2).toInt(), include ? kServices : kServices - 10);
+}
+
+void TestInterchangeCommands::importListSearch()
+{
+    QList<satellitesxml::Satellite> satellites(3);
+    satellites[0] = {u"19.2E Astra 1KR/1L/1M/1N"_s, 192, {}};
+    satellites[1] = {u"13.0E Hot Bird"_s, 130, {}};
+    satellites[2] = {u"28.2E Astra 2E/2F/2G"_s, 282, {}};
+    frmImportSatellites dialog(satellites, {130});
+    QListWidget *list = dialog.list();
+    // The position is not said twice.
+    QCOMPARE(list->item(0)->text().left(30), u"[19.2E] Astra 1KR/1L/1M/1N  (0"_s);
+    dialog.findChild<QLineEdit *>(u"txtSearch"_s)->setText(u"astra"_s);
+    QVERIFY(!list->item(0)->isHidden());
+    QVERIFY(list->item(1)->isHidden());
+    QVERIFY(!list->item(2)->isHidden());
+    // Select All takes what the search shows.
+    dialog.findChild<QPushButton *>(u"cmdAll"_s)->click();
+    QCOMPARE(dialog.chosen().size(), 2);
+    QCOMPARE(dialog.chosen().last().longitude, 282);
 }
 
 QTEST_MAIN(TestInterchangeCommands)

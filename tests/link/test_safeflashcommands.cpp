@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void verifyAfterWritingIsKept();
     void sendFileVerifies_data();
     void sendFileVerifies();
+    void transferLogOpensAtTheStartOfItsLines();
 };
 
 // The window's backup and restore bring the flash back, lock the window
@@ -337,6 +339,45 @@ void TestSafeFlashCommands::sendFileVerifies()
     QCOMPARE(log.entries.size(), 1);
     QCOMPARE(log.entries.first().outcome, corruptBank < 0 ? u"done"_s : u"failed"_s);
     QCOMPARE(log.entries.first().message, messages.last());
+}
+
+// Lines longer than the window: the log opens on the newest line, scrolled
+// to its start where the time and the action are.
+void TestSafeFlashCommands::transferLogOpensAtTheStartOfItsLines()
+{
+    TempAppPaths app;
+    const QString log = app.folder() + u"transfer.log"_s;
+    for (int i = 0; i < 3; ++i) {
+        transferlog::Entry entry;
+        entry.time = QDateTime::currentDateTimeUtc();
+        entry.action = u"send"_s;
+        entry.port = u"/dev/ttyUSB0"_s;
+        entry.file = u"/a/rather/long/folder/name/"_s + QString(200, u'x') + u".ssu"_s;
+        entry.outcome = u"done"_s;
+        entry.message = u"Update Success!"_s;
+        QVERIFY(transferlog::append(log, entry));
+    }
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    frmMDIMain window(prompt, chooser);
+    SafeFlashCommands commands(window, prompt, app.folder() + u"dur32.ini"_s, log);
+    int scrolled = -1;
+    int line = -1;
+    int maximum = 0;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        auto *text = testsupport::child<QPlainTextEdit>(dialog, u"txtLog"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        scrolled = text->horizontalScrollBar()->value();
+        maximum = text->horizontalScrollBar()->maximum();
+        line = text->textCursor().blockNumber();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    window.menuItem(u"mnuHelp_TransferLog"_s)->trigger();
+    QVERIFY(maximum > 0); // the lines do not fit
+    QCOMPARE(scrolled, 0);
+    QCOMPARE(line, 2);
 }
 
 QTEST_MAIN(TestSafeFlashCommands)

@@ -289,9 +289,14 @@ void TestFrmMdiMain::tabSwitchAsksAboutUnsaved_data()
     QTest::addColumn<int>("shownTab");
     QTest::addColumn<bool>("stillModified");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("Yes saves") << int(prompt::Answer::Yes) << int(frmMDIMain::WallpaperTab) << false << true;
-    QTest::newRow("No discards") << int(prompt::Answer::No) << int(frmMDIMain::WallpaperTab) << false << false;
-    QTest::newRow("Cancel stays") << int(prompt::Answer::Cancel) << int(frmMDIMain::DatabaseTab) << true << false;
+    QTest::addColumn<bool>("saveWorks");
+    QTest::newRow("Yes saves") << int(prompt::Answer::Yes) << int(frmMDIMain::WallpaperTab) << false << true << true;
+    // A tab change leaves the document open: No goes on and keeps it.
+    QTest::newRow("No keeps") << int(prompt::Answer::No) << int(frmMDIMain::WallpaperTab) << true << false << true;
+    QTest::newRow("Cancel stays") << int(prompt::Answer::Cancel) << int(frmMDIMain::DatabaseTab) << true << false
+                                  << true;
+    QTest::newRow("Yes, the save fails") << int(prompt::Answer::Yes) << int(frmMDIMain::DatabaseTab) << true << true
+                                         << false;
 }
 
 void TestFrmMdiMain::tabSwitchAsksAboutUnsaved()
@@ -300,9 +305,13 @@ void TestFrmMdiMain::tabSwitchAsksAboutUnsaved()
     QFETCH(int, shownTab);
     QFETCH(bool, stillModified);
     QFETCH(bool, saved);
+    QFETCH(bool, saveWorks);
     frmMDIMain window(m_prompt, m_chooser);
     bool savedNow = false;
-    window.Save_Database = [&savedNow] { return savedNow = true; };
+    window.Save_Database = [&savedNow, saveWorks] {
+        savedNow = true;
+        return saveWorks;
+    };
     window.selectTab(frmMDIMain::DatabaseTab);
     window.SetModified(13);
 

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void windowPlacement();
     void menuOpensTheFile();
     void windowShownAsLastTime();
+    void dialogsStartWhereTheUserLastWas();
 };
 
 void TestRecentFiles::added_data()
@@ -130,6 +131,39 @@ void TestRecentFiles::windowShownAsLastTime()
         QVERIFY(window.isMaximized());
         QVERIFY(window.shownTab() != 9);
     }
+}
+
+void TestRecentFiles::dialogsStartWhereTheUserLastWas()
+{
+    TempAppPaths dir;
+    const AppFolders folders = AppFolders::of(dir.paths());
+    const QString sub = dir.folder() + u"receivers/"_s;
+    QVERIFY(QDir().mkpath(sub));
+    ScriptedPrompt prompt;
+    ScriptedFileChooser chooser;
+    {
+        frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, folders);
+        chooser.chooseNext(sub + u"db.ssu"_s);
+        window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+        window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+        QCOMPARE(chooser.requests().at(0).folder, folders.strAppPath);
+        QCOMPARE(chooser.requests().at(1).folder, sub);
+        window.close();
+    }
+    // The next run starts there too.
+    {
+        frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, folders);
+        window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+        QCOMPARE(chooser.requests().last().folder, sub);
+    }
+    // A folder that has gone gives way to the program folder.
+    QVERIFY(QDir(sub).removeRecursively());
+    {
+        frmMDIMain window(prompt, chooser, CommSettings{}, nullptr, folders);
+        window.ShowFileDialog(u"OPEN"_s, QString(), u"SSU"_s);
+        QCOMPARE(chooser.requests().last().folder, folders.strAppPath);
+    }
+    QVERIFY(prompt.texts().isEmpty());
 }
 
 QTEST_MAIN(TestRecentFiles)

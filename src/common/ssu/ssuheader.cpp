@@ -89,7 +89,7 @@ void writeCrc(QByteArray &file)
 bool ReadSSUHeader(const QString &path, Header &header)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return false;
     return file.read(reinterpret_cast<char *>(header.data()), kHeaderSize) == kHeaderSize;
 }

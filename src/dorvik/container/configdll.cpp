@@ -21,7 +21,7 @@ bool QMRCreateINI(Prompt &, const QString &path)
 bool QMRCheckINI(const QString &path)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return false;
     const ProfileDocument document = ProfileDocument::fromBytes(file.readAll());
     const QStringList present = document.sectionNames();

@@ -42,7 +42,7 @@ QString kindName(int kind)
 std::optional<QByteArray> readWhole(const QString &path, qint64 maxSize)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) || file.size() > maxSize)
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) || file.size() > maxSize)
         return std::nullopt;
     QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())

@@ -16,7 +16,7 @@ SsuScan scanSsuFile(const QString &path)
 {
     SsuScan scan;
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return scan;
     scan.length = file.size();
 

@@ -412,7 +412,31 @@ QString TransponderKey(int longitude, int transportNo)
 
 QString SatelliteText(int longitude, const QString &name)
 {
-    return u"["_s + QString::number(longitude / 10.0, 'f', 1) + u"E] "_s + name;
+    return u"["_s + QString::number(longitude / 10.0, 'f', 1) + u"E] "_s + NameWithoutPosition(longitude, name);
+}
+
+QString NameWithoutPosition(int longitude, const QString &name)
+{
+    const bool west = longitude > 1800;
+    const int tenths = west ? 3600 - longitude : longitude;
+    const QString number = QString::number(tenths / 10) + u'.' + QString::number(tenths % 10);
+    const QString trimmed = name.trimmed();
+    if (!trimmed.startsWith(number))
+        return name;
+    qsizetype at = number.size();
+    if (at < trimmed.size() && trimmed.at(at) == u' ')
+        ++at;
+    if (at < trimmed.size() && trimmed.at(at) == QChar(0x00B0))
+        ++at;
+    if (at >= trimmed.size() || trimmed.at(at).toUpper() != (west ? u'W' : u'E'))
+        return name;
+    ++at;
+    // The position must be a word of its own ("19.2East" is not one).
+    if (at < trimmed.size() && trimmed.at(at).isLetterOrNumber())
+        return name;
+    const QString rest = trimmed.mid(at).trimmed();
+    const QString cleaned = rest.startsWith(u'-') || rest.startsWith(u':') ? rest.mid(1).trimmed() : rest;
+    return cleaned.isEmpty() ? name : cleaned;
 }
 
 QString TransponderText(int transportNo, qint64 frequency, qint64 symbolRate, int polarization)

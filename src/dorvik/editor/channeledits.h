@@ -150,8 +150,13 @@ SqlStatus Clear(Store &store, int serviceType, std::optional<int> longitude, std
 // "S0130", "S0130TP5".
 QString SatelliteKey(int longitude);
 QString TransponderKey(int longitude, int transportNo);
-// "[13.0E] Hotbird".
+// "[13.0E] Hotbird". A name that starts with the satellite's own position
+// ("19.2E Astra 1N", as satellite lists name them) is shown without it.
 QString SatelliteText(int longitude, const QString &name);
+// name without a leading position equal to longitude ("19.2E ", "19.2 E ",
+// "19.2°E ", "30.0W " for 3300); name itself when it has none or is nothing
+// else.
+QString NameWithoutPosition(int longitude, const QString &name);
 // "TP5 (11013 MHz,27500 KS,Vertical)", numbers right-aligned in five places.
 QString TransponderText(int transportNo, qint64 frequency, qint64 symbolRate, int polarization);
 

@@ -76,6 +76,7 @@ Placement ReadPlacement(const QString &settingsFile)
     Placement placement;
     placement.geometry = QByteArray::fromBase64(profile.readString(kWindowSection, u"Geometry"_s).toLatin1());
     placement.tab = profile.readInt(kWindowSection, u"Tab"_s, -1);
+    placement.folder = profile.readString(kWindowSection, u"LastFolder"_s);
     return placement;
 }
 
@@ -86,6 +87,8 @@ bool WritePlacement(const QString &settingsFile, const Placement &placement)
         return false;
     profile->writeString(kWindowSection, u"Geometry"_s, QString::fromLatin1(placement.geometry.toBase64()));
     profile->writeString(kWindowSection, u"Tab"_s, QString::number(placement.tab));
+    if (!placement.folder.isEmpty() && !placement.folder.contains(u'\n') && !placement.folder.contains(u'\r'))
+        profile->writeString(kWindowSection, u"LastFolder"_s, placement.folder);
     return !profile->differsFrom(settingsFile) || profile->save(settingsFile);
 }
 

@@ -7,7 +7,8 @@
 
 // What the main window remembers between runs, kept in the settings file
 // (dur32.ini): the files opened last, newest first, in [Recent Files] as
-// File1..File6, and the window's placement in [Window]. Keys the Windows
+// File1..File6, and the window's placement and the file dialogs' last
+// folder in [Window]. Keys the Windows
 // tools do not know are left alone by them.
 namespace recentfiles {
 
@@ -24,6 +25,9 @@ QStringList Read(const QString &settingsFile);
 struct Placement {
     QByteArray geometry; // as QWidget::saveGeometry gives it; empty for none
     int tab = -1;        // -1 for none
+    // The folder the file dialogs (Open, Send File) were last in; empty for
+    // none, and then nothing is written for it.
+    QString folder = {};
 };
 Placement ReadPlacement(const QString &settingsFile);
 [[nodiscard]] bool WritePlacement(const QString &settingsFile, const Placement &placement);

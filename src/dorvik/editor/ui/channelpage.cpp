@@ -50,7 +50,8 @@ const ColumnLayout kColumns[ColumnCount] = {
 
 GridRules channelRules()
 {
-    return {&FixedChoices, &IsDropDownOnly, [](int column, QChar) { return IsTyped(column); }, &AcceptsText};
+    return {&FixedChoices, &IsDropDownOnly, [](int column, QChar) { return IsTyped(column); }, &AcceptsText,
+            [](int column) { return column == ServiceName ? kNameLength : 0; }};
 }
 
 QString satelliteNodeText(Store &store, int longitude)
@@ -169,6 +170,12 @@ ChannelPage::ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost
             addNew();
     });
     connect(m_grid, &DisplayGrid::sortRequested, this, &ChannelPage::sortBy);
+    connect(m_grid, &DisplayGrid::notice, this,
+            [this](const QString &text) { pagecommands::setStatusText(m_host, text); });
+    connect(m_grid, &DisplayGrid::removeRequested, this, [this] {
+        if (m_cmdRemove->isEnabled())
+            remove();
+    });
     connect(m_grid, &DisplayGrid::rowsDropped, this, &ChannelPage::dropRows);
     connect(m_grid, &DisplayGrid::filterApplied, this, &ChannelPage::showRowCounter);
     connect(m_cmbListType, &QComboBox::activated, this, &ChannelPage::listTypeClicked);
@@ -482,7 +489,6 @@ void ChannelPage::sortBy(int column)
     }
     LayoutChannelGrid();
     showRowCounter();
-    pagecommands::setModified(m_host);
 }
 
 void ChannelPage::fieldOrder()

@@ -95,13 +95,22 @@ void ChannelPage::remove()
 {
     if (!m_store || m_grid->displayModel()->rowCount() == 0)
         return;
-    if (!m_prompt->confirm(u"Are you sure to remove the selected channel(s)?"_s, u"Remove Selected Channel"_s))
+    const DisplayTableModel *model = m_grid->displayModel();
+    QList<int> numbers;
+    QStringList names;
+    for (int row : m_grid->rowsToActOn()) {
+        numbers.append(model->text(row, ChannelNo).toInt());
+        const QString name = model->text(row, ServiceName);
+        names.append(model->text(row, ChannelNo) + u"  "_s + (name.trimmed().isEmpty() ? u"(no name)"_s : name));
+    }
+    if (numbers.isEmpty())
+        return;
+    if (!m_prompt->confirm(pagecommands::removalQuestion(u"Are you sure to remove the selected channel(s)?"_s, names,
+                                                         u"channels"_s),
+                           u"Remove Selected Channel"_s))
         return;
     WaitCursor wait;
     const int position = m_grid->currentCell().row();
-    QList<int> numbers;
-    for (int row : m_grid->rowsToActOn())
-        numbers.append(m_grid->displayModel()->text(row, ChannelNo).toInt());
     if (SqlStatus failed = Remove(*m_store, m_serviceType, numbers))
         reportFailure(failed->text());
     refresh();

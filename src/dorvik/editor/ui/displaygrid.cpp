@@ -47,6 +47,11 @@ DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
             viewmemory::saveColumns(horizontalHeader(), objectName());
     });
     showFullTextTips(this);
+    connect(m_delegate, &GridDelegate::lengthLimitReached, this, [this](int column, int limit) {
+        const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        Q_EMIT notice(caption + QStringLiteral(": at most %1 characters; what is typed past that is not taken.")
+                                    .arg(limit));
+    });
     // The button moves with the current cell.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(),
             qOverload<>(&QWidget::update));
@@ -240,8 +245,11 @@ QList<int> DisplayGrid::selectedRowNumbers() const
 QList<int> DisplayGrid::rowsToActOn() const
 {
     QList<int> rows = selectedRowNumbers();
-    if (rows.isEmpty() && currentIndex().isValid())
-        rows.append(modelRow(currentIndex()));
+    const int current = currentIndex().isValid() ? modelRow(currentIndex()) : -1;
+    // A selection the cursor has left behind (the cursor moved without
+    // taking it along) is not what the user looks at: the cursor's row is.
+    if (current >= 0 && !rows.contains(current) && (rows.size() <= 1))
+        return {current};
     return rows;
 }
 
@@ -311,7 +319,26 @@ void DisplayGrid::keyPressEvent(QKeyEvent *event)
         Q_EMIT refreshRequested();
         return;
     }
+    if (event->key() == Qt::Key_Delete && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        Q_EMIT removeRequested();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags DisplayGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // Moving with Ctrl held (Ctrl+Home, Ctrl+End, Ctrl+arrows) takes the
+    // selection along, so the highlighted row is always the one the cursor
+    // and the row counter show, and a command acts on the row the user sees.
+    // Shift still extends, and Ctrl+Space still toggles.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const Qt::KeyboardModifiers held = key->modifiers();
+        if ((held & Qt::ControlModifier) && !(held & Qt::ShiftModifier) && key->key() != Qt::Key_Space)
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void DisplayGrid::mousePressEvent(QMouseEvent *event)

@@ -70,6 +70,10 @@ public:
 Q_SIGNALS:
     void refreshRequested();
     void addNewRequested();
+    // The Delete key: the page's Remove.
+    void removeRequested();
+    // A word for the status bar (a name typed past its length).
+    void notice(const QString &text);
     void sortRequested(int column);
     void filterApplied();
     // The rows (ascending) were dropped on targetRow.
@@ -80,6 +84,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -13,9 +13,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -71,23 +73,24 @@ void refill(QListWidget *list, const QStringList &texts)
 
 } // namespace
 
-void ShowChannelManager(Store *store, QWidget *parent, int serviceType)
+bool ShowChannelManager(Store *store, QWidget *parent, int serviceType)
 {
     MessageBoxPrompt prompt(shell::appTitle(), parent);
-    ShowChannelManager(store, parent, serviceType, prompt);
+    return ShowChannelManager(store, parent, serviceType, prompt);
 }
 
-void ShowChannelManager(Store *store, QWidget *parent, int serviceType, Prompt &prompt)
+bool ShowChannelManager(Store *store, QWidget *parent, int serviceType, Prompt &prompt)
 {
     if (!store)
-        return;
+        return false;
     frmChannelManager dialog(*store, prompt, parent);
     // Without its own copy of the flags and memberships the manager would
     // apply whatever an earlier one left behind.
     if (!dialog.loaded())
-        return;
+        return false;
     dialog.setServiceType(serviceType);
     dialog.exec();
+    return dialog.changedStore();
 }
 
 frmChannelManager::frmChannelManager(Store &store, Prompt &prompt, QWidget *parent)
@@ -97,6 +100,7 @@ frmChannelManager::frmChannelManager(Store &store, Prompt &prompt, QWidget *pare
     , m_cmbServiceType(new QComboBox)
     , m_cmbFavorite(new QComboBox)
     , m_tabs(new QTabWidget)
+    , m_txtSearch(new QLineEdit)
     , m_cmdApply(button(u"cmdApply"_s, u"&Apply"_s))
 {
     setObjectName(u"frmChannelManager"_s);
@@ -117,6 +121,28 @@ frmChannelManager::frmChannelManager(Store &store, Prompt &prompt, QWidget *pare
     top->addWidget(typeLabel);
     top->addWidget(m_cmbServiceType);
     top->addStretch(1);
+    // Thousands of channels: the lists show only those matching the search.
+    m_txtSearch->setObjectName(u"txtSearch"_s);
+    m_txtSearch->setPlaceholderText(u"Search"_s);
+    m_txtSearch->setToolTip(u"Show only the channels whose number or name contains this text (Ctrl+F)"_s);
+    m_txtSearch->setAccessibleName(u"Search"_s);
+    m_txtSearch->setClearButtonEnabled(true);
+    m_txtSearch->setMinimumWidth(200);
+    auto *searchLabel = new QLabel(u"Searc&h:"_s);
+    searchLabel->setBuddy(m_txtSearch);
+    top->addWidget(searchLabel);
+    top->addWidget(m_txtSearch);
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, m_txtSearch, [this] {
+        m_txtSearch->setFocus(Qt::ShortcutFocusReason);
+        m_txtSearch->selectAll();
+    });
+    connect(m_txtSearch, &QLineEdit::textChanged, this, [this] {
+        for (int tab = 0; tab < TabCount; ++tab) {
+            searchIn(m_lstUnset[tab]);
+            searchIn(m_lstSet[tab]);
+        }
+    });
 
     auto *cmdOk = button(u"cmdOk"_s, u"&Ok"_s);
     cmdOk->setDefault(true);
@@ -263,6 +289,23 @@ void frmChannelManager::fillTab(int tab, const TabLists &lists)
 {
     refill(m_lstUnset[tab], textsOf(lists.unset));
     refill(m_lstSet[tab], textsOf(lists.set));
+    searchIn(m_lstUnset[tab]);
+    searchIn(m_lstSet[tab]);
+}
+
+void frmChannelManager::searchIn(QListWidget *list) const
+{
+    const QString text = m_txtSearch->text().trimmed();
+    list->setUpdatesEnabled(false);
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const bool shown = text.isEmpty() || item->text().contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        // What the search hides is never moved along with what it shows.
+        if (!shown)
+            item->setSelected(false);
+    }
+    list->setUpdatesEnabled(true);
 }
 
 void frmChannelManager::move(int tab, bool toSet)
@@ -275,7 +318,7 @@ void frmChannelManager::move(int tab, bool toSet)
     int firstMoved = -1;
     for (int row = 0; row < from->count(); ++row) {
         const QListWidgetItem *item = from->item(row);
-        if (!item->isSelected()) {
+        if (!item->isSelected() || item->isHidden()) {
             stay << item->text();
             continue;
         }
@@ -301,6 +344,8 @@ void frmChannelManager::move(int tab, bool toSet)
                [](const QString &a, const QString &b) { return ChannelOfEntry(a) < ChannelOfEntry(b); });
     refill(from, stay);
     refill(to, merged);
+    searchIn(from);
+    searchIn(to);
     // Keep the place the user was working at in view in both lists.
     if (from->count() > 0)
         from->scrollToItem(from->item(std::min(firstMoved, from->count() - 1)));
@@ -318,6 +363,7 @@ bool frmChannelManager::apply()
         return false;
     }
     m_pending = false;
+    m_changed = true;
     m_cmdApply->setEnabled(false);
     return true;
 }
@@ -335,6 +381,7 @@ void frmChannelManager::rename()
         frmFavoriteRename dialog(m_store, m_prompt, this);
         dialog.setFavoriteNo(m_cmbFavorite->currentIndex() + 1);
         dialog.exec();
+        m_changed = m_changed || dialog.renamed();
     }
     activate();
 }

@@ -10,6 +10,7 @@
 
 class Prompt;
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
@@ -17,11 +18,12 @@ class Store;
 
 // Shows the channel manager modally for one service type (0 TV, 1 radio):
 // favourite groups and the lock, scramble and skip flags of many services at
-// once. What the user applied is in the store when it returns.
-void ShowChannelManager(Store *store, QWidget *parent, int serviceType);
+// once. What the user applied is in the store when it returns; true when
+// anything was (a move applied or a group renamed).
+bool ShowChannelManager(Store *store, QWidget *parent, int serviceType);
 // The same, with the messages going to prompt. Nothing happens without a
 // store.
-void ShowChannelManager(Store *store, QWidget *parent, int serviceType, Prompt &prompt);
+bool ShowChannelManager(Store *store, QWidget *parent, int serviceType, Prompt &prompt);
 
 // "Channel Manager": each tab moves services between a left (unset) and a
 // right (set) list. Moves are kept in the scratch tables until Apply or OK.
@@ -43,6 +45,8 @@ public:
     int favoriteGroup() const { return m_group; }
     // Moves not yet applied.
     bool hasPendingEdits() const { return m_pending; }
+    // Whether the store was changed: moves applied or a group renamed.
+    bool changedStore() const { return m_changed; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,6 +59,8 @@ private:
     void serviceTypeChanged(int index);
     void favoriteChanged(int index);
     void fillTab(int tab, const channelmanager::TabLists &lists);
+    // Hides the entries the search box does not match.
+    void searchIn(QListWidget *list) const;
     void move(int tab, bool toSet);
     bool apply();
     void ok();
@@ -66,9 +72,11 @@ private:
     int m_serviceType = 0;
     int m_group = channelmanager::kNoGroup;
     bool m_pending = false;
+    bool m_changed = false;
     QComboBox *m_cmbServiceType;
     QComboBox *m_cmbFavorite;
     QTabWidget *m_tabs;
+    QLineEdit *m_txtSearch;
     std::array<QListWidget *, channelmanager::TabCount> m_lstUnset{};
     std::array<QListWidget *, channelmanager::TabCount> m_lstSet{};
     QPushButton *m_cmdApply;

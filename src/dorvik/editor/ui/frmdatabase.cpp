@@ -273,9 +273,10 @@ void frmDatabase::channelManager()
     ChannelPage *channels = channelPage();
     if (!channels)
         return;
-    ShowChannelManager(m_store, this, channels->serviceType());
+    const bool changed = ShowChannelManager(m_store, this, channels->serviceType());
     // Whatever was applied shows at once, at the row the user was on.
     channels->refreshKeepingPosition();
-    if (pagecommands::databaseOpen(m_host))
+    // Looking and cancelling leaves nothing to save.
+    if (changed && pagecommands::databaseOpen(m_host))
         pagecommands::setModified(m_host);
 }

@@ -97,6 +97,7 @@ bool frmFavoriteRename::apply()
         m_prompt.warning(failed->text(), u"Rename..."_s);
         return false;
     }
+    m_renamed = true;
     m_cmbFavorite->setItemText(index, QString::number(listNo) + u'-' + StoredName(name));
     m_cmbFavorite->setCurrentIndex(index);
     return true;

@@ -21,6 +21,8 @@ public:
     // The group shown first: combo entry FavoriteNo - 1.
     void setFavoriteNo(int favoriteNo);
     int FavoriteNo() const;
+    // Whether a new name was stored.
+    bool renamed() const { return m_renamed; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,4 +38,5 @@ private:
     QComboBox *m_cmbFavorite;
     QLineEdit *m_txtNewName;
     QPushButton *m_cmdApply;
+    bool m_renamed = false;
 };

@@ -5,10 +5,13 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -107,10 +110,20 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         }
         // The list hides itself and stays hidden when nothing is taken.
         auto *self = const_cast<GridDelegate *>(this);
-        connect(list, &DropDownEditor::done, self, [self, list] {
+        // The view may have let the list go already: another cell became
+        // current, or the choice refilled the rows. It is then no editor of
+        // the view any more, and is not closed a second time.
+        const QPointer<QAbstractItemView> view =
+            const_cast<QAbstractItemView *>(qobject_cast<const QAbstractItemView *>(option.widget));
+        const QPersistentModelIndex cell(index);
+        const auto stillEditing = [view, cell, list] { return !view || view->indexWidget(cell) == list; };
+        connect(list, &DropDownEditor::done, self, [self, list, stillEditing] {
+            if (!stillEditing())
+                return;
             if (list->taken())
                 Q_EMIT self->commitData(list);
-            Q_EMIT self->closeEditor(list, list->taken() ? NoHint : RevertModelCache);
+            if (stillEditing())
+                Q_EMIT self->closeEditor(list, list->taken() ? NoHint : RevertModelCache);
         });
         QTimer::singleShot(0, list, [list] { list->showPopup(); });
         return list;
@@ -121,7 +134,36 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const auto check = m_rules.acceptsText;
     edit->setValidator(new LiveCheckValidator([check, column](const QString &text) { return check(column, text); },
                                               edit));
+    if (const int limit = m_rules.maxLength ? m_rules.maxLength(column) : 0; limit > 0)
+        edit->installEventFilter(new LengthNotice(limit, [self = const_cast<GridDelegate *>(this), column, limit] {
+            Q_EMIT self->lengthLimitReached(column, limit);
+        }, edit));
     return edit;
+}
+
+LengthNotice::LengthNotice(int limit, std::function<void()> reached, QLineEdit *edit)
+    : QObject(edit)
+    , m_limit(limit)
+    , m_reached(std::move(reached))
+    , m_edit(edit)
+{
+}
+
+bool LengthNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        const bool printable = !typed.isEmpty() && typed.front().isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (printable && !m_edit->hasSelectedText() && m_edit->text().size() >= m_limit) {
+            const QString text = u"At most %1 characters: the receiver keeps no more."_s.arg(m_limit);
+            QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), text, m_edit);
+            if (m_reached)
+                m_reached();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -40,12 +40,32 @@ private:
     bool m_taken = false;
 };
 
+class QLineEdit;
+
+// Tells the user, near the cell and through reached, when a key is refused
+// because the text being typed is as long as it may be.
+class LengthNotice final : public QObject {
+    Q_OBJECT
+
+public:
+    LengthNotice(int limit, std::function<void()> reached, QLineEdit *edit);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int m_limit;
+    std::function<void()> m_reached;
+    QLineEdit *m_edit;
+};
+
 // What a page tells its grid about the columns.
 struct GridRules {
     std::function<QStringList(int)> choices;        // the drop-down list, empty for none
     std::function<bool(int)> dropDownOnly;          // typing refused
     std::function<bool(int, QChar)> acceptsStart;   // may a key (null: mouse) start an edit
     std::function<bool(int, const QString &)> acceptsText;
+    // The most characters a typed column takes (0: no limit of its own);
+    // typing past it is refused with a notice, not in silence.
+    std::function<int(int)> maxLength = {};
 };
 
 class GridDelegate final : public QStyledItemDelegate {
@@ -78,6 +98,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The button area of a drop-down cell.
     static QRect buttonRect(const QRect &cell);
+
+Q_SIGNALS:
+    // A key was refused because the cell's text is as long as it may be.
+    void lengthLimitReached(int column, int limit);
 
 private:
     QStringList choicesFor(const QModelIndex &index) const;

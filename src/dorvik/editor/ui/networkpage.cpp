@@ -47,7 +47,7 @@ constexpr int kTwipsPerPixel = 15;
 GridRules networkRules(const quint8 &switchType)
 {
     return {[&switchType](int column) { return ChoicesOf(column, switchType); }, &IsDropDownOnly, &AcceptsStartKey,
-            &AcceptsText};
+            &AcceptsText, [](int column) { return column == SatName ? kNameLength : 0; }};
 }
 
 } // namespace
@@ -122,6 +122,12 @@ NetworkPage::NetworkPage(Prompt &prompt, Store *store, PageHost *host, QWidget *
             addNew();
     });
     connect(m_grid, &DisplayGrid::sortRequested, this, &NetworkPage::sortBy);
+    connect(m_grid, &DisplayGrid::notice, this,
+            [this](const QString &text) { pagecommands::setStatusText(m_host, text); });
+    connect(m_grid, &DisplayGrid::removeRequested, this, [this] {
+        if (m_cmdRemove->isEnabled())
+            remove();
+    });
     // Only the user's choice counts: a refresh setting the selector to the
     // run's switch type is no change.
     connect(m_cmbSwitchType, &QComboBox::activated, this, &NetworkPage::switchTypeChosen);
@@ -260,14 +266,21 @@ void NetworkPage::remove()
 {
     if (!m_store)
         return;
-    if (!m_prompt->confirm(u"Are you sure to remove the selected satellite(s)?"_s, u"Remove Selected Satellite(s)"_s))
+    const DisplayTableModel *model = m_grid->displayModel();
+    QList<int> longitudes;
+    QStringList names;
+    for (int row : m_grid->rowsToActOn()) {
+        longitudes.append(CodeOf(Longitude, model->text(row, Longitude)));
+        names.append(model->text(row, Longitude) + u"  "_s + model->text(row, SatName));
+    }
+    if (longitudes.isEmpty())
+        return;
+    if (!m_prompt->confirm(pagecommands::removalQuestion(u"Are you sure to remove the selected satellite(s)?"_s, names,
+                                                         u"satellites"_s),
+                           u"Remove Selected Satellite(s)"_s))
         return;
     WaitCursor wait;
     const int position = m_grid->currentCell().row();
-    const QList<int> rows = m_grid->rowsToActOn();
-    QList<int> longitudes;
-    for (int row : rows)
-        longitudes.append(CodeOf(Longitude, m_grid->displayModel()->text(row, Longitude)));
     if (SqlStatus failed = Remove(*m_store, longitudes))
         reportFailure(failed->text());
     RefreshNetworkData();
@@ -383,7 +396,6 @@ void NetworkPage::sortBy(int column)
     LayoutNetworkGrid();
     m_grid->setCurrentCell(qMax(model->find(Longitude, longitude), 0), current.isValid() ? current.column() : SatName);
     showRowCounter();
-    pagecommands::setModified(m_host);
 }
 
 void NetworkPage::switchTypeChosen(int index)

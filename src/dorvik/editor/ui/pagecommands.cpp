@@ -59,9 +59,30 @@ void setModified(PageHost *host)
         host->setModified(host->documentState().CurFileType);
 }
 
+void setStatusText(PageHost *host, const QString &text)
+{
+    if (host)
+        host->setStatusText(text);
+}
+
 bool databaseOpen(const PageHost *host)
 {
     return host && !host->documentState().docs.m_strDBActiveFile.isEmpty();
+}
+
+QString removalQuestion(const QString &question, const QStringList &names, const QString &plural)
+{
+    if (names.isEmpty())
+        return question;
+    if (names.size() == 1)
+        return question + u"\n\n"_s + names.front();
+    constexpr qsizetype kListed = 10;
+    QString text = question + u"\n\n"_s + QString::number(names.size()) + u' ' + plural + u':';
+    for (qsizetype i = 0; i < qMin(names.size(), kListed); ++i)
+        text += u"\n"_s + names.at(i);
+    if (names.size() > kListed)
+        text += u"\n... and "_s + QString::number(names.size() - kListed) + u" more"_s;
+    return text;
 }
 
 } // namespace pagecommands

@@ -24,7 +24,14 @@ void setEditTexts(PageHost *host, const QString &add, const QString &remove, con
 // The open document has changes to save: the window marks the kind it has on
 // show (CurFileType) modified.
 void setModified(PageHost *host);
+// The window's status bar says text.
+void setStatusText(PageHost *host, const QString &text);
 // A database file is open in the window (false for a page without one).
 bool databaseOpen(const PageHost *host);
+
+// A removal's question followed by what it removes: the one name, or the
+// count ("3 channels:") and the first names, so the user sees what goes
+// before answering.
+QString removalQuestion(const QString &question, const QStringList &names, const QString &plural);
 
 } // namespace pagecommands

@@ -27,6 +27,8 @@ public:
     // What the page's list holds has changed: the window enables its
     // commands again.
     virtual void updateCommands() = 0;
+    // The window's status bar text.
+    virtual void setStatusText(const QString &text) = 0;
 
 protected:
     ~PageHost() = default;

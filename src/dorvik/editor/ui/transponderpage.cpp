@@ -11,6 +11,7 @@
 #include "pagecommands.h"
 #include "platform/prompt.h"
 #include "store/maintenance.h"
+#include "editor/channeledits.h"
 #include "editor/transponderedits.h"
 
 #include <QApplication>
@@ -121,6 +122,12 @@ TransponderPage::TransponderPage(Prompt &prompt, Store *store, PageHost *host, Q
             addNew();
     });
     connect(m_grid, &DisplayGrid::sortRequested, this, &TransponderPage::sortBy);
+    connect(m_grid, &DisplayGrid::notice, this,
+            [this](const QString &text) { pagecommands::setStatusText(m_host, text); });
+    connect(m_grid, &DisplayGrid::removeRequested, this, [this] {
+        if (m_cmdRemT->isEnabled())
+            remove();
+    });
     connect(m_tvwNetwork, &QTreeWidget::itemClicked, this, &TransponderPage::nodeClicked);
     connect(m_cmdAddnewT, &QPushButton::clicked, this, &TransponderPage::addNew);
     connect(m_cmdRemT, &QPushButton::clicked, this, &TransponderPage::remove);
@@ -138,8 +145,7 @@ void TransponderPage::BuildNetworkTree()
         if (query.exec(u"SELECT Longitude, SatName FROM SatNetwork ORDER BY Longitude"_s))
             while (query.next()) {
                 const int longitude = query.value(0).toInt();
-                auto *node = new QTreeWidgetItem(
-                    root, {u"["_s + QString::number(longitude / 10.0, 'f', 1) + u"E] "_s + query.value(1).toString()});
+                auto *node = new QTreeWidgetItem(root, {channel::SatelliteText(longitude, query.value(1).toString())});
                 node->setData(0, kKeyRole, u"S"_s + QString::number(longitude));
                 m_satelliteNames.insert(longitude, node->text(0));
             }
@@ -333,15 +339,22 @@ void TransponderPage::remove()
 {
     if (!m_store)
         return;
-    if (!m_prompt->confirm(u"Are you sure to remove the transport(s)?"_s, u"Remove Selected TP(s)"_s))
+    const DisplayTableModel *model = m_grid->displayModel();
+    QList<Key> keys;
+    QStringList names;
+    for (int row : m_grid->rowsToActOn()) {
+        keys.append({model->text(row, Longitude).toInt(), model->text(row, TransportNo).toInt()});
+        names.append(u"TP"_s + model->text(row, TransportNo) + u" ("_s + model->text(row, Frequency) + u" MHz, "_s
+                     + model->text(row, SymbolRate) + u" KS, "_s + model->text(row, Polarization) + u')');
+    }
+    if (keys.isEmpty())
+        return;
+    if (!m_prompt->confirm(pagecommands::removalQuestion(u"Are you sure to remove the transport(s)?"_s, names,
+                                                         u"transponders"_s),
+                           u"Remove Selected TP(s)"_s))
         return;
     WaitCursor wait;
     const int position = m_grid->currentCell().row();
-    const QList<int> rows = m_grid->rowsToActOn();
-    QList<Key> keys;
-    for (int row : rows)
-        keys.append({m_grid->displayModel()->text(row, Longitude).toInt(),
-                     m_grid->displayModel()->text(row, TransportNo).toInt()});
     if (SqlStatus failed = Remove(*m_store, keys))
         m_prompt->warning(failed->text(), u"WARNING!!"_s);
     refresh();
@@ -389,7 +402,6 @@ void TransponderPage::sortBy(int column)
     LayoutTransponderGrid();
     m_grid->setCurrentCell(0, current.isValid() ? current.column() : Frequency);
     showRowCounter();
-    pagecommands::setModified(m_host);
 }
 
 void TransponderPage::fieldOrder()

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmimportsatellites.h"
 
+#include "editor/channeledits.h"
 #include "interchange/lamedbfile.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,7 +25,8 @@ frmImportSatellites::frmImportSatellites(const QList<satellitesxml::Satellite> &
     setWindowTitle(u"Import Satellites"_s);
     m_list->setObjectName(u"lstSatellites"_s);
     for (const satellitesxml::Satellite &s : satellites) {
-        QString text = u"["_s + lamedb::positionName(s.longitude) + u"] "_s + s.name + u"  ("_s
+        QString text = u"["_s + lamedb::positionName(s.longitude) + u"] "_s
+            + channel::NameWithoutPosition(s.longitude, s.name) + u"  ("_s
             + QString::number(s.transponders.size()) + u" transponders)"_s;
         if (present.contains(s.longitude))
             text += u"  - in the database, adds missing transponders"_s;
@@ -40,6 +43,19 @@ frmImportSatellites::frmImportSatellites(const QList<satellitesxml::Satellite> &
     buttons->button(QDialogButtonBox::Ok)->setObjectName(u"cmdOk"_s);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(u"cmdCancel"_s);
 
+    // Hundreds of satellites: the list shows those matching the search.
+    auto *search = new QLineEdit(this);
+    search->setObjectName(u"txtSearch"_s);
+    search->setPlaceholderText(u"Search"_s);
+    search->setToolTip(u"Show only the satellites whose position or name contains this text"_s);
+    search->setAccessibleName(u"Search"_s);
+    search->setClearButtonEnabled(true);
+    auto *searchLabel = new QLabel(u"Searc&h:"_s, this);
+    searchLabel->setBuddy(search);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(search, 1);
+
     auto *row = new QHBoxLayout;
     row->addWidget(all);
     row->addWidget(none);
@@ -47,6 +63,7 @@ frmImportSatellites::frmImportSatellites(const QList<satellitesxml::Satellite> &
     row->addWidget(m_count);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(u"Choose the satellites to add with their transponders:"_s, this));
+    layout->addLayout(searchRow);
     layout->addWidget(m_list);
     layout->addLayout(row);
     layout->addWidget(buttons);
@@ -55,6 +72,7 @@ frmImportSatellites::frmImportSatellites(const QList<satellitesxml::Satellite> &
     connect(all, &QPushButton::clicked, this, [this] { setAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { setAll(false); });
     connect(m_list, &QListWidget::itemChanged, this, &frmImportSatellites::updateCount);
+    connect(search, &QLineEdit::textChanged, this, &frmImportSatellites::search);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateCount();
@@ -71,8 +89,19 @@ QList<satellitesxml::Satellite> frmImportSatellites::chosen() const
 
 void frmImportSatellites::setAll(bool checked)
 {
+    // With a search on, Select All and Select None act on what it shows.
     for (int i = 0; i < m_list->count(); ++i)
-        m_list->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        if (!m_list->item(i)->isHidden())
+            m_list->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmImportSatellites::search(const QString &text)
+{
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        item->setHidden(!wanted.isEmpty() && !item->text().contains(wanted, Qt::CaseInsensitive));
+    }
 }
 
 void frmImportSatellites::updateCount()

@@ -26,6 +26,7 @@ public:
 
 private:
     void setAll(bool checked);
+    void search(const QString &text);
     void updateCount();
 
     QList<satellitesxml::Satellite> m_satellites;

@@ -20,6 +20,7 @@
 #include "widgets/waitcursor.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QMainWindow>
@@ -81,9 +82,17 @@ int InterchangeCommands::askListType(const QString &title, bool offerBoth)
     QStringList items{u"TV"_s, u"Radio"_s};
     if (offerBoth)
         items << u"TV and Radio"_s;
-    bool ok = false;
-    const QString item = QInputDialog::getItem(&m_host.hostWindow(), title, u"Channel list:"_s, items, 0, false, &ok);
-    return ok ? int(items.indexOf(item)) : -1;
+    QInputDialog dialog(&m_host.hostWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(u"Channel list:"_s);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // Wide enough for its title bar to show the whole title, with room for
+    // the title bar's own buttons.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) * 3 / 2 + 160);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return int(items.indexOf(dialog.textValue()));
 }
 
 void InterchangeCommands::changed(const QString &summary, const QString &title)
@@ -214,8 +223,11 @@ void InterchangeCommands::exportChannelList()
     if (path.isEmpty())
         return;
     const QByteArray csv = interchange::ChannelListCsv(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type));
-    if (!writeWholeFile(path, csv))
+    if (!writeWholeFile(path, csv)) {
         m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
+        return;
+    }
+    m_host.setStatusText(u"Channel list exported to "_s + QDir::toNativeSeparators(path));
 }
 
 void InterchangeCommands::exportPdf()
@@ -248,7 +260,9 @@ void InterchangeCommands::exportPdf()
     if (!printed || !QFile::exists(temporary) || !QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         m_prompt.warning(u"Write to "_s + path + u" failed!"_s, title);
+        return;
     }
+    m_host.setStatusText(u"Channel list exported to "_s + QDir::toNativeSeparators(path));
 }
 
 void InterchangeCommands::printChannelList()
@@ -264,8 +278,18 @@ void InterchangeCommands::printChannelList()
     QPrintDialog dialog(&printer, &m_host.hostWindow());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    WaitCursor wait;
-    if (!interchange::PrintChannelList(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type),
-                                       m_host.documentState().docs.m_strDBActiveFile, printer))
+    bool printed = false;
+    {
+        WaitCursor wait;
+        printed = interchange::PrintChannelList(*m_host.store(), type == 2 ? std::nullopt : std::optional<int>(type),
+                                                m_host.documentState().docs.m_strDBActiveFile, printer);
+    }
+    if (!printed) {
         m_prompt.warning(u"The printer could not be started."_s, title);
+        return;
+    }
+    // Printing to a file is a choice of the print dialog: say which file.
+    m_host.setStatusText(printer.outputFileName().isEmpty()
+                             ? u"Channel list sent to the printer "_s + printer.printerName()
+                             : u"Channel list printed to "_s + QDir::toNativeSeparators(printer.outputFileName()));
 }

@@ -29,6 +29,8 @@ public:
     // The program's store, which the database document is loaded into; null
     // when the window has none.
     virtual Store *store() const = 0;
+    // The status bar's text: where an export or a print went.
+    virtual void setStatusText(const QString &text) = 0;
 
 protected:
     ~InterchangeHost() = default;

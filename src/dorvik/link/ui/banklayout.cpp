@@ -3,7 +3,11 @@
 
 #include "widgets/theme.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,6 +59,22 @@ QList<Bar> bars(const STBInfo &layout)
     return out;
 }
 
+QString describe(const Bar &bar)
+{
+    if (bar.count == 1)
+        return bar.name + u": bank "_s + QString::number(bar.start);
+    return bar.name + u": banks "_s + QString::number(bar.start) + u" to "_s
+        + QString::number(bar.start + bar.count - 1) + u" ("_s + QString::number(bar.count) + u" banks)"_s;
+}
+
+int barAt(const QList<Bar> &bars, int bank)
+{
+    for (qsizetype i = bars.size() - 1; i >= 0; --i)
+        if (bank >= bars.at(i).start && bank < bars.at(i).start + bars.at(i).count)
+            return int(i);
+    return -1;
+}
+
 } // namespace banklayout
 
 BankLayoutStrip::BankLayoutStrip(QWidget *parent)
@@ -62,7 +82,7 @@ BankLayoutStrip::BankLayoutStrip(QWidget *parent)
 {
     setObjectName(u"picBankLayout"_s);
     setAccessibleName(u"STB Flash Bank Layout"_s);
-    setMinimumHeight(36);
+    setMinimumHeight(52);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Hidden until drawn, it keeps its place so the legend does not move.
     policy.setRetainSizeWhenHidden(true);
@@ -77,10 +97,42 @@ void BankLayoutStrip::setLayout(const STBInfo &layout)
     QStringList areas;
     for (const banklayout::Bar &bar : std::as_const(m_bars))
         if (bar.count < m_totalBanks)
-            areas << bar.name + u": banks "_s + QString::number(bar.start) + u" to "_s
-                    + QString::number(bar.start + bar.count - 1);
+            areas << banklayout::describe(bar);
     setAccessibleDescription(areas.join(u"; "_s));
+    setToolTip(m_totalBanks > 0 ? QString::number(m_totalBanks) + u" flash banks of 64 KB"_s : QString());
     update();
+}
+
+QRectF BankLayoutStrip::band() const
+{
+    // A margin each side, as the strip's frame has; below the band the
+    // bank numbers.
+    const double margin = 13.0;
+    return {margin, 4, width() - 2 * margin, qMax(8.0, height() - 8.0 - fontMetrics().height())};
+}
+
+double BankLayoutStrip::scale() const
+{
+    return m_totalBanks > 0 ? band().width() / m_totalBanks : 0;
+}
+
+bool BankLayoutStrip::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_totalBanks > 0) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QRectF b = band();
+        const double x = help->pos().x();
+        if (x >= b.left() && x < b.right()) {
+            const int bank = qBound(0, int((x - b.left()) / scale()), m_totalBanks - 1);
+            const int i = banklayout::barAt(m_bars, bank);
+            if (i >= 0) {
+                QToolTip::showText(help->globalPos(),
+                                   banklayout::describe(m_bars.at(i)) + u"\nBank "_s + QString::number(bank), this);
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 void BankLayoutStrip::paintEvent(QPaintEvent *)
@@ -89,20 +141,19 @@ void BankLayoutStrip::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().window());
     if (m_totalBanks <= 0)
         return;
-    // A margin each side, as the strip's frame has; the rest is the flash.
-    const double margin = 13.0;
-    const double scale = (width() - 2 * margin) / m_totalBanks;
-    const QRectF band(margin, 4, width() - 2 * margin, height() - 8);
+    const QRectF whole = band();
+    const double margin = whole.left();
+    const double scale = this->scale();
     for (const banklayout::Bar &bar : std::as_const(m_bars)) {
-        const QRectF r(margin + bar.start * scale, band.top(), bar.count * scale, band.height());
-        painter.fillRect(r.intersected(band), bar.color);
+        const QRectF r(margin + bar.start * scale, whole.top(), bar.count * scale, whole.height());
+        painter.fillRect(r.intersected(whole), bar.color);
     }
     // Bank boundaries, faintly, where there is room to see them.
     if (scale >= 4) {
         painter.setPen(QColor(0, 0, 0, 40));
         for (int bank = 1; bank < m_totalBanks; ++bank) {
             const double x = margin + bank * scale;
-            painter.drawLine(QPointF(x, band.top()), QPointF(x, band.bottom()));
+            painter.drawLine(QPointF(x, whole.top()), QPointF(x, whole.bottom()));
         }
     }
     // Each area wide enough for it carries its name, in black or white,
@@ -113,8 +164,8 @@ void BankLayoutStrip::paintEvent(QPaintEvent *)
     for (const banklayout::Bar &bar : std::as_const(m_bars)) {
         if (bar.count >= m_totalBanks)
             continue;
-        const QRectF r = QRectF(margin + bar.start * scale, band.top(), bar.count * scale, band.height())
-                             .intersected(band)
+        const QRectF r = QRectF(margin + bar.start * scale, whole.top(), bar.count * scale, whole.height())
+                             .intersected(whole)
                              .adjusted(2, 0, -2, 0);
         if (painter.fontMetrics().horizontalAdvance(bar.name) > r.width())
             continue;
@@ -124,5 +175,28 @@ void BankLayoutStrip::paintEvent(QPaintEvent *)
     // The outline in the text colour: black on a light window, light on a
     // dark one.
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawRect(band);
+    painter.drawRect(whole);
+    // Bank numbers under the band: where each area starts, and the end of
+    // the flash, as far as they fit without running into each other.
+    QList<int> marks{0, m_totalBanks};
+    for (const banklayout::Bar &bar : std::as_const(m_bars))
+        if (bar.count < m_totalBanks)
+            marks << bar.start;
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    const QFontMetricsF metrics(small);
+    const double top = whole.bottom() + 1;
+    double freeFrom = -1e9;
+    for (int mark : std::as_const(marks)) {
+        const QString text = QString::number(mark);
+        const double w = metrics.horizontalAdvance(text);
+        const double x = margin + mark * scale;
+        painter.drawLine(QPointF(x, whole.bottom()), QPointF(x, top + 2));
+        // The last mark is drawn whatever came before it.
+        const double left = mark == m_totalBanks ? x - w : qMax(margin, x - w / 2);
+        if (left < freeFrom && mark != m_totalBanks)
+            continue;
+        painter.drawText(QRectF(left, top + 1, w + 1, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+        freeFrom = left + w + 4;
+    }
 }

@@ -27,6 +27,12 @@ const QList<Bar> &legend();
 // bar includes the backup bank.
 QList<Bar> bars(const STBInfo &layout);
 
+// "Database: banks 40 to 47 (8 banks)".
+QString describe(const Bar &bar);
+
+// The bar shown at bank (the last drawn, that is the topmost); -1 for none.
+int barAt(const QList<Bar> &bars, int bank);
+
 } // namespace banklayout
 
 // picBankLayout: the bars of the receiver's layout over the strip's width.
@@ -40,12 +46,18 @@ public:
     void setLayout(const STBInfo &layout);
     const QList<banklayout::Bar> &shownBars() const { return m_bars; }
 
-    QSize sizeHint() const override { return {600, 44}; }
+    QSize sizeHint() const override { return {600, 60}; }
 
 protected:
     void paintEvent(class QPaintEvent *event) override;
+    // The tool tip names the area under the mouse and its banks.
+    bool event(QEvent *event) override;
 
 private:
+    // The band the bars are drawn in, and the width of one bank in it.
+    QRectF band() const;
+    double scale() const;
+
     QList<banklayout::Bar> m_bars;
     int m_totalBanks = 0;
 };

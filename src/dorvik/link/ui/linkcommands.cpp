@@ -144,7 +144,7 @@ void LinkCommands::connectToReceiver()
     if (m_busy)
         return;
     // Unsaved documents are offered for saving first.
-    if (!m_window.ConfirmSaveChanges())
+    if (!m_window.OfferToSaveChanges())
         return;
     if (m_session.linked()) {
         m_prompt.plain(u"Please disconnect and reset STB!"_s);
@@ -196,7 +196,7 @@ void LinkCommands::disconnectFromReceiver(std::function<void()> then, bool asked
     QAction *button = m_window.commandAction(u"DISCONNECT"_s);
     if (button)
         button->setVisible(false);
-    if (!asked && !m_window.ConfirmSaveChanges()) {
+    if (!asked && !m_window.OfferToSaveChanges()) {
         // Cancel keeps the link, and the way to end it.
         if (button)
             button->setVisible(m_session.linked());

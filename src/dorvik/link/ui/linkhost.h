@@ -37,8 +37,10 @@ public:
     // The link as the program knows it: the receiver's information, the
     // linked state, the layout file and the caption that follows them.
     virtual LinkSession &linkSession() = 0;
-    // False when the user cancels.
-    virtual bool ConfirmSaveChanges() = 0;
+    // Offers to save an unsaved document before link work: Yes saves, No
+    // goes on and keeps every document open as it is; false when the user
+    // cancels or the save failed.
+    virtual bool OfferToSaveChanges() = 0;
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
     virtual QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension) = 0;
     // The link came up or went down: the window enables its commands again.

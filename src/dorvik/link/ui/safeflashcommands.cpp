@@ -378,7 +378,9 @@ void SafeFlashCommands::showTransferLog()
     if (log.damagedLines > 0)
         lines.append(u"%1 damaged lines of the log skipped"_s.arg(log.damagedLines));
     text->setPlainText(lines.join(u'\n'));
+    // The newest entry in view, from its start: time and action first.
     text->moveCursor(QTextCursor::End);
+    text->moveCursor(QTextCursor::StartOfBlock);
     layout->addWidget(text);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -202,7 +202,7 @@ void TransferCommands::sendFile()
     if (m_busy)
         return;
     // Unsaved documents are offered for saving; sending goes on either way.
-    m_window.ConfirmSaveChanges();
+    m_window.OfferToSaveChanges();
     if (!m_window.linkSession().linked()) {
         m_prompt.information(u"Please Connect to STB first!"_s);
         return;

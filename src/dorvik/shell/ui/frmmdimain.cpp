@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -174,8 +175,14 @@ void frmMDIMain::createMenus()
                 menu->addAction(m_menuItems.value(item));
         }
     }
-    if (!m_folders.strIniPath.isEmpty())
+    if (!m_folders.strIniPath.isEmpty()) {
         m_recentFiles = recentfiles::Read(m_folders.strIniPath);
+        // The file dialogs start where the user last was, in an earlier run
+        // too, as long as that folder is still there.
+        const QString folder = recentfiles::ReadPlacement(m_folders.strIniPath).folder;
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            m_lastDialogFolder = QDir(folder).absolutePath() + u'/';
+    }
     showRecentFiles();
 }
 
@@ -243,7 +250,8 @@ void frmMDIMain::showAsLastTime()
 void frmMDIMain::keepPlacement()
 {
     const QString &settings = m_folders.strIniPath;
-    if (settings.isEmpty() || recentfiles::WritePlacement(settings, {saveGeometry(), m_lastTab}))
+    const QString folder = m_lastDialogFolder == m_folders.strAppPath ? QString() : m_lastDialogFolder;
+    if (settings.isEmpty() || recentfiles::WritePlacement(settings, {saveGeometry(), m_lastTab, folder}))
         return;
     // At close-down a message box would hold the exit up over something that
     // costs only the window's place next time: the status bar and the log

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -75,7 +76,13 @@ public:
 
     // Document state operations.
     void SetModified(int fileType);
-    bool ConfirmSaveChanges() override;
+    // Before a document is replaced or closed (Open, New): No discards the
+    // unsaved document. False when the user cancels or the save failed.
+    bool ConfirmSaveChanges();
+    // Before work that leaves the documents open (a link command, a tab
+    // change): No goes on without saving and keeps the document, its edits
+    // and its modified mark.
+    bool OfferToSaveChanges() override;
     void ClearWallpaperDoc();
     void ClearLogoDoc();
     void ClearDatabaseDoc();
@@ -167,6 +174,10 @@ private:
     void connectCommands();
     void tabClicked(int index);
     void showView(int tab);
+    // The caption for the tab shown: the open file of its kind, if any.
+    void showTitle();
+    enum class OnNo { Discard, Keep };
+    bool askToSave(OnNo onNo);
     void showAbout();
     void showConfiguration();
     void showRecentFiles();
@@ -197,6 +208,9 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QLabel *> m_panels;
     QWidget *m_processing = nullptr;
+    // Where the keyboard was before the processing message locked the
+    // window; it goes back there when the work is done.
+    QPointer<QWidget> m_focusBeforeProcessing;
     QString m_lastDialogFolder;
     int m_lastTab = -1;
     bool m_closingAfterDisconnect = false;

@@ -90,7 +90,7 @@ void frmMDIMain::tabClicked(int index)
 {
     if (index == m_lastTab)
         return;
-    if (m_lastTab >= 0 && !ConfirmSaveChanges()) {
+    if (m_lastTab >= 0 && !OfferToSaveChanges()) {
         const QSignalBlocker blocker(m_tabDvbs);
         m_tabDvbs->setCurrentIndex(m_lastTab);
         return;
@@ -102,7 +102,6 @@ void frmMDIMain::tabClicked(int index)
 void frmMDIMain::showView(int tab)
 {
     m_views->setCurrentIndex(tab);
-    QString file;
     switch (tab) {
     case StbInfoTab:
         STBInfo_Initialize();
@@ -111,14 +110,12 @@ void frmMDIMain::showView(int tab)
         WP_Initialize();
         if (!m_doc.docs.m_strWPActiveFile.isEmpty()) {
             m_doc.docs.m_ActiveType = m_doc.CurFileType = 4;
-            file = m_doc.docs.m_strWPActiveFile;
         }
         break;
     case LogoTab:
         Logo_Initialize();
         if (!m_doc.docs.m_strLGActiveFile.isEmpty()) {
             m_doc.docs.m_ActiveType = m_doc.CurFileType = m_doc.docs.m_LGActiveType;
-            file = m_doc.docs.m_strLGActiveFile;
         }
         break;
     case DatabaseTab:
@@ -127,8 +124,26 @@ void frmMDIMain::showView(int tab)
         m_database->RefreshNetworkData();
         if (!m_doc.docs.m_strDBActiveFile.isEmpty()) {
             m_doc.docs.m_ActiveType = m_doc.CurFileType = m_doc.docs.m_DBActiveType;
-            file = m_doc.docs.m_strDBActiveFile;
         }
+        break;
+    default:
+        break;
+    }
+    showTitle();
+}
+
+void frmMDIMain::showTitle()
+{
+    QString file;
+    switch (m_views->currentIndex()) {
+    case WallpaperTab:
+        file = m_doc.docs.m_strWPActiveFile;
+        break;
+    case LogoTab:
+        file = m_doc.docs.m_strLGActiveFile;
+        break;
+    case DatabaseTab:
+        file = m_doc.docs.m_strDBActiveFile;
         break;
     default:
         break;
@@ -221,6 +236,16 @@ void frmMDIMain::SetModified(int fileType)
 
 bool frmMDIMain::ConfirmSaveChanges()
 {
+    return askToSave(OnNo::Discard);
+}
+
+bool frmMDIMain::OfferToSaveChanges()
+{
+    return askToSave(OnNo::Keep);
+}
+
+bool frmMDIMain::askToSave(OnNo onNo)
+{
     struct Question {
         QString text;
         bool *flag;
@@ -249,8 +274,15 @@ bool frmMDIMain::ConfirmSaveChanges()
     if (answer == prompt::Answer::Cancel)
         return false;
     if (answer == prompt::Answer::Yes) {
-        if (*q->save)
-            (*q->save)();
+        // A save that failed has said why; the edits stay, and so does the
+        // mark, and what was to follow does not happen over them.
+        if (*q->save && !(*q->save)()) {
+            updateCommands();
+            return false;
+        }
+    } else if (onNo == OnNo::Keep) {
+        // "Not now": the document stays open, edits and mark included.
+        return true;
     } else {
         (this->*q->discard)();
     }
@@ -263,14 +295,18 @@ void frmMDIMain::ClearWallpaperDoc()
 {
     m_wallpaper->clearDocument();
     m_doc.docs.m_strWPActiveFile.clear();
+    m_doc.bWPModified = false;
     updateCommands();
+    showTitle();
 }
 
 void frmMDIMain::ClearLogoDoc()
 {
     m_logo->clearDocument();
     m_doc.docs.m_strLGActiveFile.clear();
+    m_doc.bLGModified = false;
     updateCommands();
+    showTitle();
 }
 
 void frmMDIMain::ClearDatabaseDoc()
@@ -283,11 +319,15 @@ void frmMDIMain::ClearDatabaseDoc()
                 m_prompt.warning(failed->text(), u"WARNING!!"_s);
         m_database->RefreshNetworkData();
         m_database->setAddEnabled(false);
-        DB_Initialize(false);
+        // The commands of another tab on show stay as they are.
+        if (m_lastTab == DatabaseTab)
+            DB_Initialize(false);
     }
     m_database->selectPage(0);
     m_doc.docs.m_strDBActiveFile.clear();
+    m_doc.bDBModified = false;
     updateCommands();
+    showTitle();
 }
 
 void frmMDIMain::PrepareWallpaperDoc()
@@ -317,6 +357,7 @@ void frmMDIMain::AbandonDatabaseDoc()
     m_database->setAddEnabled(false);
     m_doc.docs.m_strDBActiveFile.clear();
     updateCommands();
+    showTitle();
 }
 
 QString frmMDIMain::ShowFileDialog(const QString &mode, const QString &name, const QString &extension)
@@ -338,6 +379,8 @@ QString frmMDIMain::ShowFileDialog(const QString &mode, const QString &name, con
 
 void frmMDIMain::DisplayProcessingMsg(bool bShow)
 {
+    if (bShow && !m_processing)
+        m_focusBeforeProcessing = QApplication::focusWidget();
     m_doc.bIdle = !bShow;
     switch (m_lastTab) {
     case WallpaperTab:
@@ -368,6 +411,13 @@ void frmMDIMain::DisplayProcessingMsg(bool bShow)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // Disabling the view took the keyboard from it: after Ctrl+S the page's
+    // own keys (Ctrl+F, the arrows) work again at once.
+    if (!bShow && m_focusBeforeProcessing) {
+        if (m_focusBeforeProcessing->isVisible() && m_focusBeforeProcessing->isEnabled())
+            m_focusBeforeProcessing->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeProcessing.clear();
+    }
 }
 
 void frmMDIMain::HandleWallpaper()
