@@ -29,7 +29,7 @@ set(GUI_LOGIC_FILES src/dorvik/pictures/mpegstill.cpp src/dorvik/pictures/mpegst
 set(INCLUDE_ROOTS src/dorvik src/common src/sulmet)
 # The logic below the database document: it opens and saves through them,
 # so none of them may reach up to it.
-set(BELOW_DOCUMENT dorvik/state dorvik/container dorvik/store dorvik/flashlayout dorvik/link dorvik/editor
+set(BELOW_DOCUMENT dorvik/check dorvik/state dorvik/container dorvik/store dorvik/flashlayout dorvik/link dorvik/editor
     dorvik/interchange)
 
 if(NOT SOURCE_DIR)

@@ -153,9 +153,8 @@ QByteArray lamedbRecords(const QString &lamedbPath)
     return encodeRecords(*db);
 }
 
-bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb)
+bool writeRecordsDatabase(const QString &ssuPath, const QByteArray &records, int dataBanks, int backupBanks)
 {
-    const QByteArray records = lamedbRecords(lamedb);
     const QString scratch = ssuPath + u".records"_s;
     QFile file(scratch);
     if (records.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(records) != records.size())
@@ -172,9 +171,14 @@ bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb)
     ssu::Header header;
     ssu::BuildSSUHeader(pending, header);
     ScriptedPrompt quiet;
-    const bool written = QMRWriteToDbFile(quiet, header, scratch, ssuPath, 8, 1);
+    const bool written = QMRWriteToDbFile(quiet, header, scratch, ssuPath, dataBanks, backupBanks);
     QFile::remove(scratch);
     return written;
+}
+
+bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb)
+{
+    return writeRecordsDatabase(ssuPath, lamedbRecords(lamedb), 8, 1);
 }
 
 QString lamedbPath()

@@ -21,5 +21,7 @@ QString lamedbPath();
 // holding the service list at lamedb, at ssuPath; false when it could not be
 // made.
 bool writeLamedbDatabase(const QString &ssuPath, const QString &lamedb = lamedbPath());
+// The same with the records file records, in dataBanks and backupBanks.
+bool writeRecordsDatabase(const QString &ssuPath, const QByteArray &records, int dataBanks, int backupBanks);
 
 } // namespace testsupport
