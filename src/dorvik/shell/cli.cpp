@@ -7,6 +7,7 @@
 #include "container/ssuinfo.h"
 #include "dump.h"
 #include "interchangecli.h"
+#include "lintcli.h"
 #include "newfilecli.h"
 #include "roundtripcli.h"
 #include "backupcli.h"
@@ -238,7 +239,7 @@ bool isCommandWord(const QString &word)
     static const QStringList commands = {
         u"info"_s,    u"check"_s,   u"dump"_s,   u"connect"_s,         u"send"_s,
         u"receive"_s, u"new"_s,     u"export-csv"_s, u"import-satellites"_s, u"import-services"_s,
-        u"log"_s, u"backup"_s, u"restore"_s, u"export-enigma2"_s, u"diff"_s, u"detect"_s,
+        u"log"_s, u"backup"_s, u"restore"_s, u"export-enigma2"_s, u"diff"_s, u"detect"_s, u"lint"_s,
     };
     return commands.contains(word);
 }
@@ -266,10 +267,11 @@ QString usageText()
            u"       dorvik connect --port DEV [--settings 115200,n,8,1]\n"
            u"                               connect to the receiver on the serial device DEV,\n"
            u"                               print its information and flash layout, disconnect\n"
-           u"       dorvik send FILE --port DEV [--verify] [--settings 115200,n,8,1]\n"
+           u"       dorvik send FILE --port DEV [--verify] [--force] [--settings 115200,n,8,1]\n"
            u"                               connect, check FILE against the receiver, send it\n"
            u"                               into its flash (and read it back to compare),\n"
-           u"                               disconnect\n"
+           u"                               disconnect; a database with errors as lint finds\n"
+           u"                               them goes only with --force\n"
            u"       dorvik receive KIND --port DEV [--bank N] -o FILE [--settings ...]\n"
            u"                               connect, read a part of the receiver's flash into\n"
            u"                               the SSU file FILE, disconnect\n"
@@ -280,7 +282,7 @@ QString usageText()
            u"                               its direction and time, into FILE\n"_s
            + safeFlashUsage() +
            u"       dorvik log              print the service record of connects and transfers\n"_s
-           + interchangeUsage() + roundTripUsage() + newUsage()
+           + interchangeUsage() + roundTripUsage() + lintUsage() + newUsage()
            + u"       dorvik --help           show this text\n"
            u"       dorvik --version        show the version\n"
            u"\n"
@@ -316,7 +318,7 @@ namespace {
 // The link commands share their port and settings; the rest take neither.
 int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
             std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output,
-            bool verifyAfter)
+            bool verifyAfter, bool force)
 {
     if (!port)
         return usageError(command + u" needs --port DEV"_s);
@@ -343,7 +345,7 @@ int runLinkCommand(Prompt &prompt, const QString &command, const QStringList &op
             return usageError(u"send takes one FILE"_s);
         if (bank || output)
             return usageError(u"--bank and -o go with receive"_s);
-        return sendFile(transferMessages, *port, *settings, operands.first(), verifyAfter);
+        return sendFile(transferMessages, *port, *settings, operands.first(), verifyAfter, force);
     }
     if (operands.size() != 1)
         return usageError(u"receive takes one KIND"_s);
@@ -396,11 +398,11 @@ int detectReceivers(std::optional<QString> settings)
 // it says so and exits as a shell expects of an interrupted program.
 int runLink(Prompt &prompt, const QString &command, const QStringList &operands, std::optional<QString> port,
             std::optional<QString> settings, const std::optional<QString> &bank, const std::optional<QString> &output,
-            bool verifyAfter)
+            bool verifyAfter, bool force)
 {
     const InterruptWatch watch;
     const int code = runLinkCommand(prompt, command, operands, std::move(port), std::move(settings), bank, output,
-                                    verifyAfter);
+                                    verifyAfter, force);
     if (!interrupted())
         return code;
     std::fputs("Cancelled\n", stderr);
@@ -418,6 +420,8 @@ int run(const QStringList &arguments, Prompt &prompt)
         return *done;
     if (const std::optional<int> done = runRoundTrip(arguments, prompt))
         return *done;
+    if (const std::optional<int> done = runLint(arguments, prompt))
+        return *done;
     if (const std::optional<int> done = runSafeFlash(arguments, prompt))
         return *done;
     QString why;
@@ -427,6 +431,7 @@ int run(const QStringList &arguments, Prompt &prompt)
                                                                              {{u"--version"_s}},
                                                                              {{u"--csv"_s}},
                                                                              {{u"--verify"_s}},
+                                                                             {{u"--force"_s}},
                                                                              {{u"--port"_s}, true},
                                                                              {{u"--settings"_s}, true},
                                                                              {{u"--bank"_s}, true},
@@ -445,6 +450,7 @@ int run(const QStringList &arguments, Prompt &prompt)
     QStringList operands = parsed->operands;
     const bool csv = parsed->has(u"--csv"_s);
     const bool verifyAfter = parsed->has(u"--verify"_s);
+    const bool force = parsed->has(u"--force"_s);
     const std::optional<QString> port = parsed->value(u"--port"_s);
     const std::optional<QString> settings = parsed->value(u"--settings"_s);
     const std::optional<QString> bank = parsed->value(u"--bank"_s);
@@ -456,6 +462,8 @@ int run(const QStringList &arguments, Prompt &prompt)
     const QString command = operands.takeFirst();
     if (verifyAfter && command != u"send"_s)
         return usageError(u"--verify goes with send"_s);
+    if (force && command != u"send"_s)
+        return usageError(u"--force goes with send"_s);
     if (command == u"connect"_s || command == u"send"_s || command == u"receive"_s || command == u"detect"_s) {
         if (csv)
             return usageError(u"--csv goes with dump"_s);
@@ -470,7 +478,7 @@ int run(const QStringList &arguments, Prompt &prompt)
                 return usageError(u"detect takes no FILE, --port, --bank, -o or --verify"_s);
             return detectReceivers(settings);
         }
-        return runLink(prompt, command, operands, port, settings, bank, output, verifyAfter);
+        return runLink(prompt, command, operands, port, settings, bank, output, verifyAfter, force);
     }
     if (trace)
         return usageError(u"--trace goes with the link commands"_s);

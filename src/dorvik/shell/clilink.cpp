@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clilink.h"
 
+#include "check/databasecheck.h"
 #include "container/downloadrule.h"
+#include "document/checkfile.h"
 #include "link/connect.h"
 #include "link/flashpart.h"
 #include "link/qtserialport.h"
@@ -348,8 +350,36 @@ int verifySent(ProgressLine &prompt, ServiceRecord &record, Session &link, const
     return result == verify::Result::Differs ? kFailed : kDone;
 }
 
+// A database or default database is checked against the receiver before
+// it goes: its errors are listed, and they stop the send unless force.
+bool databaseMayGo(Prompt &prompt, const QString &file, const ssu::Header &header, const STBInfo &receiver,
+                   bool force)
+{
+    const int type = ssu::fileType(header);
+    if (type != ssu::Database && type != ssu::DefaultDatabase)
+        return true;
+    const std::optional<document::CheckedFile> checked = document::CheckFile(prompt, file, &receiver);
+    QStringList errors;
+    if (!checked)
+        errors << u"The database cannot be read, so it was not checked."_s;
+    else
+        for (const dbcheck::Problem &p : checked->report.problems)
+            if (p.severity == dbcheck::Severity::Error)
+                errors << dbcheck::describe(p);
+    if (errors.isEmpty())
+        return true;
+    prompt.plain(errors.join(u'\n'));
+    const QString found = u"The check of the database found "_s + QString::number(errors.size()) + u" error(s)"_s;
+    if (force) {
+        prompt.plain(found + u": sent anyway (--force)."_s);
+        return true;
+    }
+    prompt.warning(found + u": not sent (dorvik lint lists them all; --force sends anyway)."_s);
+    return false;
+}
+
 int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device, const QString &settings,
-             const QString &file, bool verifyAfter)
+             const QString &file, bool verifyAfter, bool force)
 {
     ssu::Header header;
     header.fill(0xFF);
@@ -371,6 +401,8 @@ int sendWith(ProgressLine &prompt, ServiceRecord &record, const QString &device,
         prompt.plain(u"File Check rule fail"_s);
         return kFailed;
     }
+    if (!databaseMayGo(prompt, file, header, link.stbInfo(), force))
+        return kFailed;
     transfer::TransferView view;
     view.setProgress = [&prompt](qint64 value, qint64 maximum) { prompt.bar(value, maximum); };
     QString reason;
@@ -453,11 +485,12 @@ int onLinkWith(ProgressLine &prompt, ServiceRecord &record, const QString &devic
 
 } // namespace
 
-int sendFile(Prompt &console, const QString &device, const QString &settings, const QString &file, bool verifyAfter)
+int sendFile(Prompt &console, const QString &device, const QString &settings, const QString &file, bool verifyAfter,
+             bool force)
 {
     ProgressLine prompt(console);
     ServiceRecord record(u"send"_s, device, file, prompt);
-    return record.ended(sendWith(prompt, record, device, settings, file, verifyAfter));
+    return record.ended(sendWith(prompt, record, device, settings, file, verifyAfter, force));
 }
 
 int receiveFile(Prompt &console, const QString &device, const QString &settings, int fileType, int bank,

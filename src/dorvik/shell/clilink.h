@@ -43,9 +43,11 @@ const QList<ReceiveKind> &receiveKinds();
 std::optional<int> receiveKindType(const QString &name);
 
 // Sends an SSU file into the flash of the receiver on device; with
-// verifyAfter reads back what was written and compares it with the file.
+// verifyAfter reads back what was written and compares it with the file. A
+// database or default database with errors in the check is not sent
+// unless force.
 int sendFile(Prompt &prompt, const QString &device, const QString &settings, const QString &file,
-             bool verifyAfter = false);
+             bool verifyAfter = false, bool force = false);
 
 // Reads a part of the receiver's flash into output; bank is for type 15.
 int receiveFile(Prompt &prompt, const QString &device, const QString &settings, int fileType, int bank,
