@@ -43,6 +43,7 @@ const QList<CommandEntry> &table()
         {Command::ChannelManager, u"CHANNELMANAGER"_s, u"CHANNELMANAGER"_s, u"Channel Manager..."_s,
          u"mnuEdit_ChannelManager"_s, u"&Channel Manager"_s, {}},
         {Command::FindDuplicates, {}, {}, {}, u"mnuEdit_FindDuplicates"_s, u"Find D&uplicates"_s, {}},
+        {Command::CheckDatabase, {}, {}, {}, u"mnuEdit_CheckDatabase"_s, u"Chec&k Database..."_s, {}},
         {Command::RenumberFrom, {}, {}, {}, u"mnuEdit_RenumberFrom"_s, u"Re&number From..."_s, {}},
         {Command::FieldOrder, u"SORT"_s, u"SORT"_s, u"Sort the data list"_s, u"mnuView_FieldOrder"_s,
          u"Field &Order"_s, {}},
@@ -90,7 +91,7 @@ const QList<MenuSpec> &menuOrder()
          u"&Edit"_s,
          {u"mnuEdit_Undo"_s, u"mnuEdit_Redo"_s, {}, u"mnuEdit_Add"_s, u"mnuEdit_Remove"_s, u"mnuEdit_RemoveAll"_s, {},
           u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveTo"_s, {}, u"mnuEdit_ChannelManager"_s,
-          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s}},
+          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s, {}, u"mnuEdit_CheckDatabase"_s}},
         {u"mnuView"_s, u"&View"_s, {u"mnuView_FieldOrder"_s, {}, u"mnuView_Refresh"_s}},
         {u"mnuHelp"_s, u"&Help"_s, {u"mnuHelp_TransferLog"_s, {}, u"mnuHelp_About"_s}},
     };
@@ -191,7 +192,7 @@ QSet<Command> Enabled(const State &state)
         return on;
 
     if (state.documentOpen)
-        on += {FieldOrder, Refresh};
+        on += {FieldOrder, Refresh, CheckDatabase};
     switch (state.view) {
     case View::Network:
         // Satellites go into an open database only.

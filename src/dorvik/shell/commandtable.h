@@ -33,6 +33,7 @@ enum class Command {
     ChannelManager,
     FindDuplicates,
     RenumberFrom,
+    CheckDatabase,
     FieldOrder,
     Refresh,
     About,

@@ -8,6 +8,7 @@
 
 #include "interchange/ui/interchangecommands.h"
 #include "interchange/ui/roundtripcommands.h"
+#include "check/ui/checkcommands.h"
 #include "link/ui/linkcommands.h"
 #include "link/ui/safeflashcommands.h"
 #include "link/ui/transfercommands.h"
@@ -88,6 +89,7 @@ int runWindow(int argc, char *argv[])
                           transferlog::logFileIn(folders.strAppPath)); // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window
     new RoundTripCommands(window, prompt, chooser);   // owned by the window
+    new CheckCommands(window, window, prompt);        // owned by the window
     prompt.setParent(&window);
     chooser.setParent(&window);
     window.showAsLastTime();

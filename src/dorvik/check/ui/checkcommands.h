@@ -2,6 +2,7 @@
 #pragma once
 
 #include "check/databasecheck.h"
+#include "frmcheckdatabase.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 class InterchangeHost;
 class LinkHost;
 class Prompt;
-class frmCheckDatabase;
 
 // Edit > Check Database: the check of the open database (against the
 // linked receiver's layout when there is one) in a window of its own, its

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transfercommands.h"
 
+#include "check/databasecheck.h"
 #include "container/downloadrule.h"
+#include "document/checkfile.h"
 #include "link/connect.h"
 #include "frmreceive.h"
 #include "link/linksession.h"
@@ -18,6 +20,7 @@
 #include "ssu/ssuheader.h"
 
 #include <QAction>
+#include <QStringList>
 #include <QMainWindow>
 #include <QDir>
 #include <QFile>
@@ -25,11 +28,14 @@
 #include <QLocale>
 #include <QTime>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
@@ -237,6 +243,10 @@ void TransferCommands::sendFile()
             logTransfer(u"send"_s, file, u"refused"_s, oneLine(shown.last));
             return;
         }
+        if (!databaseMayGo(file, ssu::fileType(header))) {
+            logTransfer(u"send"_s, file, u"refused"_s, u"The check of the database found errors."_s);
+            return;
+        }
 
         // The request waits its own pause for the receiver to settle.
         const QByteArray header60(reinterpret_cast<const char *>(header.data()), ssu::kHeaderSize);
@@ -265,6 +275,42 @@ void TransferCommands::sendFile()
         }
         logTransfer(u"send"_s, file, !outcome.isEmpty() ? outcome : done ? u"done"_s : u"failed"_s, message);
     });
+}
+
+bool TransferCommands::databaseMayGo(const QString &file, int fileType)
+{
+    if (fileType != ssu::Database && fileType != ssu::DefaultDatabase)
+        return true;
+    const STBInfo receiver = m_window.linkSession().info();
+    const std::optional<document::CheckedFile> checked = document::CheckFile(m_prompt, file, &receiver);
+    QStringList errors;
+    if (!checked)
+        errors << u"The database cannot be read, so it was not checked."_s;
+    else
+        for (const dbcheck::Problem &p : checked->report.problems)
+            if (p.severity == dbcheck::Severity::Error)
+                errors << dbcheck::describe(p);
+    if (errors.isEmpty())
+        return true;
+    // A box stays readable: the first errors, and how many more.
+    constexpr qsizetype kShown = 15;
+    QString text = u"The check of the database found "_s + QString::number(errors.size())
+        + u" error(s); the receiver may misbehave or refuse the data:\n\n"_s
+        + errors.first(std::min(kShown, errors.size())).join(u'\n');
+    if (errors.size() > kShown)
+        text += u"\n... and "_s + QString::number(errors.size() - kShown) + u" more (Edit > Check Database)"_s;
+    return m_confirmErrors ? m_confirmErrors(text) : askSendAnyway(text);
+}
+
+bool TransferCommands::askSendAnyway(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, u"Check Database"_s, text, QMessageBox::NoButton, &m_window.hostWindow());
+    QPushButton *anyway = box.addButton(u"Send anyway"_s, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == anyway;
 }
 
 void TransferCommands::receiveFile()

@@ -48,6 +48,12 @@ public:
         m_receiveRequest = std::move(receive);
     }
 
+    // The question before a database goes out that the check finds errors
+    // in, with the list: true sends it anyway. A box with "Send anyway" and
+    // "Cancel" unless replaced (tests).
+    using ConfirmErrors = std::function<bool(const QString &text)>;
+    void setConfirmErrors(ConfirmErrors confirm) { m_confirmErrors = std::move(confirm); }
+
     void sendFile();
     void receiveFile();
 
@@ -71,8 +77,14 @@ private:
     // "written-not-verified".
     void logTransfer(const QString &action, const QString &file, const QString &outcome, const QString &message);
 
+    // A database or default database is checked before it goes out; true
+    // when it has no errors or the user sends it anyway.
+    bool databaseMayGo(const QString &file, int fileType);
+    bool askSendAnyway(const QString &text);
+
     LinkHost &m_window;
     Prompt &m_prompt;
+    ConfirmErrors m_confirmErrors;
     frmXModem::LineFactory m_lineFactory;
     SendRequest m_sendRequest = linkrequest::RequestSend;
     ReceiveRequest m_receiveRequest = linkrequest::RequestReceive;
