@@ -42,7 +42,54 @@ Run lint(const QStringList &arguments, const QString &folder)
     return run;
 }
 
+// The virtual receiver on a pseudo-terminal of its own; device() is ""
+// when it did not start. Ended with the test.
+class Simulator {
+public:
+    Simulator()
+    {
+        m_process.start(QStringLiteral(STBSIM_PROGRAM), QStringList{});
+        if (m_process.waitForStarted() && m_process.waitForReadyRead(5000))
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+    QString device() const { return m_device; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+Run dorvikRun(const QStringList &arguments, const QString &folder)
+{
+    QProcess dorvik;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"XDG_DATA_HOME"_s, folder);
+    dorvik.setProcessEnvironment(env);
+    dorvik.start(QStringLiteral(DORVIK_EXECUTABLE), arguments);
+    Run run;
+    if (!dorvik.waitForFinished(120000) || dorvik.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = dorvik.exitCode();
+    run.out = QString::fromUtf8(dorvik.readAllStandardOutput());
+    run.err = QString::fromUtf8(dorvik.readAllStandardError());
+    return run;
+}
+
 } // namespace
+
+#ifndef STBSIM_PROGRAM
+#define STBSIM_PROGRAM ""
+#endif
 
 class TestLint : public QObject {
     Q_OBJECT
@@ -52,6 +99,8 @@ private Q_SLOTS:
     void exitCodes_data();
     void exitCodes();
     void fixWritesTheFile();
+    void sendRefusesErrors_data();
+    void sendRefusesErrors();
 
 private:
     // A database file with the changes made to it through the store.
@@ -156,6 +205,53 @@ void TestLint::fixWritesTheFile()
     QVERIFY(left.out.startsWith(u"warning: TV 8 "_s));
     QVERIFY(left.out.contains(u"[fix: Remove the channel (asks first)]"_s));
     QVERIFY(!QFile::exists(copy + u".bak"_s));
+}
+
+void TestLint::sendRefusesErrors_data()
+{
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("no errors") << false << false << 0 << QString();
+    QTest::newRow("errors") << true << false << 1
+                            << u"The check of the database found 1 error(s): not sent (dorvik lint lists them all; "
+                               u"--force sends anyway)."_s;
+    QTest::newRow("errors, --force") << true << true << 0
+                                     << u"The check of the database found 1 error(s): sent anyway (--force)."_s;
+}
+
+// send checks a database against the receiver it is linked to, after the
+// download rule and before the receiver is asked.
+void TestLint::sendRefusesErrors()
+{
+    if (QStringLiteral(STBSIM_PROGRAM).isEmpty())
+        QSKIP("the virtual receiver program needs a POSIX pseudo-terminal, which is not here");
+    QFETCH(bool, broken);
+    QFETCH(bool, force);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + u".ssu"_s;
+    const QString file = broken ? withChanges(name, {u"UPDATE SatTransponder SET SymbolRate=500 WHERE "
+                                                     u"TransportNo=1 AND Longitude=0"_s})
+                                : withChanges(name, {});
+    QVERIFY(!file.isEmpty());
+    Simulator simulator;
+    QVERIFY(!simulator.device().isEmpty());
+    QStringList arguments{u"send"_s, file, u"--port"_s, simulator.device()};
+    if (force)
+        arguments << u"--force"_s;
+    const Run run = dorvikRun(arguments, m_dir.path());
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    if (!says.isEmpty()) {
+        QVERIFY2(run.err.contains(u"error: 0.0E Sat 1 / TP 1 ("_s) && run.err.contains(u"The symbol rate 500 kS/s"_s),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    } else {
+        QVERIFY2(!run.err.contains(u"check of the database"_s), qPrintable(run.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLint)
