@@ -196,25 +196,26 @@ QHash<qint64, quint32> favoriteMasks(const Database &db)
 void checkDuplicates(const Checked &c, QList<Problem> &out)
 {
     const QHash<qint64, quint32> masks = favoriteMasks(c.db);
-    QHash<QString, const ServiceRow *> byId;
-    QHash<QString, const ServiceRow *> byName;
+    // Keyed by the transponder and type a channel is on, and its id or name.
+    QHash<std::pair<qint64, int>, const ServiceRow *> byId;
+    QHash<std::pair<qint64, QString>, const ServiceRow *> byName;
     byId.reserve(qsizetype(c.db.services.size()));
     byName.reserve(qsizetype(c.db.services.size()));
     const auto owner = [](const ServiceRow &s) {
-        return n(s.longitude) + u'/' + n(s.transportNo) + u'/' + n(s.serviceType) + u'/';
+        return (qint64(s.longitude & 0xFFFF) << 32) | (qint64(s.transportNo & 0xFFFF) << 16) | (s.serviceType & 0xFFFF);
     };
     for (const ServiceRow &s : c.db.services) {
         const ServiceRow *first = nullptr;
         QString same;
         if (s.serviceId != 0) {
-            const auto [it, fresh] = keepFirst(byId, owner(s) + n(s.serviceId), &s);
+            const auto [it, fresh] = keepFirst(byId, std::pair(owner(s), s.serviceId), &s);
             if (!fresh) {
                 first = it;
                 same = u"service id "_s + n(s.serviceId);
             }
         }
         if (!s.name.isEmpty()) {
-            const auto [it, fresh] = keepFirst(byName, owner(s) + s.name, &s);
+            const auto [it, fresh] = keepFirst(byName, std::pair(owner(s), s.name), &s);
             if (!fresh && !first) {
                 first = it;
                 same = u"name"_s;
@@ -243,9 +244,12 @@ QString unshownCharacters(const QString &name, bool twoByteLead)
 {
     QString unshown;
     for (const QChar ch : name) {
-        const QByteArray byte = ssu::toAnsi(QStringView(&ch, 1));
-        const auto b = static_cast<unsigned char>(byte.at(0));
-        if ((byte == "?" && ch != u'?') || b < 0x20 || b == 0x7F || (twoByteLead && b >= 129))
+        const char16_t u = ch.unicode();
+        // Most characters are their own byte; the rest are looked up.
+        const auto b = u < 0x80 || (u >= 0xA0 && u <= 0xFF)
+            ? static_cast<unsigned char>(u)
+            : static_cast<unsigned char>(ssu::toAnsi(QStringView(&ch, 1)).at(0));
+        if ((b == '?' && u != u'?') || b < 0x20 || b == 0x7F || (twoByteLead && b >= 129))
             if (!unshown.contains(ch))
                 unshown += ch;
     }
