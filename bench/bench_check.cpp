@@ -5,7 +5,12 @@
 // database whose TV list has a gap after every channel. The mark is the
 // check of the largest database under 200 ms; the run fails when it is
 // missed.
+//
+// Usage: bench_check [--write FILE]  with --write, also puts the largest
+// database into the database file FILE (16 banks and a backup bank) for a
+// look at it in the window.
 #include "benchsupport.h"
+#include "lamedb.h"
 #include "syntheticdb.h"
 
 #include "check/checkdata.h"
@@ -39,6 +44,9 @@ int main(int argc, char *argv[])
     const QString records = dir.filePath(u"largest.bin"_s);
     QFile file(records);
     const QByteArray largest = testsupport::largestRecords();
+    if (argc > 2 && QByteArray(argv[1]) == "--write")
+        bench::check(testsupport::writeRecordsDatabase(QString::fromLocal8Bit(argv[2]), largest, 16, 1),
+                     "writing the database file");
     bench::check(store && file.open(QIODevice::WriteOnly) && file.write(largest) == largest.size(), "writing");
     file.close();
     bench::check(!LoadRecordsFile(prompt, records, *store).isEmpty(), "loading the records");

@@ -54,7 +54,7 @@ frmCheckDatabase::frmCheckDatabase(QWidget *parent)
     m_gridProblems->verticalHeader()->hide();
     m_gridProblems->horizontalHeader()->setSectionResizeMode(kProblem, QHeaderView::Stretch);
     m_gridProblems->setColumnWidth(kSeverity, 80);
-    m_gridProblems->setColumnWidth(kWhere, 360);
+    m_gridProblems->setColumnWidth(kWhere, 300);
     m_gridProblems->setColumnWidth(kFix, 230);
 
     auto *buttons = new QHBoxLayout;
@@ -108,8 +108,8 @@ void frmCheckDatabase::showReport(const dbcheck::Report &report)
         m_lblSummary->setText(u"No problems found."_s);
     else
         m_lblSummary->setText(QString::number(report.errors())
-                              + u" error(s): the receiver will misbehave or refuse the data. "_s
-                              + QString::number(report.warnings()) + u" warning(s): likely a mistake. "_s
+                              + u" error(s) (the receiver will misbehave or refuse the data), "_s
+                              + QString::number(report.warnings()) + u" warning(s) (likely mistakes). "_s
                               + u"Double-click a row to go to it."_s);
     if (!report.problems.isEmpty())
         selectProblem(std::clamp(keep, 0, int(report.problems.size()) - 1));
