@@ -206,21 +206,21 @@ void TestFrmMdiMain::enablingRules_data()
                                      << u"Remove,RemoveAll,MoveDown,MoveUp,MoveTo,ChannelManager,FindDuplicates,"
                                         u"RenumberFrom"_s;
     QTest::newRow("new database") << state(View::Network, {&S::linked, &S::documentOpen, &S::databaseModified})
-                                  << u"Save,SaveAs,Add,FieldOrder,Refresh"_s;
+                                  << u"Save,SaveAs,Add,FieldOrder,Refresh,CheckDatabase"_s;
     QTest::newRow("saved database") << state(View::Network, {&S::linked, &S::documentOpen})
-                                    << u"SaveAs,Add,FieldOrder,Refresh"_s;
+                                    << u"SaveAs,Add,FieldOrder,Refresh,CheckDatabase"_s;
     QTest::newRow("transponders, root") << state(View::Transponder, {&S::linked, &S::documentOpen, &S::networks,
                                                                      &S::rows})
                                         << u"SaveAs,Remove,MoveDown,MoveUp,MoveTo,ChannelManager,FindDuplicates,"
-                                           u"RenumberFrom,FieldOrder,Refresh"_s;
+                                           u"RenumberFrom,FieldOrder,Refresh,CheckDatabase"_s;
     QTest::newRow("transponders, satellite")
         << state(View::Transponder, {&S::linked, &S::documentOpen, &S::networks, &S::satelliteSelected})
-        << u"SaveAs,Add,FieldOrder,Refresh"_s;
+        << u"SaveAs,Add,FieldOrder,Refresh,CheckDatabase"_s;
     QTest::newRow("channels, no satellites") << state(View::Channel, {&S::linked, &S::documentOpen})
-                                             << u"SaveAs,FieldOrder,Refresh"_s;
+                                             << u"SaveAs,FieldOrder,Refresh,CheckDatabase"_s;
     QTest::newRow("channels") << state(View::Channel, {&S::linked, &S::documentOpen, &S::networks, &S::rows})
                               << u"SaveAs,Add,Remove,RemoveAll,MoveDown,MoveUp,MoveTo,ChannelManager,"
-                                 u"FindDuplicates,RenumberFrom,FieldOrder,Refresh"_s;
+                                 u"FindDuplicates,RenumberFrom,FieldOrder,Refresh,CheckDatabase"_s;
 }
 
 void TestFrmMdiMain::enablingRules()
@@ -237,7 +237,8 @@ void TestFrmMdiMain::enablingRules()
                                       u"Undo"_s, u"Redo"_s, u"Add"_s, u"Remove"_s, u"RemoveAll"_s, u"MoveDown"_s,
                                       u"MoveUp"_s, u"MoveTo"_s, u"ChannelManager"_s, u"FindDuplicates"_s,
                                       u"RenumberFrom"_s, u"FieldOrder"_s, u"Refresh"_s, u"About"_s,
-                                      u"Verify"_s, u"Backup"_s, u"Restore"_s, u"TransferLog"_s};
+                                      u"Verify"_s, u"Backup"_s, u"Restore"_s, u"TransferLog"_s,
+                                      u"CheckDatabase"_s};
     QStringList got;
     bool allAlways = true;
     for (int i = 0; i < names.size(); ++i) {

@@ -33,7 +33,6 @@ enum class Command {
     ChannelManager,
     FindDuplicates,
     RenumberFrom,
-    CheckDatabase,
     FieldOrder,
     Refresh,
     About,
@@ -41,6 +40,7 @@ enum class Command {
     BackupReceiver,
     RestoreReceiver,
     TransferLog,
+    CheckDatabase,
 };
 
 struct CommandEntry {
