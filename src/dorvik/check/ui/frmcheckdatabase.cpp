@@ -52,10 +52,12 @@ frmCheckDatabase::frmCheckDatabase(QWidget *parent)
     m_gridProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_gridProblems->setWordWrap(false);
     m_gridProblems->verticalHeader()->hide();
+    // One line a problem: a long list stays readable at a glance.
+    m_gridProblems->verticalHeader()->setDefaultSectionSize(m_gridProblems->fontMetrics().height() + 8);
     m_gridProblems->horizontalHeader()->setSectionResizeMode(kProblem, QHeaderView::Stretch);
     m_gridProblems->setColumnWidth(kSeverity, 80);
     m_gridProblems->setColumnWidth(kWhere, 300);
-    m_gridProblems->setColumnWidth(kFix, 230);
+    m_gridProblems->setColumnWidth(kFix, 210);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdFix);
