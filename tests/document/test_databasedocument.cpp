@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "receiverheader.h"
 #include "container/qmrdb.h"
 #include "document/databasedocument.h"
 #include "lamedb.h"
@@ -59,18 +60,7 @@ namespace {
 
 ssu::Header header(int type, int systemType = 0)
 {
-    ssu::PendingHeader p;
-    p.vendorName = u"quillmar"_s;
-    p.chipName = u"731"_s;
-    p.productModel = u"pelorine"_s;
-    p.softwareVersion = u"0.01a"_s;
-    p.fileType = type;
-    p.startBank = 43;
-    p.dbVersion = 1;
-    ssu::Header h;
-    ssu::BuildSSUHeader(p, h);
-    h[ssu::field::kDbSystemType] = static_cast<std::uint8_t>(systemType);
-    return h;
+    return testsupport::receiverHeader(type, systemType);
 }
 
 QByteArray sha256(const QByteArray &bytes)

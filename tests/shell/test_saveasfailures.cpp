@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "receiverheader.h"
 #include "container/qmrdb.h"
 #include "state/stbinfo.h"
 #include "scriptedfilechooser.h"
@@ -58,17 +59,7 @@ namespace {
 
 ssu::Header headerOf(int type)
 {
-    ssu::PendingHeader p;
-    p.vendorName = u"quillmar"_s;
-    p.chipName = u"731"_s;
-    p.productModel = u"pelorine"_s;
-    p.softwareVersion = u"0.01a"_s;
-    p.fileType = type;
-    p.startBank = 43;
-    p.dbVersion = 1;
-    ssu::Header h;
-    ssu::BuildSSUHeader(p, h);
-    return h;
+    return testsupport::receiverHeader(type);
 }
 
 // One satellite with a transponder and n services: 8 + 30 + 16 + 44 n bytes.

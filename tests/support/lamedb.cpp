@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lamedb.h"
 
+#include "receiverheader.h"
+
 #include "interchange/lamedbfile.h"
 
 #include "container/qmrdb.h"
@@ -160,18 +162,9 @@ bool writeRecordsDatabase(const QString &ssuPath, const QByteArray &records, int
     if (records.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(records) != records.size())
         return false;
     file.close();
-    ssu::PendingHeader pending;
-    pending.vendorName = u"quillmar"_s;
-    pending.chipName = u"731"_s;
-    pending.productModel = u"pelorine"_s;
-    pending.softwareVersion = u"0.01a"_s;
-    pending.fileType = ssu::Database;
-    pending.startBank = 43;
-    pending.dbVersion = 1;
-    ssu::Header header;
-    ssu::BuildSSUHeader(pending, header);
     ScriptedPrompt quiet;
-    const bool written = QMRWriteToDbFile(quiet, header, scratch, ssuPath, dataBanks, backupBanks);
+    const bool written =
+        QMRWriteToDbFile(quiet, receiverHeader(ssu::Database), scratch, ssuPath, dataBanks, backupBanks);
     QFile::remove(scratch);
     return written;
 }

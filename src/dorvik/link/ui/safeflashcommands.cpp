@@ -12,6 +12,7 @@
 #include "link/verify.h"
 #include "linkhost.h"
 #include "platform/prompt.h"
+#include "rememberingprompt.h"
 #include "state/documentstate.h"
 #include "state/stbinfo.h"
 
@@ -36,21 +37,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Keeps the last message shown, for the service record.
-class RememberingPrompt final : public Prompt {
-public:
-    explicit RememberingPrompt(Prompt &inner) : m_inner(inner) {}
-    prompt::Answer ask(const prompt::Message &message) override
-    {
-        last = message.text;
-        return m_inner.ask(message);
-    }
-    QString last;
-
-private:
-    Prompt &m_inner;
-};
 
 // Each part ends with its verdict ("Update Success!", "Verified: ..."),
 // which would ask for a click after every part. Boxes that only inform are

@@ -14,6 +14,7 @@
 #include "link/transferlog.h"
 #include "link/verify.h"
 #include "platform/prompt.h"
+#include "rememberingprompt.h"
 #include "state/appfolders.h"
 #include "state/documentstate.h"
 #include "linkhost.h"
@@ -41,22 +42,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Passes every message on and keeps the text of the last one, for the
-// service record.
-class RememberingPrompt final : public Prompt {
-public:
-    explicit RememberingPrompt(Prompt &inner) : m_inner(inner) {}
-    prompt::Answer ask(const prompt::Message &message) override
-    {
-        last = message.text;
-        return m_inner.ask(message);
-    }
-    QString last;
-
-private:
-    Prompt &m_inner;
-};
 
 // Keeps the one-button boxes of a check instead of showing them.
 class KeptMessages final : public Prompt {
