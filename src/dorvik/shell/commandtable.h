@@ -40,6 +40,16 @@ enum class Command {
     BackupReceiver,
     RestoreReceiver,
     TransferLog,
+    // The channel pages' commands on the selected rows.
+    SelectAllShown,
+    SetSkip,
+    ClearSkip,
+    SetParentalLock,
+    ClearParentalLock,
+    SetScramble,
+    ClearScramble,
+    AddToFavorite,
+    RemoveFromFavorite,
 };
 
 struct CommandEntry {
