@@ -268,8 +268,10 @@ void ChannelPage::changeFavorite(bool add)
     QStringList texts;
     for (const channelmanager::Group &group : groups)
         texts.append(group.text);
-    if (texts.isEmpty())
+    if (texts.isEmpty()) {
+        m_prompt->information(u"The database has no favorite lists."_s, title);
         return;
+    }
     const QString count =
         chosen.size() == 1 ? u"the selected channel"_s : u"the "_s + QString::number(chosen.size()) + u" selected channels"_s;
     const QString label = add ? u"Add "_s + count + u" to the favorite list:"_s
