@@ -261,11 +261,15 @@ void DisplayGrid::openDropDown()
 
 QList<int> DisplayGrid::selectedRowNumbers() const
 {
-    // Only rows on show can be selected.
+    // Only rows on show can be selected, and always whole rows. Read from
+    // the ranges, not row by row through the selection model (which looks
+    // at every range for every row: minutes for ten thousand scattered rows).
     QList<int> rows;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        rows.append(modelRow(index));
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(modelRow(m_filterModel->index(row, 0)));
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
