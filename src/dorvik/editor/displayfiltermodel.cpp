@@ -26,6 +26,12 @@ void DisplayFilterModel::setFilter(const QString &text)
     refilter();
 }
 
+void DisplayFilterModel::setRowCondition(RowCondition condition)
+{
+    m_condition = std::move(condition);
+    refilter();
+}
+
 void DisplayFilterModel::refilter()
 {
     invalidate();
@@ -33,7 +39,8 @@ void DisplayFilterModel::refilter()
 
 bool DisplayFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    return m_source->rowMatches(sourceRow, m_filter, m_textColumns, m_numberColumns);
+    return (!m_condition || m_condition(sourceRow))
+        && m_source->rowMatches(sourceRow, m_filter, m_textColumns, m_numberColumns);
 }
 
 QVariant DisplayFilterModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -55,6 +55,18 @@ const QList<CommandEntry> &table()
         {Command::BackupReceiver, {}, {}, {}, u"mnuOpt_Backup"_s, u"&Backup Receiver..."_s, {}},
         {Command::RestoreReceiver, {}, {}, {}, u"mnuOpt_Restore"_s, u"Res&tore Receiver..."_s, {}},
         {Command::TransferLog, {}, {}, {}, u"mnuHelp_TransferLog"_s, u"&Transfer Log"_s, {}},
+        // Many channels at once: the rows the filter shows, then what the
+        // selection gets.
+        {Command::SelectAllShown, {}, {}, {}, u"mnuEdit_SelectAllShown"_s, u"&Select All Shown"_s, {u"Ctrl+A"_s}},
+        {Command::SetSkip, {}, {}, {}, u"mnuEdit_SetSkip"_s, u"Set S&kip"_s, {}},
+        {Command::ClearSkip, {}, {}, {}, u"mnuEdit_ClearSkip"_s, u"Clear Skip"_s, {}},
+        {Command::SetParentalLock, {}, {}, {}, u"mnuEdit_SetParentalLock"_s, u"Set Parental &Lock"_s, {}},
+        {Command::ClearParentalLock, {}, {}, {}, u"mnuEdit_ClearParentalLock"_s, u"Clear Parental Lock"_s, {}},
+        {Command::SetScramble, {}, {}, {}, u"mnuEdit_SetScramble"_s, u"Set Scram&ble"_s, {}},
+        {Command::ClearScramble, {}, {}, {}, u"mnuEdit_ClearScramble"_s, u"Clear Scramble"_s, {}},
+        {Command::AddToFavorite, {}, {}, {}, u"mnuEdit_AddToFavorite"_s, u"Add to &Favorite..."_s, {}},
+        {Command::RemoveFromFavorite, {}, {}, {}, u"mnuEdit_RemoveFromFavorite"_s, u"Remove from Favor&ite..."_s,
+         {}},
     };
     return commands;
 }
@@ -91,7 +103,10 @@ const QList<MenuSpec> &menuOrder()
          u"&Edit"_s,
          {u"mnuEdit_Undo"_s, u"mnuEdit_Redo"_s, {}, u"mnuEdit_Add"_s, u"mnuEdit_Remove"_s, u"mnuEdit_RemoveAll"_s, {},
           u"mnuEdit_MoveDown"_s, u"mnuEdit_MoveUp"_s, u"mnuEdit_MoveTo"_s, {}, u"mnuEdit_ChannelManager"_s,
-          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s, {}, u"mnuEdit_CheckDatabase"_s}},
+          u"mnuEdit_FindDuplicates"_s, u"mnuEdit_RenumberFrom"_s, {}, u"mnuEdit_SelectAllShown"_s, {},
+          u"mnuEdit_SetSkip"_s, u"mnuEdit_ClearSkip"_s, u"mnuEdit_SetParentalLock"_s, u"mnuEdit_ClearParentalLock"_s,
+          u"mnuEdit_SetScramble"_s, u"mnuEdit_ClearScramble"_s, u"mnuEdit_AddToFavorite"_s,
+          u"mnuEdit_RemoveFromFavorite"_s, {}, u"mnuEdit_CheckDatabase"_s}},
         {u"mnuView"_s, u"&View"_s, {u"mnuView_FieldOrder"_s, {}, u"mnuView_Refresh"_s}},
         {u"mnuHelp"_s, u"&Help"_s, {u"mnuHelp_TransferLog"_s, {}, u"mnuHelp_About"_s}},
     };
@@ -140,6 +155,17 @@ const QList<ViewRule> &viewRules()
         {u"mnuEdit_RenumberFrom"_s, {Channel}},
         {u"EDITSEP0"_s, ordered},
         {u"EDITSEP1"_s, {Channel}},
+        {u"EDITSEP3"_s, {Channel}},
+        {u"EDITSEP4"_s, {Channel}},
+        {u"mnuEdit_SelectAllShown"_s, {Channel}},
+        {u"mnuEdit_SetSkip"_s, {Channel}},
+        {u"mnuEdit_ClearSkip"_s, {Channel}},
+        {u"mnuEdit_SetParentalLock"_s, {Channel}},
+        {u"mnuEdit_ClearParentalLock"_s, {Channel}},
+        {u"mnuEdit_SetScramble"_s, {Channel}},
+        {u"mnuEdit_ClearScramble"_s, {Channel}},
+        {u"mnuEdit_AddToFavorite"_s, {Channel}},
+        {u"mnuEdit_RemoveFromFavorite"_s, {Channel}},
         {u"mnuEdit"_s, database},
         {u"mnuView"_s, database},
     };
@@ -215,6 +241,9 @@ QSet<Command> Enabled(const State &state)
         on += {Remove, MoveUp, MoveDown, MoveTo, ChannelManager, FindDuplicates, RenumberFrom};
         if (state.view != View::Transponder || state.satelliteSelected)
             on += RemoveAll;
+        if (state.view == View::Channel)
+            on += {SelectAllShown,  SetSkip,     ClearSkip,     SetParentalLock,   ClearParentalLock,
+                   SetScramble,     ClearScramble, AddToFavorite, RemoveFromFavorite};
     }
     return on;
 }

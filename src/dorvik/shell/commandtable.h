@@ -41,6 +41,16 @@ enum class Command {
     RestoreReceiver,
     TransferLog,
     CheckDatabase,
+    // The channel pages' commands on the selected rows.
+    SelectAllShown,
+    SetSkip,
+    ClearSkip,
+    SetParentalLock,
+    ClearParentalLock,
+    SetScramble,
+    ClearScramble,
+    AddToFavorite,
+    RemoveFromFavorite,
 };
 
 struct CommandEntry {

@@ -74,6 +74,9 @@ ChannelPage::ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost
     , m_cmdMoveTo(namedButton(name(u"cmdMoveTo"_s), u"&Move To..."_s))
     , m_cmdRemove(namedButton(name(u"cmdRemove"_s), u"&Remove"_s))
     , m_cmdClear(namedButton(name(u"cmdClear"_s), u"&Clear"_s))
+    , m_cmbSatellite(new QComboBox)
+    , m_cmbTransponder(new QComboBox)
+    , m_cmbKind(new QComboBox)
     , m_grid(new DisplayGrid(channelRules(), this))
 {
     setObjectName(name(u"picChannel"_s));
@@ -111,10 +114,6 @@ ChannelPage::ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost
     barLayout->addWidget(m_dataChannel);
     barLayout->addWidget(m_cmdAddNew);
     barLayout->addWidget(m_cmdMoveTo);
-    m_txtFilter = m_grid->makeFilterBox(this, name(u"txtFilter"_s),
-                                        u"Show the channels whose name contains this text or whose number starts "
-                                        u"with it (Ctrl+F; Escape clears)"_s);
-    barLayout->addWidget(m_txtFilter, 1);
     barLayout->addStretch(1);
     barLayout->addWidget(m_cmdRemove);
     barLayout->addWidget(m_cmdClear);
@@ -143,6 +142,7 @@ ChannelPage::ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost
     auto *right = new QVBoxLayout(rightSide);
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(bar);
+    right->addWidget(makeFilterRow());
     right->addWidget(m_grid, 1);
     // The user decides how much room the tree's long texts get.
     auto *splitter = new QSplitter(Qt::Horizontal);
@@ -177,6 +177,8 @@ ChannelPage::ChannelPage(Prompt &prompt, Store *store, int serviceType, PageHost
             remove();
     });
     connect(m_grid, &DisplayGrid::rowsDropped, this, &ChannelPage::dropRows);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &ChannelPage::showContextMenu);
     connect(m_grid, &DisplayGrid::filterApplied, this, &ChannelPage::showRowCounter);
     connect(m_cmbListType, &QComboBox::activated, this, &ChannelPage::listTypeClicked);
     connect(m_tvwList, &QTreeWidget::itemClicked, this, &ChannelPage::nodeClicked);
@@ -318,6 +320,7 @@ void ChannelPage::FillChannelList(int longitude, int transportNo)
         if (!model->setRows(ReadDisplay(*m_store, m_serviceType, u" ORDER BY ChannelNo"_s)))
             m_prompt->warning(u"Error 0: "_s + DisplayTable(m_serviceType) + u" can not be read."_s, title);
     }
+    updateFilterChoices();
     m_grid->showSortOrder(ChannelNo, true);
     LayoutChannelGrid();
     showRowCounter();

@@ -59,6 +59,18 @@ public:
     void findDuplicates();
     // Asks for a start and gives the selected services the numbers from it.
     void renumberFrom();
+    // Ctrl+A: the rows the filters show become the selection.
+    void selectAllShown();
+    // Sets (on) or clears a flag (the ParentLock, Scramble or Skip column)
+    // on the rows to act on, after asking; one step to undo.
+    void setFlag(int column, bool on);
+    // Adds the rows to act on to a favourite list the user chooses, or
+    // takes them out of it; one step to undo.
+    void changeFavorite(bool add);
+    // The filters beside the text filter: satellite, transponder, kind.
+    QComboBox *satelliteFilter() const { return m_cmbSatellite; }
+    QComboBox *transponderFilter() const { return m_cmbTransponder; }
+    QComboBox *kindFilter() const { return m_cmbKind; }
     // The selected rows dropped on targetRow: they move there in their order.
     void dropRows(const QList<int> &rows, int targetRow);
     QLineEdit *filterBox() const { return m_txtFilter; }
@@ -86,6 +98,18 @@ private:
     // After a change: the list again, the services numbered channelNos selected.
     void showChannels(const QList<int> &channelNos);
     void reportFailure(const QString &text);
+    // Move To for a selection of several: the block starts at the number
+    // the user gives.
+    void moveSelectionTo(const QList<int> &chosen);
+    // The rows to act on as "12  Name" lines, for a question.
+    QStringList namesToActOn() const;
+    QWidget *makeFilterRow();
+    // The filters' entries again from the rows listed, keeping what is
+    // chosen while the list still has it.
+    void updateFilterChoices();
+    void fillTransponderFilter();
+    void applyFilters();
+    void showContextMenu(const QPoint &at);
     QString name(const QString &base) const;
 
     Store *m_store;
@@ -95,11 +119,14 @@ private:
     QComboBox *m_cmbListType;
     QTreeWidget *m_tvwList;
     QLabel *m_dataChannel;
-    QLineEdit *m_txtFilter;
+    QLineEdit *m_txtFilter = nullptr;
     QPushButton *m_cmdAddNew;
     QPushButton *m_cmdMoveTo;
     QPushButton *m_cmdRemove;
     QPushButton *m_cmdClear;
+    QComboBox *m_cmbSatellite;
+    QComboBox *m_cmbTransponder;
+    QComboBox *m_cmbKind;
     DisplayGrid *m_grid;
     int m_sortColumn = 0;
     int m_sortToggle = 0;

@@ -13,6 +13,8 @@
 #include "frmchannelmoveto.h"
 #include "platform/prompt.h"
 
+#include <QComboBox>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -150,6 +152,10 @@ void ChannelPage::moveTo()
 {
     if (!m_store)
         return;
+    if (const QList<int> chosen = channelNosToActOn(); chosen.size() > 1) {
+        moveSelectionTo(chosen);
+        return;
+    }
     const int current = currentChannelNo();
     if (current == 0) {
         m_prompt->information(u"Please select one channel."_s, u"Move To..."_s);
@@ -216,12 +222,17 @@ QList<int> ChannelPage::channelNosToActOn() const
 void ChannelPage::showChannels(const QList<int> &channelNos)
 {
     refresh();
+    // One pass over the list, however many channels are named.
+    const DisplayTableModel *model = m_grid->displayModel();
+    QHash<int, int> rowOf;
+    rowOf.reserve(model->rowCount());
+    for (int row = model->rowCount() - 1; row >= 0; --row)
+        rowOf.insert(model->text(row, ChannelNo).toInt(), row);
     QList<int> rows;
-    for (int number : channelNos) {
-        const int row = m_grid->displayModel()->find(ChannelNo, QString::number(number));
-        if (row >= 0)
-            rows.append(row);
-    }
+    rows.reserve(channelNos.size());
+    for (int number : channelNos)
+        if (const auto found = rowOf.constFind(number); found != rowOf.cend())
+            rows.append(*found);
     m_grid->selectRows(rows, ServiceName);
     showRowCounter();
 }
@@ -264,6 +275,8 @@ void ChannelPage::findDuplicates()
     // The copies may be on any satellite and hidden by the filter: the
     // whole list, unfiltered, shows them all.
     m_txtFilter->clear();
+    m_cmbSatellite->setCurrentIndex(0);
+    m_cmbKind->setCurrentIndex(0);
     if (QTreeWidgetItem *root = m_tvwList->topLevelItem(0); root && m_tvwList->currentItem() != root) {
         m_tvwList->setCurrentItem(root);
         nodeClicked(root);

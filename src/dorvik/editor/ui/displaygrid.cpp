@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QShortcut>
 
+#include <algorithm>
+
 DisplayGrid::DisplayGrid(const GridRules &rules, QWidget *parent)
     : QTableView(parent)
     , m_rules(rules)
@@ -118,8 +120,33 @@ void DisplayGrid::setFilterText(const QString &text)
 {
     if (text == m_filterModel->filter())
         return;
+    refilter([this, &text] { m_filterModel->setFilter(text); });
+}
+
+void DisplayGrid::setRowCondition(DisplayFilterModel::RowCondition condition)
+{
+    refilter([this, &condition] { m_filterModel->setRowCondition(std::move(condition)); });
+}
+
+void DisplayGrid::selectAllShown()
+{
+    if (m_filterModel->rowCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        selectionModel()->setCurrentIndex(m_filterModel->index(0, m_filterText.value(0, 0)),
+                                          QItemSelectionModel::NoUpdate);
+    // One range for the whole list: a selection of ten thousand rows costs
+    // what one row costs.
+    const QItemSelection all(m_filterModel->index(0, 0),
+                             m_filterModel->index(m_filterModel->rowCount() - 1, m_filterModel->columnCount() - 1));
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+void DisplayGrid::refilter(const std::function<void()> &change)
+{
     const QModelIndex current = currentCell();
-    m_filterModel->setFilter(text);
+    change();
     Q_EMIT filterApplied();
     // The current row stays when shown, else the nearest shown one.
     if (!current.isValid() || !isRowShown(current.row()))
@@ -234,11 +261,15 @@ void DisplayGrid::openDropDown()
 
 QList<int> DisplayGrid::selectedRowNumbers() const
 {
-    // Only rows on show can be selected.
+    // Only rows on show can be selected, and always whole rows. Read from
+    // the ranges, not row by row through the selection model (which looks
+    // at every range for every row: minutes for ten thousand scattered rows).
     QList<int> rows;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        rows.append(modelRow(index));
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(modelRow(m_filterModel->index(row, 0)));
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -280,11 +311,24 @@ void DisplayGrid::selectRows(const QList<int> &rows, int column)
     setCurrentCell(rows.first(), column);
     if (rows.size() < 2)
         return;
-    QItemSelection selection;
-    const int last = m_model->columnCount() - 1;
+    // The rows as the grid shows them, neighbours joined into one range:
+    // a block of thousands of rows is one range, not thousands.
+    QList<int> shown;
+    shown.reserve(rows.size());
     for (int row : rows)
-        if (row >= 0 && row < m_model->rowCount() && isRowShown(row))
-            selection.select(viewIndex(row, 0), viewIndex(row, last));
+        if (row >= 0 && row < m_model->rowCount())
+            if (const QModelIndex index = viewIndex(row, 0); index.isValid())
+                shown.append(index.row());
+    std::sort(shown.begin(), shown.end());
+    QItemSelection selection;
+    const int last = m_filterModel->columnCount() - 1;
+    for (qsizetype i = 0; i < shown.size();) {
+        qsizetype end = i;
+        while (end + 1 < shown.size() && shown[end + 1] <= shown[end] + 1)
+            ++end;
+        selection.select(m_filterModel->index(shown[i], 0), m_filterModel->index(shown[end], last));
+        i = end + 1;
+    }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -295,7 +339,8 @@ bool DisplayGrid::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if ((ctrl && (key->key() == Qt::Key_D || key->key() == Qt::Key_N)) || key->key() == Qt::Key_F5) {
+        if ((ctrl && (key->key() == Qt::Key_D || key->key() == Qt::Key_N)) || key->key() == Qt::Key_F5
+            || key->matches(QKeySequence::SelectAll)) {
             event->accept();
             return true;
         }
@@ -313,6 +358,10 @@ void DisplayGrid::keyPressEvent(QKeyEvent *event)
     }
     if (ctrl && event->key() == Qt::Key_N) {
         Q_EMIT addNewRequested();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAllShown();
         return;
     }
     if (event->key() == Qt::Key_F5) {

@@ -43,6 +43,12 @@ public:
     // The filter box: rows not matching text are hidden; kept over refills.
     void setFilterColumns(const QList<int> &textColumns, const QList<int> &numberColumns);
     void setFilterText(const QString &text);
+    // The page's own condition beside the filter box (none: every row);
+    // set again whenever what it tests changes.
+    void setRowCondition(DisplayFilterModel::RowCondition condition);
+    // Ctrl+A: every row the filter shows becomes the selection, the current
+    // row staying where it is when shown.
+    void selectAllShown();
     // Field Order: sorts through sort by the current cell's column (the
     // first when none) and keeps that column current.
     void sortByCurrentColumn(const std::function<void(int)> &sort);
@@ -91,6 +97,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Runs change (which refilters) and keeps the current row where shown,
+    // else on the nearest shown one.
+    void refilter(const std::function<void()> &change);
     bool ownDrag(const QDropEvent *event) const;
     int modelRow(const QModelIndex &viewIndex) const;
 

@@ -44,6 +44,11 @@ void frmChannelMoveTo::setChannelNo(int number)
     m_lblCurrent->setText(QString::number(number));
 }
 
+void frmChannelMoveTo::setCurrentText(const QString &text)
+{
+    m_lblCurrent->setText(text);
+}
+
 int frmChannelMoveTo::ChannelNo() const
 {
     return m_txtMoveTo->text().toInt();

@@ -22,6 +22,8 @@ public:
     int MaxChannelNo() const { return m_max; }
     // Setting shows the current number; reading gives the number typed.
     void setChannelNo(int number);
+    // What "Current Channel:" says when a block of channels moves.
+    void setCurrentText(const QString &text);
     int ChannelNo() const;
     bool Cancel() const { return !m_confirmed; }
 

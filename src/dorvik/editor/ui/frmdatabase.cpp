@@ -224,6 +224,24 @@ void frmDatabase::renumberFrom()
         channels->renumberFrom();
 }
 
+void frmDatabase::selectAllShown()
+{
+    if (ChannelPage *channels = channelPage())
+        channels->selectAllShown();
+}
+
+void frmDatabase::setChannelFlag(int column, bool on)
+{
+    if (ChannelPage *channels = channelPage())
+        channels->setFlag(column, on);
+}
+
+void frmDatabase::changeFavorite(bool add)
+{
+    if (ChannelPage *channels = channelPage())
+        channels->changeFavorite(add);
+}
+
 void frmDatabase::moveUp()
 {
     if (currentPage() == 0)

@@ -62,6 +62,12 @@ public Q_SLOTS:
     // The channel pages' Find Duplicates and Renumber From.
     void findDuplicates();
     void renumberFrom();
+    // The channel pages' commands on the rows shown and selected: Ctrl+A,
+    // a flag (a channel grid column: lock, scramble, skip) set or cleared,
+    // a favourite list joined or left.
+    void selectAllShown();
+    void setChannelFlag(int column, bool on);
+    void changeFavorite(bool add);
     void moveDown();
     void moveTo();
     void fieldOrder();

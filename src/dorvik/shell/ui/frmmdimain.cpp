@@ -8,6 +8,7 @@
 #include "frmabout.h"
 #include "toolbaricons.h"
 
+#include "editor/channeledits.h"
 #include "editor/ui/frmdatabase.h"
 #include "flashlayout/ui/frmflashlayout.h"
 #include "link/ui/frmconfiguration.h"
@@ -343,6 +344,21 @@ void frmMDIMain::connectCommands()
     both(u"CHANNELMANAGER"_s, u"mnuEdit_ChannelManager"_s, [db] { db->channelManager(); });
     both(QString(), u"mnuEdit_FindDuplicates"_s, [db] { db->findDuplicates(); });
     both(QString(), u"mnuEdit_RenumberFrom"_s, [db] { db->renumberFrom(); });
+    both(QString(), u"mnuEdit_SelectAllShown"_s, [db] { db->selectAllShown(); });
+    struct FlagCommand {
+        QString menuName;
+        int column;
+        bool on;
+    };
+    for (const FlagCommand &flag : {FlagCommand{u"mnuEdit_SetSkip"_s, channel::Skip, true},
+                                    FlagCommand{u"mnuEdit_ClearSkip"_s, channel::Skip, false},
+                                    FlagCommand{u"mnuEdit_SetParentalLock"_s, channel::ParentLock, true},
+                                    FlagCommand{u"mnuEdit_ClearParentalLock"_s, channel::ParentLock, false},
+                                    FlagCommand{u"mnuEdit_SetScramble"_s, channel::Scramble, true},
+                                    FlagCommand{u"mnuEdit_ClearScramble"_s, channel::Scramble, false}})
+        both(QString(), flag.menuName, [db, column = flag.column, on = flag.on] { db->setChannelFlag(column, on); });
+    both(QString(), u"mnuEdit_AddToFavorite"_s, [db] { db->changeFavorite(true); });
+    both(QString(), u"mnuEdit_RemoveFromFavorite"_s, [db] { db->changeFavorite(false); });
     both(QString(), u"mnuEdit_Undo"_s, [this] { undoEdit(); });
     both(QString(), u"mnuEdit_Redo"_s, [this] { redoEdit(); });
     updateCommands();
