@@ -500,43 +500,40 @@ private:
         return true;
     }
 
+    // Numbers of a list that lost or gained entries run 1..n in its order,
+    // as the editor keeps them; a list that did neither keeps its numbers.
+    template <typename Entry, typename Number>
+    static void number(QList<Entry> &entries, const QList<int> &order, Number old)
+    {
+        bool touched = false;
+        for (const int e : order)
+            touched = touched || entries[e].gone || entries[e].fresh;
+        int next = 0;
+        for (const int e : order)
+            if (!entries[e].gone)
+                entries[e].newNo = touched ? ++next : old(entries[e]);
+    }
+
     void numberSatellites()
     {
-        int shift = 0;
-        int highest = 0;
-        for (Satellite &s : m_satellites) {
-            if (s.fresh)
-                continue;
-            if (s.gone) {
-                --shift;
-                continue;
-            }
-            s.newNo = s.row.satNo + shift;
-            highest = qMax(highest, s.newNo);
-        }
-        for (Satellite &s : m_satellites)
-            if (s.fresh)
-                s.newNo = ++highest;
+        QList<int> order; // the store's by number, then the added ones
+        for (qsizetype i = 0; i < m_satellites.size(); ++i)
+            order << int(i);
+        number(m_satellites, order, [](const Satellite &s) { return s.row.satNo; });
     }
 
     void numberTransponders()
     {
-        QHash<int, int> shift;   // satellite -> gap so far
-        QHash<int, int> highest; // satellite -> highest number kept
-        for (Transponder &t : m_transponders) {
-            if (t.fresh)
-                continue;
-            if (t.gone) {
-                --shift[t.row.longitude];
-                continue;
-            }
-            t.newNo = t.row.transportNo + shift.value(t.row.longitude);
-            int &top = highest[t.row.longitude];
-            top = qMax(top, t.newNo);
+        QHash<int, QList<int>> lists; // longitude -> the store's in order, then the added ones
+        QList<int> longitudes;
+        for (qsizetype i = 0; i < m_transponders.size(); ++i) {
+            const int longitude = m_transponders[i].row.longitude;
+            if (!lists.contains(longitude))
+                longitudes << longitude;
+            lists[longitude] << int(i);
         }
-        for (Transponder &t : m_transponders)
-            if (t.fresh)
-                t.newNo = ++highest[t.row.longitude];
+        for (const int longitude : std::as_const(longitudes))
+            number(m_transponders, lists[longitude], [](const Transponder &t) { return t.row.transportNo; });
     }
 
     // The place of the channel added from other channel j: after the
@@ -612,22 +609,7 @@ private:
                 place(c);
             for (const int c : atEnd.value(type))
                 place(c);
-            int shift = 0;
-            int last = 0;
-            for (const int c : std::as_const(order)) {
-                Channel &ch = m_channels[c];
-                if (ch.gone) {
-                    --shift;
-                    continue;
-                }
-                if (ch.fresh) {
-                    ++shift;
-                    ch.newNo = last + 1;
-                } else {
-                    ch.newNo = ch.row.channelNo + shift;
-                }
-                last = ch.newNo;
-            }
+            number(m_channels, order, [](const Channel &c) { return c.row.channelNo; });
         }
     }
 
