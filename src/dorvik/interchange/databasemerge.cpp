@@ -63,6 +63,7 @@ struct Statements {
         , insertChannel(store.database())
         , deleteFavorite(store.database())
         , insertFavorite(store.database())
+        , renumberChannel(store.database())
     {
         const QString satellite = u"SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", DiSEqC, "
                                   u"Control12V, MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes"_s;
@@ -74,6 +75,7 @@ struct Statements {
         prepare(deleteSatellite, updateSatellite, insertSatellite, u"SatNetwork"_s, satellite);
         prepare(deleteTransponder, updateTransponder, insertTransponder, u"SatTransponder"_s, transponder);
         prepare(deleteChannel, updateChannel, insertChannel, u"SatService"_s, channel);
+        renumberChannel.prepare(u"UPDATE SatService SET ChannelNo=? WHERE rowid=?"_s);
         deleteFavorite.prepare(u"DELETE FROM FavoriteListMember WHERE rowid=?"_s);
         insertFavorite.prepare(
             u"INSERT INTO FavoriteListMember (ListNo, SystemType, ServiceType, ChannelNo) VALUES (?, 0, ?, ?)"_s);
@@ -104,6 +106,7 @@ struct Statements {
     QSqlQuery deleteTransponder, updateTransponder, insertTransponder;
     QSqlQuery deleteChannel, updateChannel, insertChannel;
     QSqlQuery deleteFavorite, insertFavorite;
+    QSqlQuery renumberChannel;
 };
 
 class Merger {
@@ -313,9 +316,13 @@ public:
             if (c.fresh) {
                 if (SqlStatus failed = q.run(q.insertChannel, values))
                     return failed;
-            } else if (c.dirty || c.newNo != r.channelNo || longitude != r.longitude
-                       || transportNo != r.transportNo) {
+            } else if (c.dirty || longitude != r.longitude || transportNo != r.transportNo) {
                 if (SqlStatus failed = q.run(q.updateChannel, values + QVariantList{r.rowid}))
+                    return failed;
+            } else if (c.newNo != r.channelNo) {
+                // Only shifted: the number alone, which is most rows of a
+                // merge that adds or removes near the top of a long list.
+                if (SqlStatus failed = q.run(q.renumberChannel, {c.newNo, r.rowid}))
                     return failed;
             }
         }
