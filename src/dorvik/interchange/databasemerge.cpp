@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "databasemerge.h"
+#include "mergewriter.h"
 
 #include "container/qmrdb.h"
 #include "ssu/ssuheader.h"
 #include "store/records.h"
 
 #include <QHash>
-#include <QSet>
-#include <QSqlQuery>
 
-#include <QSqlError>
-#include <QVariantList>
-
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,6 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace interchange {
 
 namespace {
+
+using namespace merging;
 
 // The room the data block of our format leaves in the data banks.
 constexpr qint64 kBlockOverhead = 24;
@@ -29,86 +26,6 @@ qint64 placeKey(int longitude, int number)
     return (qint64(longitude) << 32) | quint32(number);
 }
 
-// The database as the merge builds it: the base's entries first, at their
-// index in the base snapshot, then the ones brought over.
-struct Satellite {
-    SatelliteRow row;
-    bool gone = false, dirty = false, fresh = false;
-    int newNo = 0;
-};
-struct Transponder {
-    TransponderRow row;
-    int satellite = -1;
-    bool gone = false, dirty = false, fresh = false;
-    int newNo = 0;
-};
-struct Channel {
-    ChannelRow row;
-    int transponder = -1; // -1: on no transponder of the store; left where it is
-    bool gone = false, dirty = false, fresh = false;
-    int newNo = 0;
-};
-
-// The statements a merge writes with, prepared once.
-struct Statements {
-    explicit Statements(Store &store)
-        : deleteSatellite(store.database())
-        , updateSatellite(store.database())
-        , insertSatellite(store.database())
-        , deleteTransponder(store.database())
-        , updateTransponder(store.database())
-        , insertTransponder(store.database())
-        , deleteChannel(store.database())
-        , updateChannel(store.database())
-        , insertChannel(store.database())
-        , deleteFavorite(store.database())
-        , insertFavorite(store.database())
-        , renumberChannel(store.database())
-    {
-        const QString satellite = u"SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", DiSEqC, "
-                                  u"Control12V, MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes"_s;
-        const QString transponder = u"Longitude, TransportNo, Frequency, SymbolRate, Polarization, Control12V, "
-                                    u"Tone22K, DiSEqC, DiSEqC_Toneburst, ToneBurst, OrgNID, TPID, LocalFrequency"_s;
-        const QString channel = u"Longitude, TransportNo, ServiceType, ChannelNo, ServiceName, ServiceID, pmtPID, "
-                                u"pcrPID, vidPID, audPID, ttxPID, ParentLock, Scramble, Skip, AC3Flag, MultiAudio, "
-                                u"HDTV, audio_channel, audio_mode, AudioVol, CASystemID, PCN, ServiceNameBytes"_s;
-        prepare(deleteSatellite, updateSatellite, insertSatellite, u"SatNetwork"_s, satellite);
-        prepare(deleteTransponder, updateTransponder, insertTransponder, u"SatTransponder"_s, transponder);
-        prepare(deleteChannel, updateChannel, insertChannel, u"SatService"_s, channel);
-        renumberChannel.prepare(u"UPDATE SatService SET ChannelNo=? WHERE rowid=?"_s);
-        deleteFavorite.prepare(u"DELETE FROM FavoriteListMember WHERE rowid=?"_s);
-        insertFavorite.prepare(
-            u"INSERT INTO FavoriteListMember (ListNo, SystemType, ServiceType, ChannelNo) VALUES (?, 0, ?, ?)"_s);
-    }
-
-    static void prepare(QSqlQuery &remove, QSqlQuery &update, QSqlQuery &insert, const QString &table,
-                        const QString &columns)
-    {
-        const QStringList names = columns.split(u", "_s);
-        remove.prepare(u"DELETE FROM "_s + table + u" WHERE rowid=?"_s);
-        update.prepare(u"UPDATE "_s + table + u" SET "_s + names.join(u"=?, "_s) + u"=? WHERE rowid=?"_s);
-        QStringList marks;
-        for (qsizetype k = 0; k < names.size(); ++k)
-            marks << u"?"_s;
-        insert.prepare(u"INSERT INTO "_s + table + u" ("_s + columns + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    }
-
-    SqlStatus run(QSqlQuery &query, const QVariantList &values)
-    {
-        for (qsizetype k = 0; k < values.size(); ++k)
-            query.bindValue(int(k), values[k]);
-        if (!query.exec())
-            return Store::errorOf(query.lastError());
-        return std::nullopt;
-    }
-
-    QSqlQuery deleteSatellite, updateSatellite, insertSatellite;
-    QSqlQuery deleteTransponder, updateTransponder, insertTransponder;
-    QSqlQuery deleteChannel, updateChannel, insertChannel;
-    QSqlQuery deleteFavorite, insertFavorite;
-    QSqlQuery renumberChannel;
-};
-
 class Merger {
 public:
     Merger(const DatabaseSnapshot &base, const DatabaseSnapshot &other, const DatabaseDiff &diff)
@@ -117,15 +34,15 @@ public:
         , m_diff(diff)
     {
         for (const SatelliteRow &s : base.satellites) {
-            m_satelliteAt.insert(s.longitude, int(m_satellites.size()));
-            m_satellites.append({s});
+            m_satelliteAt.insert(s.longitude, int(m_model.satellites.size()));
+            m_model.satellites.append({s});
         }
         for (const TransponderRow &t : base.transponders) {
-            m_transponderAt.insert(placeKey(t.longitude, t.transportNo), int(m_transponders.size()));
-            m_transponders.append({t, int(m_satelliteAt.value(t.longitude, -1))});
+            m_transponderAt.insert(placeKey(t.longitude, t.transportNo), int(m_model.transponders.size()));
+            m_model.transponders.append({t, int(m_satelliteAt.value(t.longitude, -1))});
         }
         for (const ChannelRow &c : base.channels)
-            m_channels.append({c, int(m_transponderAt.value(placeKey(c.longitude, c.transportNo), -1))});
+            m_model.channels.append({c, int(m_transponderAt.value(placeKey(c.longitude, c.transportNo), -1))});
         for (qsizetype j = 0; j < other.transponders.size(); ++j)
             m_otherTransponderAt.insert(placeKey(other.transponders[j].longitude, other.transponders[j].transportNo),
                                         int(j));
@@ -184,50 +101,6 @@ public:
         return false;
     }
 
-    // The favourite entries follow the channels: those of the store's
-    // channels that no longer hold go, the missing ones come. Entries that
-    // point at no channel of the store are left alone.
-    SqlStatus writeFavorites(Store &store, Statements &q) const
-    {
-        const auto key = [](int list, int type, int number) {
-            return (qint64(list) << 40) | (qint64(type & 0xff) << 32) | quint32(number);
-        };
-        QSet<qint64> stored; // type and number of the store's channels
-        for (const ChannelRow &c : m_base.channels)
-            stored.insert(key(0, c.serviceType, c.channelNo));
-        QSet<qint64> wanted;
-        for (const Channel &c : m_channels)
-            if (!c.gone)
-                for (int list = 1; list <= kFavoriteLists; ++list)
-                    if (c.row.favorites & (1 << (list - 1)))
-                        wanted.insert(key(list, c.row.serviceType, c.newNo));
-        QSqlQuery read(store.database());
-        read.setForwardOnly(true);
-        if (!read.exec(u"SELECT rowid, ListNo, ServiceType, ChannelNo FROM FavoriteListMember WHERE SystemType=0"_s))
-            return Store::errorOf(read.lastError());
-        QList<qint64> drop;
-        while (read.next()) {
-            const int list = read.value(1).toInt();
-            const int type = read.value(2).toInt();
-            const int number = read.value(3).toInt();
-            if (list < 1 || list > kFavoriteLists || !stored.contains(key(0, type, number)))
-                continue;
-            if (!wanted.remove(key(list, type, number)))
-                drop.append(read.value(0).toLongLong());
-        }
-        read.finish();
-        for (const qint64 rowid : std::as_const(drop))
-            if (SqlStatus failed = q.run(q.deleteFavorite, {rowid}))
-                return failed;
-        QList<qint64> add(wanted.cbegin(), wanted.cend());
-        std::sort(add.begin(), add.end());
-        for (const qint64 k : std::as_const(add))
-            if (SqlStatus failed
-                = q.run(q.insertFavorite, {int(k >> 40), int((k >> 32) & 0xff), int(quint32(k & 0xffffffff))}))
-                return failed;
-        return std::nullopt;
-    }
-
     // Numbers closed up and opened, the channels placed; the counts of the
     // result go to outcome.
     void finish(bool afterPrevious, MergeOutcome *outcome)
@@ -249,106 +122,36 @@ public:
                     ++*left;
             }
         };
-        count(m_satellites, &outcome->satellitesAdded, &outcome->satellitesChanged, &outcome->satellitesRemoved,
+        count(m_model.satellites, &outcome->satellitesAdded, &outcome->satellitesChanged, &outcome->satellitesRemoved,
               &outcome->satellites);
-        count(m_transponders, &outcome->transpondersAdded, &outcome->transpondersChanged,
+        count(m_model.transponders, &outcome->transpondersAdded, &outcome->transpondersChanged,
               &outcome->transpondersRemoved, &outcome->transponders);
-        count(m_channels, &outcome->channelsAdded, &outcome->channelsChanged, &outcome->channelsRemoved,
+        count(m_model.channels, &outcome->channelsAdded, &outcome->channelsChanged, &outcome->channelsRemoved,
               &outcome->channels);
     }
 
-    SqlStatus write(Store &store) const
-    {
-        Statements q(store);
-        for (const Satellite &s : m_satellites) {
-            if (s.gone && !s.fresh) {
-                if (SqlStatus failed = q.run(q.deleteSatellite, {s.row.rowid}))
-                    return failed;
-                continue;
-            }
-            if (s.gone)
-                continue;
-            const QVariantList values{s.newNo, s.row.longitude, s.row.name, s.row.lnbPower, s.row.lnbType, s.row.lnb,
-                                      s.row.lnbHi, s.row.tone22k, s.row.diseqc, s.row.control12v,
-                                      s.row.motorPosition, s.row.diseqcToneburst, s.row.toneBurst,
-                                      s.row.nameBytes};
-            if (s.fresh) {
-                if (SqlStatus failed = q.run(q.insertSatellite, values))
-                    return failed;
-            } else if (s.dirty || s.newNo != s.row.satNo) {
-                if (SqlStatus failed = q.run(q.updateSatellite, values + QVariantList{s.row.rowid}))
-                    return failed;
-            }
-        }
-        for (const Transponder &t : m_transponders) {
-            if (t.gone) {
-                if (!t.fresh)
-                    if (SqlStatus failed = q.run(q.deleteTransponder, {t.row.rowid}))
-                        return failed;
-                continue;
-            }
-            const QVariantList values{t.row.longitude, t.newNo, t.row.frequency, t.row.symbolRate,
-                                      t.row.polarization, t.row.control12v, t.row.tone22k, t.row.diseqc,
-                                      t.row.diseqcToneburst, t.row.toneBurst, t.row.orgNid, t.row.tpid,
-                                      t.row.localFrequency};
-            if (t.fresh) {
-                if (SqlStatus failed = q.run(q.insertTransponder, values))
-                    return failed;
-            } else if (t.dirty || t.newNo != t.row.transportNo) {
-                if (SqlStatus failed = q.run(q.updateTransponder, values + QVariantList{t.row.rowid}))
-                    return failed;
-            }
-        }
-        for (const Channel &c : m_channels) {
-            if (c.gone) {
-                if (!c.fresh)
-                    if (SqlStatus failed = q.run(q.deleteChannel, {c.row.rowid}))
-                        return failed;
-                continue;
-            }
-            const ChannelRow &r = c.row;
-            const int longitude = c.transponder >= 0 ? m_transponders[c.transponder].row.longitude : r.longitude;
-            const int transportNo = c.transponder >= 0 ? m_transponders[c.transponder].newNo : r.transportNo;
-            const QVariantList values{longitude, transportNo, r.serviceType, c.newNo, r.name, r.serviceId, r.pmtPid,
-                                      r.pcrPid, r.vidPid, r.audPid, r.ttxPid, r.parentLock, r.scramble, r.skip,
-                                      r.ac3, r.multiAudio, r.hdtv, r.audioChannel, r.audioMode, r.audioVolume,
-                                      r.caSystemId, r.pcn, r.nameBytes};
-            if (c.fresh) {
-                if (SqlStatus failed = q.run(q.insertChannel, values))
-                    return failed;
-            } else if (c.dirty || longitude != r.longitude || transportNo != r.transportNo) {
-                if (SqlStatus failed = q.run(q.updateChannel, values + QVariantList{r.rowid}))
-                    return failed;
-            } else if (c.newNo != r.channelNo) {
-                // Only shifted: the number alone, which is most rows of a
-                // merge that adds or removes near the top of a long list.
-                if (SqlStatus failed = q.run(q.renumberChannel, {c.newNo, r.rowid}))
-                    return failed;
-            }
-        }
-        return writeFavorites(store, q);
-    }
+    SqlStatus write(Store &store) const { return WriteMerge(store, m_model, m_base); }
 
 private:
     void remove(DiffRow::Kind kind, int index)
     {
         if (kind == DiffRow::Channel) {
-            m_channels[index].gone = true;
+            m_model.channels[index].gone = true;
             return;
         }
         if (kind == DiffRow::Transponder) {
-            m_transponders[index].gone = true;
-            for (Channel &c : m_channels)
+            m_model.transponders[index].gone = true;
+            for (Channel &c : m_model.channels)
                 if (c.transponder == index)
                     c.gone = true;
             return;
         }
-        Satellite &s = m_satellites[index];
+        Satellite &s = m_model.satellites[index];
         s.gone = true;
-        for (Transponder &t : m_transponders)
+        for (Transponder &t : m_model.transponders)
             if (t.row.longitude == s.row.longitude)
                 t.gone = true;
-        for (Channel &c : m_channels)
+        for (Channel &c : m_model.channels)
             if (c.row.longitude == s.row.longitude)
                 c.gone = true;
     }
@@ -359,16 +162,16 @@ private:
     {
         const auto found = m_satelliteAt.constFind(longitude);
         if (found != m_satelliteAt.constEnd())
-            return m_satellites[*found].gone ? -1 : *found;
+            return m_model.satellites[*found].gone ? -1 : *found;
         const auto there = m_otherSatelliteAt.constFind(longitude);
         if (there == m_otherSatelliteAt.constEnd())
             return -1;
         Satellite s{m_other.satellites[*there]};
         s.row.rowid = 0;
         s.fresh = true;
-        m_satellites.append(s);
-        m_satelliteAt.insert(longitude, int(m_satellites.size() - 1));
-        return int(m_satellites.size() - 1);
+        m_model.satellites.append(s);
+        m_satelliteAt.insert(longitude, int(m_model.satellites.size() - 1));
+        return int(m_model.satellites.size() - 1);
     }
 
     // The store's transponder for transponder j of the other database,
@@ -377,9 +180,9 @@ private:
     {
         const int paired = m_diff.transponderPairs.value(j, -1);
         if (paired >= 0)
-            return m_transponders[paired].gone ? -1 : paired;
+            return m_model.transponders[paired].gone ? -1 : paired;
         if (const auto made = m_freshTransponderOf.constFind(j); made != m_freshTransponderOf.constEnd())
-            return m_transponders[*made].gone ? -1 : *made;
+            return m_model.transponders[*made].gone ? -1 : *made;
         const TransponderRow &t = m_other.transponders[j];
         const int satellite = satelliteFor(t.longitude);
         if (satellite < 0)
@@ -387,19 +190,19 @@ private:
         Transponder made{t, satellite};
         made.row.rowid = 0;
         made.fresh = true;
-        if (!m_satellites[satellite].fresh) {
+        if (!m_model.satellites[satellite].fresh) {
             // On a satellite of the store: its antenna settings, as a
             // transponder added by hand gets them.
-            const SatelliteRow &s = m_satellites[satellite].row;
+            const SatelliteRow &s = m_model.satellites[satellite].row;
             made.row.control12v = s.control12v;
             made.row.tone22k = s.tone22k;
             made.row.diseqc = s.diseqc;
             made.row.diseqcToneburst = s.diseqcToneburst;
             made.row.toneBurst = s.toneBurst;
         }
-        m_transponders.append(made);
-        m_freshTransponderOf.insert(j, int(m_transponders.size() - 1));
-        return int(m_transponders.size() - 1);
+        m_model.transponders.append(made);
+        m_freshTransponderOf.insert(j, int(m_model.transponders.size() - 1));
+        return int(m_model.transponders.size() - 1);
     }
 
     // The store's transponder a channel of the other database is on; -1
@@ -420,15 +223,15 @@ private:
         Channel c{m_other.channels[j], transponder};
         c.row.rowid = 0;
         c.fresh = true;
-        m_channels.append(c);
-        m_freshChannelOf[j] = int(m_channels.size() - 1);
+        m_model.channels.append(c);
+        m_freshChannelOf[j] = int(m_model.channels.size() - 1);
         return true;
     }
 
     bool update(DiffRow::Kind kind, bool renamed, int i, int j)
     {
         if (kind == DiffRow::Satellite) {
-            Satellite &s = m_satellites[i];
+            Satellite &s = m_model.satellites[i];
             const SatelliteRow &o = m_other.satellites[j];
             s.dirty = true;
             if (renamed) {
@@ -449,7 +252,7 @@ private:
             s.row.toneBurst = o.toneBurst;
             // The satellite's transponders hold copies of its switch
             // settings; they follow, as an edit in the satellite page has it.
-            for (Transponder &t : m_transponders) {
+            for (Transponder &t : m_model.transponders) {
                 if (t.satellite != i)
                     continue;
                 const auto follow = [&t](int &copy, int before, int after) {
@@ -467,7 +270,7 @@ private:
             return true;
         }
         if (kind == DiffRow::Transponder) {
-            Transponder &t = m_transponders[i];
+            Transponder &t = m_model.transponders[i];
             const TransponderRow &o = m_other.transponders[j];
             t.dirty = true;
             t.row.symbolRate = o.symbolRate;
@@ -483,13 +286,13 @@ private:
         }
         const ChannelRow &o = m_other.channels[j];
         if (renamed) {
-            m_channels[i].dirty = true;
-            m_channels[i].row.name = o.name;
-            m_channels[i].row.nameBytes = o.nameBytes;
+            m_model.channels[i].dirty = true;
+            m_model.channels[i].row.name = o.name;
+            m_model.channels[i].row.nameBytes = o.nameBytes;
             return true;
         }
         const int transponder = transponderOfOtherChannel(o);
-        Channel &c = m_channels[i]; // after the transponder, which may grow the lists
+        Channel &c = m_model.channels[i]; // after the transponder, which may grow the lists
         c.dirty = true;
         if (transponder >= 0)
             c.transponder = transponder;
@@ -524,23 +327,23 @@ private:
     void numberSatellites()
     {
         QList<int> order; // the store's by number, then the added ones
-        for (qsizetype i = 0; i < m_satellites.size(); ++i)
+        for (qsizetype i = 0; i < m_model.satellites.size(); ++i)
             order << int(i);
-        number(m_satellites, order, [](const Satellite &s) { return s.row.satNo; });
+        number(m_model.satellites, order, [](const Satellite &s) { return s.row.satNo; });
     }
 
     void numberTransponders()
     {
         QHash<int, QList<int>> lists; // longitude -> the store's in order, then the added ones
         QList<int> longitudes;
-        for (qsizetype i = 0; i < m_transponders.size(); ++i) {
-            const int longitude = m_transponders[i].row.longitude;
+        for (qsizetype i = 0; i < m_model.transponders.size(); ++i) {
+            const int longitude = m_model.transponders[i].row.longitude;
             if (!lists.contains(longitude))
                 longitudes << longitude;
             lists[longitude] << int(i);
         }
         for (const int longitude : std::as_const(longitudes))
-            number(m_transponders, lists[longitude], [](const Transponder &t) { return t.row.transportNo; });
+            number(m_model.transponders, lists[longitude], [](const Transponder &t) { return t.row.transportNo; });
     }
 
     // The place of the channel added from other channel j: after the
@@ -556,7 +359,7 @@ private:
             int at = m_freshChannelOf[k];
             if (at < 0)
                 at = m_diff.channelPairs.value(k, -1);
-            if (at >= 0 && !m_channels[at].gone && m_channels[at].row.serviceType == type)
+            if (at >= 0 && !m_model.channels[at].gone && m_model.channels[at].row.serviceType == type)
                 return at;
         }
         return -1;
@@ -574,7 +377,7 @@ private:
             const int fresh = m_freshChannelOf[j];
             if (fresh < 0)
                 continue;
-            const int type = m_channels[fresh].row.serviceType;
+            const int type = m_model.channels[fresh].row.serviceType;
             if (!afterPrevious) {
                 atEnd[type].append(fresh);
                 continue;
@@ -588,7 +391,7 @@ private:
         QList<int> types;
         QHash<int, QList<int>> stored; // type -> the store's channels in order
         for (qsizetype i = 0; i < m_base.channels.size(); ++i) {
-            const int type = m_channels[i].row.serviceType;
+            const int type = m_model.channels[i].row.serviceType;
             if (!stored.contains(type))
                 types.append(type);
             stored[type].append(int(i));
@@ -616,16 +419,14 @@ private:
                 place(c);
             for (const int c : atEnd.value(type))
                 place(c);
-            number(m_channels, order, [](const Channel &c) { return c.row.channelNo; });
+            number(m_model.channels, order, [](const Channel &c) { return c.row.channelNo; });
         }
     }
 
     const DatabaseSnapshot &m_base;
     const DatabaseSnapshot &m_other;
     const DatabaseDiff &m_diff;
-    QList<Satellite> m_satellites;
-    QList<Transponder> m_transponders;
-    QList<Channel> m_channels;
+    MergeModel m_model;
     QHash<int, int> m_satelliteAt;       // longitude -> satellite
     QHash<qint64, int> m_transponderAt;  // the store's place -> transponder
     QHash<int, int> m_otherSatelliteAt;  // longitude -> the other's satellite
