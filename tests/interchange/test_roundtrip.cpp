@@ -567,7 +567,7 @@ void TestRoundTrip::comparesDatabases()
         u"satellite\trenamed\t19.2E Astra 1KR\tAstra 1KR\tAstra"_s,
         u"satellite\tchanged\t30.0W Hispasat\tLNB=9750\tLNB=5150"_s,
         u"satellite\tadded\t13.0E Hot Bird\t\t#3"_s,
-        u"transponder\tmoved\t19.2E 11362 H\t#1\t#2"_s,
+        u"transponder\trenumbered\t19.2E 11362 H\t#1\t#2"_s,
         u"transponder\tchanged\t19.2E 11362 H\tSymbolRate=22000\tSymbolRate=27500"_s,
         u"channel\tmoved\tTV Das Erste HD (sid 10301, 19.2E 11362 H)\tTV 1\tTV 6"_s,
         u"channel\trenamed\tTV Das Erste HD (sid 10301, 19.2E 11362 H)\tDas Erste HD\tDas Erste"_s,

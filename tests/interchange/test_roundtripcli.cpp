@@ -1,5 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/databasedocument.h"
+#include "editor/channeledits.h"
+#include "editor/transponderedits.h"
 #include "lamedb.h"
+#include "scriptedprompt.h"
+#include "store/recordsfile.h"
+#include "store/store.h"
+#include "store/valuetables.h"
+#include "syntheticdb.h"
 #include "testdata.h"
 #include "testsupport.h"
 
@@ -8,7 +16,35 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A copy of the database file from at to, edited in the store between.
+bool editedCopy(const QString &from, const QString &to, const QString &work,
+                const std::function<void(Store &)> &edits)
+{
+    ScriptedPrompt prompt;
+    std::unique_ptr<Store> store = CreateStore(prompt, QDir(work).filePath(QFileInfo(to).baseName() + u".db"_s));
+    if (!store)
+        return false;
+    const auto file = document::OpenFile(prompt, from, *store, work);
+    if (!file)
+        return false;
+    edits(*store);
+    return document::SaveAs(prompt, *file, *store, to, QDir(work).filePath(u"edited.bin"_s))
+        == document::Failure::None;
+}
+
+void check(const SqlStatus &status)
+{
+    if (status)
+        QTest::qFail(qPrintable(status->text()), __FILE__, __LINE__);
+}
+
+} // namespace
 
 // export-enigma2, import-services with bouquets, and diff, as scripts run
 // the program.
@@ -20,6 +56,9 @@ private Q_SLOTS:
     void diffExitCodes_data();
     void diffExitCodes();
     void fieldListRoundTrip();
+    void fieldListMergedBack();
+    void mergeUsageAndRefusal_data();
+    void mergeUsageAndRefusal();
     void refusedListLeavesDatabaseAlone_data();
     void refusedListLeavesDatabaseAlone();
 
@@ -144,6 +183,94 @@ void TestRoundTripCli::fieldListRoundTrip()
                           "(name, PIDs or flags), 2679 left as they were."),
              out.constData());
     QCOMPARE(run({u"diff"_s, first, second}, &out), 0);
+}
+
+// The field list as a base, a copy of it edited in known ways, and the
+// copy merged into the base: the result is the copy.
+void TestRoundTripCli::fieldListMergedBack()
+{
+    const QString lamedb = testsupport::fieldDataFile(u"lamedb"_s);
+    if (lamedb.isEmpty())
+        QSKIP(testsupport::noFieldData(u"lamedb"_s).constData());
+    BuildValueTables();
+    const QString field = emptyDatabase(u"mfield.ssu"_s);
+    QVERIFY(!field.isEmpty());
+    QCOMPARE(run({u"import-services"_s, field, lamedb}), 0);
+    const QString work = m_dir.filePath(u"mwork"_s);
+    QVERIFY(QDir().mkpath(work));
+    // The base lacks channels the copy has, and has its own names and LNB.
+    const QString base = m_dir.filePath(u"mbase.ssu"_s);
+    QVERIFY(editedCopy(field, base, work, [](Store &store) {
+        check(channel::Remove(store, channel::kTV, {5, 6, 300}));
+        check(channel::Remove(store, channel::kRadio, {1}));
+        check(store.exec(u"UPDATE SatNetwork SET SatName='Mine', LNB=5150 WHERE SatNo=1"_s));
+    }));
+    const QString copy = m_dir.filePath(u"mcopy.ssu"_s);
+    QVERIFY(editedCopy(field, copy, work, [](Store &store) {
+        check(store.exec(u"UPDATE SatService SET ServiceName='Renamed' WHERE ServiceType=0 AND ChannelNo=20"_s));
+        check(store.exec(u"UPDATE SatService SET vidPID=4000, Skip=1 WHERE ServiceType=0 AND ChannelNo=30"_s));
+        check(store.exec(u"INSERT INTO FavoriteListMember VALUES (3,0,0,31)"_s));
+        check(store.exec(u"UPDATE SatTransponder SET SymbolRate=SymbolRate+1 WHERE TransportNo=3"_s));
+        check(channel::Remove(store, channel::kTV, {40, 41}));
+        check(transponder::Remove(store, {{192, 7}}));
+    }));
+    const QString merged = m_dir.filePath(u"merged.ssu"_s);
+    QByteArray out;
+    QCOMPARE(run({u"diff"_s, base, copy}, &out), 1);
+    QCOMPARE(run({u"merge"_s, base, copy, u"--add"_s, u"--update"_s, u"--remove"_s, u"--after-previous"_s, u"-o"_s,
+                  merged},
+                 &out),
+             0);
+    QVERIFY2(out.startsWith("Added 0 satellite(s), 0 transponder(s) and 4 channel(s).\nTook the changes of 1 "
+                            "satellite(s), "),
+             out.constData());
+    QCOMPARE(run({u"diff"_s, merged, copy}, &out), 0);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(run({u"diff"_s, base, m_dir.filePath(u"mbase.ssu"_s)}), 0); // the base is left alone
+}
+
+void TestRoundTripCli::mergeUsageAndRefusal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    const QString a = m_dir.filePath(u"ma.ssu"_s);
+    const QString small = m_dir.filePath(u"msmall.ssu"_s);
+    const QString out = m_dir.filePath(u"mout.ssu"_s);
+    QTest::newRow("no flag") << QStringList{u"merge"_s, small, a, u"-o"_s, out} << 2;
+    QTest::newRow("no output") << QStringList{u"merge"_s, small, a, u"--add"_s} << 2;
+    QTest::newRow("flag of merge on diff") << QStringList{u"diff"_s, small, a, u"--add"_s} << 2;
+    QTest::newRow("unreadable") << QStringList{u"merge"_s, small, m_dir.filePath(u"none.ssu"_s), u"--add"_s,
+                                               u"-o"_s, out}
+                                << 2;
+    QTest::newRow("does not fit two banks") << QStringList{u"merge"_s, small, a, u"--add"_s, u"-o"_s, out} << 1;
+    QTest::newRow("fits") << QStringList{u"merge"_s, a, small, u"--remove"_s, u"-o"_s, out} << 0;
+}
+
+void TestRoundTripCli::mergeUsageAndRefusal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString a = m_dir.filePath(u"ma.ssu"_s);
+    const QString small = m_dir.filePath(u"msmall.ssu"_s);
+    if (!QFile::exists(small)) {
+        // 4,000 channels need more than the two banks of small.
+        const QString records = m_dir.filePath(u"big.bin"_s);
+        testsupport::writeFile(records, testsupport::syntheticRecords(3, 40, 4000));
+        QVERIFY(run({u"new"_s, u"database"_s, small, u"--vendor"_s, u"quillmar"_s, u"--chip"_s, u"731"_s,
+                     u"--model"_s, u"pelorine"_s, u"--version"_s, u"0.01a"_s, u"--banks"_s, u"2"_s})
+                == 0);
+        const QString empty = emptyDatabase(u"mempty.ssu"_s);
+        QVERIFY(!empty.isEmpty());
+        const QString work = m_dir.filePath(u"uwork"_s);
+        QVERIFY(QDir().mkpath(work));
+        QVERIFY(editedCopy(empty, a, work, [&records](Store &store) {
+            ScriptedPrompt quiet;
+            QVERIFY(!LoadRecordsFile(quiet, records, store).isEmpty());
+        }));
+    }
+    QFile::remove(m_dir.filePath(u"mout.ssu"_s));
+    QCOMPARE(run(arguments), exitCode);
+    QCOMPARE(QFile::exists(m_dir.filePath(u"mout.ssu"_s)), exitCode == 0);
 }
 
 void TestRoundTripCli::refusedListLeavesDatabaseAlone_data()

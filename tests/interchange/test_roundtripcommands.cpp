@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void cleanup();
     void exportsBesideTheChosenLamedb();
     void comparesWithAnotherFile();
+    void mergesTickedEntriesAsOneStep();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
@@ -137,6 +140,53 @@ void TestRoundTripCommands::comparesWithAnotherFile()
     QCOMPARE(compare->shownRows(), 1);
     Q_EMIT list->doubleClicked(list->model()->index(0, 0));
     QCOMPARE(testsupport::child<QLabel>(compare, u"lblNote"_s)->text(), u"This one is only in the other file."_s);
+}
+
+// The switch turns the list round; ticked entries come in with Apply as
+// one step that Undo takes back.
+void TestRoundTripCommands::mergesTickedEntriesAsOneStep()
+{
+    QVERIFY(!store().exec(u"UPDATE SatService SET ServiceName='Renamed' WHERE ServiceType=0 AND ChannelNo=4"_s));
+    QVERIFY(!store().exec(u"DELETE FROM SatService WHERE ServiceType=1 AND ChannelNo=2"_s));
+    m_main->SetModified(13); // the edits, a step of their own
+    m_chooser.chooseNext(path(u"db.ssu"_s));
+    trigger(u"mnuFile_CompareWith"_s);
+    frmCompare *compare = m_commands->compareWindow();
+    QVERIFY(compare);
+    auto *apply = testsupport::child<QPushButton>(compare, u"btnApply"_s);
+    QVERIFY(!apply->isEnabled()); // nothing ticked yet
+
+    // The other way round, the deleted channel is what the open database lacks.
+    auto *direction = testsupport::child<QComboBox>(compare, u"cmbDirection"_s);
+    QCOMPARE(direction->itemText(0), u"What db.ssu has that the open database lacks"_s);
+    direction->setCurrentIndex(1);
+    Q_EMIT direction->activated(1);
+    QVERIFY(compare->reversed());
+    QCOMPARE(compare->list()->model()->headerData(3, Qt::Horizontal).toString(), u"db.ssu"_s);
+    QVERIFY(compare->diff().rows.size() == 2);
+    QCOMPARE(compare->diff().rows[1].change, interchange::DiffRow::Removed);
+    compare->tickShown(true);
+    QVERIFY(compare->tickedRows().isEmpty() && !apply->isEnabled());
+    direction->setCurrentIndex(0);
+    Q_EMIT direction->activated(0);
+    QVERIFY(!compare->reversed());
+
+    compare->tickShown(true);
+    QCOMPARE(compare->tickedRows().size(), 2);
+    QVERIFY(apply->isEnabled());
+    QSignalSpy merged(m_commands, &RoundTripCommands::merged);
+    testsupport::child<QComboBox>(compare, u"cmbPlace"_s)->setCurrentIndex(1);
+    apply->click();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QCOMPARE(merged.size(), 1);
+    QVERIFY2(compare->diff().equal(), qPrintable(interchange::DiffLines(compare->diff(), false).join(u'\n')));
+    QVERIFY2(testsupport::child<QLabel>(compare, u"lblNote"_s)->text().startsWith(u"Added 0 satellite(s), 0 "_s),
+             qPrintable(testsupport::child<QLabel>(compare, u"lblNote"_s)->text()));
+    QVERIFY(m_main->documentState().bDBModified);
+
+    m_main->findChild<QAction *>(u"mnuEdit_Undo"_s)->trigger();
+    QCOMPARE(store().scalar(u"SELECT COUNT(*) FROM SatService WHERE ServiceName='Renamed'"_s)->toInt(), 1);
+    QCOMPARE(store().scalar(u"SELECT COUNT(*) FROM SatService WHERE ServiceType=1 AND ChannelNo=2"_s)->toInt(), 0);
 }
 
 QTEST_MAIN(TestRoundTripCommands)

@@ -45,7 +45,7 @@ DatabaseSnapshot ReadSnapshot(Store &store)
     db.satellites = rows<SatelliteRow>(
         store,
         u"SELECT SatNo, Longitude, SatName, LNBPower, LNBType, LNB, LNB_Hi, \"22KTone\", DiSEqC, Control12V, "
-        u"MotorPosition, DiSEqC_Toneburst, ToneBurst FROM SatNetwork ORDER BY SatNo, Longitude"_s,
+        u"MotorPosition, DiSEqC_Toneburst, ToneBurst, SatNameBytes, rowid FROM SatNetwork ORDER BY SatNo, Longitude"_s,
         [](SatelliteRow &r, auto v, const QSqlQuery &q) {
             r.satNo = v(0);
             r.longitude = v(1);
@@ -60,6 +60,8 @@ DatabaseSnapshot ReadSnapshot(Store &store)
             r.motorPosition = v(10);
             r.diseqcToneburst = v(11);
             r.toneBurst = v(12);
+            r.nameBytes = q.value(13).toByteArray();
+            r.rowid = q.value(14).toLongLong();
         });
 
     // Transponders follow their satellite's number; those of a satellite the
@@ -70,9 +72,9 @@ DatabaseSnapshot ReadSnapshot(Store &store)
     db.transponders = rows<TransponderRow>(
         store,
         u"SELECT Longitude, TransportNo, Frequency, SymbolRate, Polarization, Control12V, Tone22K, DiSEqC, "
-        u"DiSEqC_Toneburst, ToneBurst, OrgNID, TPID, LocalFrequency FROM SatTransponder "
+        u"DiSEqC_Toneburst, ToneBurst, OrgNID, TPID, LocalFrequency, rowid FROM SatTransponder "
         u"ORDER BY Longitude, TransportNo"_s,
-        [](TransponderRow &r, auto v, const QSqlQuery &) {
+        [](TransponderRow &r, auto v, const QSqlQuery &q) {
             r.longitude = v(0);
             r.transportNo = v(1);
             r.frequency = v(2);
@@ -86,6 +88,7 @@ DatabaseSnapshot ReadSnapshot(Store &store)
             r.orgNid = v(10);
             r.tpid = v(11);
             r.localFrequency = v(12);
+            r.rowid = q.value(13).toLongLong();
         });
     std::stable_sort(db.transponders.begin(), db.transponders.end(),
                      [&satelliteOrder](const TransponderRow &a, const TransponderRow &b) {
@@ -98,7 +101,7 @@ DatabaseSnapshot ReadSnapshot(Store &store)
         store,
         u"SELECT Longitude, TransportNo, ServiceType, ChannelNo, ServiceName, ServiceID, pmtPID, pcrPID, vidPID, "
         u"audPID, ttxPID, ParentLock, Scramble, Skip, AC3Flag, MultiAudio, HDTV, audio_channel, audio_mode, AudioVol, "
-        u"CASystemID, PCN FROM SatService ORDER BY ServiceType, ChannelNo"_s,
+        u"CASystemID, PCN, ServiceNameBytes, rowid FROM SatService ORDER BY ServiceType, ChannelNo"_s,
         [](ChannelRow &r, auto v, const QSqlQuery &q) {
             r.longitude = v(0);
             r.transportNo = v(1);
@@ -122,6 +125,8 @@ DatabaseSnapshot ReadSnapshot(Store &store)
             r.audioVolume = v(19);
             r.caSystemId = v(20);
             r.pcn = v(21);
+            r.nameBytes = q.value(22).toByteArray();
+            r.rowid = q.value(23).toLongLong();
         });
 
     QHash<qint64, int> byNumber; // type << 32 | channel number -> index
@@ -189,6 +194,7 @@ DatabaseSnapshot SnapshotFromRecords(const QByteArray &bytes, bool *whole)
             row.satNo = s.satNo == 0 ? i : s.satNo;
             row.longitude = s.longitude;
             row.name = records::satelliteName(s.name);
+            row.nameBytes = s.name;
             row.lnbPower = s.lnbPower;
             row.lnbType = s.lnbType;
             row.lnb = s.lnb;
@@ -231,6 +237,7 @@ DatabaseSnapshot SnapshotFromRecords(const QByteArray &bytes, bool *whole)
                 c.channelNo = v.channelNo == 0 ? ofType + 1 : v.channelNo;
                 ++ofType;
                 c.name = records::serviceName(v.name);
+                c.nameBytes = v.name;
                 c.serviceId = v.serviceId;
                 c.pmtPid = v.pmtPid;
                 c.pcrPid = v.pcrPid;

@@ -19,6 +19,11 @@ struct SatelliteRow {
     QString name;
     int lnbPower = 0, lnbType = 0, lnb = 0, lnbHi = 0, tone22k = 0, diseqc = 0, control12v = 0, motorPosition = 0,
         diseqcToneburst = 0, toneBurst = 0;
+    // The name's bytes as the file had them ("" when it never came from one)
+    // and the store's row (0 when not read from a store): what a merge needs
+    // to carry an entry over whole and to change it in place.
+    QByteArray nameBytes;
+    qint64 rowid = 0;
 };
 
 struct TransponderRow {
@@ -30,6 +35,7 @@ struct TransponderRow {
     int control12v = 0, tone22k = 0, diseqc = 0, diseqcToneburst = 0, toneBurst = 0;
     int orgNid = 0, tpid = 0;
     int localFrequency = 0;
+    qint64 rowid = 0;
 };
 
 struct ChannelRow {
@@ -42,6 +48,8 @@ struct ChannelRow {
     int parentLock = 0, scramble = 0, skip = 0, ac3 = 0, multiAudio = 0, hdtv = 0;
     int audioChannel = 0, audioMode = 0, audioVolume = 0, caSystemId = 0, pcn = 0;
     int favorites = 0; // list n (1-8) is the value 2^(n-1)
+    QByteArray nameBytes;
+    qint64 rowid = 0;
 };
 
 struct DatabaseSnapshot {

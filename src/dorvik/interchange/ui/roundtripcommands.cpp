@@ -15,6 +15,8 @@
 #include "interchange/ui/frmcompare.h"
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
+#include "ssu/ssuheader.h"
+#include "state/documentstate.h"
 #include "store/store.h"
 #include "widgets/waitcursor.h"
 
@@ -25,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -113,7 +116,6 @@ void RoundTripCommands::compareWith()
     const QString path = m_chooser.choose(request);
     if (path.isEmpty())
         return;
-    interchange::DatabaseDiff diff;
     {
         WaitCursor wait;
         // The open database from the store (it may hold unsaved edits), the
@@ -122,14 +124,19 @@ void RoundTripCommands::compareWith()
         const auto other = document::Snapshot(m_prompt, path, work.path());
         if (!other)
             return;
-        diff = interchange::CompareDatabases(interchange::ReadSnapshot(*m_host.store()), *other);
+        m_other = *other;
+        m_otherPath = path;
+        m_ours = interchange::ReadSnapshot(*m_host.store());
     }
+    const interchange::DatabaseDiff diff = interchange::CompareDatabases(m_ours, m_other);
     if (m_compare)
         m_compare->close();
     m_compare = new frmCompare(path, diff, &m_host.hostWindow());
     m_compare->setAttribute(Qt::WA_DeleteOnClose);
     m_compare->setWindowFlag(Qt::Tool);
     connect(m_compare, &frmCompare::rowChosen, this, &RoundTripCommands::showInPage);
+    connect(m_compare, &frmCompare::directionChosen, this, &RoundTripCommands::showComparison);
+    connect(m_compare, &frmCompare::applyRequested, this, &RoundTripCommands::merge);
     // Beside the database window, so both stay in view; over its right
     // part when the screen has no room beside it.
     const QRect frame = m_host.hostWindow().frameGeometry();
@@ -142,12 +149,112 @@ void RoundTripCommands::compareWith()
     m_compare->show();
 }
 
-void RoundTripCommands::showInPage(const interchange::DiffRow &row)
+void RoundTripCommands::showComparison(bool reversed)
+{
+    if (!m_compare || !m_host.store())
+        return;
+    WaitCursor wait;
+    m_ours = interchange::ReadSnapshot(*m_host.store());
+    m_compare->setDiff(reversed ? interchange::CompareDatabases(m_other, m_ours)
+                                : interchange::CompareDatabases(m_ours, m_other),
+                       reversed);
+    m_compare->showNote(QString());
+}
+
+void RoundTripCommands::merge(const QList<int> &rows, bool afterPrevious)
+{
+    if (!m_compare || m_compare->reversed() || !DatabaseOpen(m_host))
+        return;
+    const QString title = u"Compare With"_s;
+    // The database may have been edited since the list was made: the ticked
+    // rows are found again in a fresh comparison, by what they say.
+    const auto text = [](const interchange::DiffRow &r) {
+        return QStringList{interchange::kindName(r.kind), interchange::changeName(r.change), r.item, r.first,
+                           r.second}
+            .join(u'\t');
+    };
+    QSet<QString> wanted;
+    for (const int i : rows)
+        if (i >= 0 && i < m_compare->diff().rows.size())
+            wanted.insert(text(m_compare->diff().rows[i]));
+    const DocumentState &state = m_host.documentState();
+    const int banks = state.docs.m_DBActiveType == ssu::DefaultDatabase ? state.docs.m_SaveDfDBBankNum
+                                                                         : state.docs.m_SaveDBBankNum;
+    interchange::MergeOutcome outcome;
+    SqlStatus failed;
+    {
+        WaitCursor wait;
+        m_ours = interchange::ReadSnapshot(*m_host.store());
+        const interchange::DatabaseDiff fresh = interchange::CompareDatabases(m_ours, m_other);
+        interchange::MergeChoice choice;
+        choice.afterPrevious = afterPrevious;
+        for (qsizetype i = 0; i < fresh.rows.size(); ++i)
+            if (wanted.contains(text(fresh.rows[i])))
+                choice.rows << int(i);
+        outcome.skipped = int(wanted.size() - choice.rows.size());
+        const int gone = outcome.skipped;
+        failed = interchange::Merge(*m_host.store(), m_ours, m_other, fresh, choice,
+                                    interchange::LimitsForBanks(banks), &outcome);
+        outcome.skipped += gone;
+    }
+    if (failed) {
+        m_prompt.warning(failed->text() + u"\nNothing was merged."_s, title);
+        return;
+    }
+    if (!outcome.refused.isEmpty()) {
+        m_prompt.warning(outcome.refused, title);
+        return;
+    }
+    if (outcome.changed()) {
+        // One step of the history, and the pages show the result.
+        m_host.setModified(state.docs.m_DBActiveType);
+        if (frmDatabase *database = m_host.databaseView())
+            database->reloadKeepingPlace();
+    }
+    showComparison(false);
+    const QString done = outcome.summary().join(u' ');
+    m_compare->showNote(done);
+    m_host.setStatusText(done);
+    if (outcome.changed())
+        Q_EMIT merged(outcome);
+}
+
+interchange::DiffRow RoundTripCommands::placedInOpen(const interchange::DiffRow &row) const
+{
+    if (!m_compare || !m_compare->reversed() || row.change == interchange::DiffRow::Added)
+        return row;
+    interchange::DiffRow placed = row;
+    const int i = row.secondIndex;
+    switch (row.kind) {
+    case interchange::DiffRow::Satellite:
+        if (i >= 0 && i < m_ours.satellites.size())
+            placed.longitude = m_ours.satellites[i].longitude;
+        break;
+    case interchange::DiffRow::Transponder:
+        if (i >= 0 && i < m_ours.transponders.size()) {
+            placed.longitude = m_ours.transponders[i].longitude;
+            placed.transportNo = m_ours.transponders[i].transportNo;
+        }
+        break;
+    case interchange::DiffRow::Channel:
+        if (i >= 0 && i < m_ours.channels.size()) {
+            placed.serviceType = m_ours.channels[i].serviceType;
+            placed.channelNo = m_ours.channels[i].channelNo;
+        }
+        break;
+    }
+    return placed;
+}
+
+void RoundTripCommands::showInPage(const interchange::DiffRow &chosen)
 {
     frmDatabase *database = m_host.databaseView();
     if (!database || !m_compare)
         return;
-    if (row.change == interchange::DiffRow::Added) {
+    const interchange::DiffRow row = placedInOpen(chosen);
+    const bool onlyInFile = m_compare->reversed() ? row.change == interchange::DiffRow::Removed
+                                                  : row.change == interchange::DiffRow::Added;
+    if (onlyInFile) {
         m_compare->showNote(u"This one is only in the other file."_s);
         return;
     }
