@@ -2,6 +2,7 @@
 #include "transponderupdate.h"
 
 #include "container/qmrdb.h"
+#include "editor/channeledits.h"
 #include "editor/transponderedits.h"
 #include "interchange/lamedbfile.h"
 
@@ -137,7 +138,11 @@ void compare(TransponderPlan &plan, int longitude, const QString &name, const QL
 
 QString TransponderChange::text() const
 {
-    const QString where = lamedb::positionName(longitude) + u' ' + satellite + u": "_s;
+    // Satellites are often named after their position already.
+    QString name = channel::NameWithoutPosition(longitude, satellite).trimmed();
+    if (name == lamedb::positionName(longitude))
+        name.clear();
+    const QString where = lamedb::positionName(longitude) + (name.isEmpty() ? QString() : u' ' + name) + u": "_s;
     const QString ours = u"TP%1 "_s.arg(transportNo) + tuning(frequency, polarization, symbolRate);
     switch (kind) {
     case Changed:

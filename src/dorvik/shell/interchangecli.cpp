@@ -75,7 +75,8 @@ int changeDatabase(Prompt &prompt, const QString &database, Change change)
     if (!db)
         return kFailed;
     const Outcome outcome = change(*store);
-    std::printf("%s\n", qPrintable(outcome.text));
+    // A refusal is an error: standard error, and nothing on standard output.
+    std::fputs(qPrintable(outcome.text + u'\n'), outcome.failed ? stderr : stdout);
     if (outcome.failed)
         return kFailed;
     if (!outcome.changed)
