@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmupdatetransponders.h"
 
+#include "editor/channeledits.h"
 #include "interchange/lamedbfile.h"
 
 #include <QDialogButtonBox>
@@ -27,7 +28,8 @@ QString tuning(int frequency, int polarization, int symbolRate)
 
 QStringList cells(const TransponderChange &c)
 {
-    const QString satellite = u"["_s + lamedb::positionName(c.longitude) + u"] "_s + c.satellite;
+    const QString satellite = u"["_s + lamedb::positionName(c.longitude) + u"] "_s
+        + channel::NameWithoutPosition(c.longitude, c.satellite);
     const QString ours = tuning(c.frequency, c.polarization, c.symbolRate);
     switch (c.kind) {
     case TransponderChange::Changed:
