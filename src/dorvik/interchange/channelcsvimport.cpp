@@ -151,7 +151,7 @@ std::optional<Loaded> load(Store &store, SqlError *error)
             if (const int n = list.toInt(); n >= 1 && n <= kFavoriteLists)
                 c.favorites |= 1 << (n - 1);
         const QString transponder = transponderOf(query.isNull(5) ? QString() : query.value(5).toString(),
-                                                  query.value(6).toInt(), query.value(4).toString());
+                                                  query.value(6).toInt() == 1 ? 1 : 0, query.value(4).toString());
         loaded.count[c.type] = std::max(loaded.count[c.type], c.number);
         loaded.byIdentity.insert(identity(c.type, query.value(3).toInt(), transponder, query.value(7).toLongLong()),
                                  loaded.channels.size());
