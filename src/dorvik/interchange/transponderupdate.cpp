@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,16 +45,15 @@ QString tuning(int frequency, int polarization, int symbolRate)
 QList<satellitesxml::Transponder> theirsAt(const QList<satellitesxml::Satellite> &list, int longitude)
 {
     QList<satellitesxml::Transponder> out;
+    QSet<qint64> seen;
     for (const satellitesxml::Satellite &sat : list) {
         if (sat.longitude != longitude)
             continue;
-        for (const satellitesxml::Transponder &t : sat.transponders) {
-            const bool seen = std::any_of(out.cbegin(), out.cend(), [&](const satellitesxml::Transponder &o) {
-                return o.frequency == t.frequency && o.polarization == t.polarization;
-            });
-            if (!seen)
+        for (const satellitesxml::Transponder &t : sat.transponders)
+            if (!seen.contains(qint64(t.frequency) * 2 + t.polarization)) {
+                seen.insert(qint64(t.frequency) * 2 + t.polarization);
                 out.append(t);
-        }
+            }
     }
     return out;
 }
@@ -67,13 +68,21 @@ QList<qsizetype> pairUp(const QList<Ours> &ours, const QList<satellitesxml::Tran
         qsizetype our;
         qsizetype their;
     };
+    // Theirs by polarisation and frequency, so that each of ours looks only
+    // at those within the tolerance (a satellite can have thousands).
+    QList<qsizetype> sorted(theirs.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    const auto key = [&](qsizetype j) { return std::pair(theirs[j].polarization, theirs[j].frequency); };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) { return key(a) < key(b); });
     QList<Candidate> candidates;
-    for (qsizetype i = 0; i < ours.size(); ++i)
-        for (qsizetype j = 0; j < theirs.size(); ++j) {
-            const int distance = std::abs(ours[i].frequency - theirs[j].frequency);
-            if (ours[i].polarization == theirs[j].polarization && distance <= kFrequencyTolerance)
-                candidates.append({distance, i, j});
-        }
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        const std::pair from(ours[i].polarization, ours[i].frequency - kFrequencyTolerance);
+        auto it = std::lower_bound(sorted.cbegin(), sorted.cend(), from,
+                                   [&](qsizetype j, const std::pair<int, int> &k) { return key(j) < k; });
+        for (; it != sorted.cend() && key(*it) <= std::pair(ours[i].polarization, ours[i].frequency + kFrequencyTolerance);
+             ++it)
+            candidates.append({std::abs(ours[i].frequency - theirs[*it].frequency), i, *it});
+    }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
     QList<qsizetype> pairOf(ours.size(), -1);
