@@ -84,8 +84,8 @@ QByteArray sortedLikeExport(const QByteArray &csv)
     return "\xEF\xBB\xBF" + written(records, u',', false, u"\r\n"_s).toUtf8();
 }
 
-// Satellite 19.2E with two transponders; TV S1-S4 (S4 scrambled, in
-// "News"), radio R1; favourite lists News, Sport, Kids.
+// Satellite 19.2E with two transponders; TV S1-S4 (S1 in an unnamed list,
+// S4 scrambled, in "News"), radio R1; favourite lists News, Sport, Kids.
 void fill(EditorFixture &f)
 {
     f.addSatellite(1, 192, u"Astra"_s);
@@ -100,6 +100,9 @@ void fill(EditorFixture &f)
            "VALUES (192,1,1,1,'R1',201)"_s);
     f.exec(u"INSERT INTO FavoriteList VALUES (1,'News'), (2,'Sport'), (3,'Kids')"_s);
     f.exec(u"INSERT INTO FavoriteListMember VALUES (1,0,0,4)"_s);
+    // A list without a name: the CSV cannot show it, so its entries stay.
+    f.exec(u"INSERT INTO FavoriteList VALUES (4,'')"_s);
+    f.exec(u"INSERT INTO FavoriteListMember VALUES (4,0,0,1)"_s);
 }
 
 QByteArray exportOf(EditorFixture &f)
@@ -221,8 +224,8 @@ void TestCsvImport::appliesEdits()
     if (roundTrip)
         QCOMPARE(QString::fromUtf8(exportOf(f)), QString::fromUtf8(sortedLikeExport(csv)));
     else // S4's favourite entry followed it to number 1
-        QCOMPARE(f.column(u"SELECT ListNo||':'||ServiceType||':'||ChannelNo FROM FavoriteListMember"_s),
-                 QStringList{u"1:0:1"_s});
+        QCOMPARE(f.column(u"SELECT ListNo||':'||ServiceType||':'||ChannelNo FROM FavoriteListMember ORDER BY ListNo"_s),
+                 (QStringList{u"1:0:1"_s, u"4:0:2"_s}));
 }
 
 void TestCsvImport::spreadsheetFormsRoundTrip_data()

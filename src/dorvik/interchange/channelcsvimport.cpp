@@ -112,6 +112,7 @@ struct Loaded {
     QMultiHash<QString, qsizetype> byIdentity; // in channel order
     int count[2] = {0, 0};
     QStringList listNames; // of lists 1..8
+    int namedLists = 0;    // bit n-1: list n has a name
 };
 
 std::optional<Loaded> load(Store &store, SqlError *error)
@@ -127,8 +128,11 @@ std::optional<Loaded> load(Store &store, SqlError *error)
         return failed();
     loaded.listNames = QStringList(kFavoriteLists);
     while (query.next())
-        if (const int list = query.value(0).toInt(); list >= 1 && list <= kFavoriteLists)
+        if (const int list = query.value(0).toInt(); list >= 1 && list <= kFavoriteLists) {
             loaded.listNames[list - 1] = query.value(1).toString();
+            if (!loaded.listNames[list - 1].trimmed().isEmpty())
+                loaded.namedLists |= 1 << (list - 1);
+        }
     if (!query.exec(u"SELECT s.ServiceType, s.ChannelNo, s.ServiceName, s.Longitude, s.TransportNo, t.Frequency, "
                     u"t.Polarization, s.ServiceID, s.pmtPID, s.pcrPID, s.vidPID, s.audPID, s.ttxPID, "
                     u"s.ParentLock, s.Scramble, s.Skip, s.AC3Flag, s.HDTV, "
@@ -253,7 +257,8 @@ bool RowReader::takeValues(Channel &c, QString *why)
     }
     c.wantedFavorites = c.favorites;
     if (m_c.favorites >= 0) {
-        c.wantedFavorites = 0;
+        // A list without a name cannot appear in the cell: its entries stay.
+        c.wantedFavorites = c.favorites & ~m_loaded.namedLists;
         static const QRegularExpression between(u"[;,]"_s);
         for (QString list : field(m_c.favorites).split(between, Qt::SkipEmptyParts)) {
             list = list.trimmed();
