@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "container/qmrdb.h"
+#include "interchange/channelcsv.h"
+#include "interchange/csvreader.h"
 #include "interchange/ui/frmimportsatellites.h"
 #include "interchange/ui/interchangecommands.h"
 #include "lamedb.h"
@@ -32,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
@@ -57,12 +60,23 @@ private Q_SLOTS:
     void serviceListAsksAboutDvbS2_data();
     void serviceListAsksAboutDvbS2();
     void importListSearch();
+    void updatesTranspondersAsReviewed();
+    void importsCsvAsOneStep();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
     // Runs handle on every modal dialog that shows until the test ends.
     void onDialogs(std::function<void(QDialog *)> handle) { m_handle = std::move(handle); }
     QAction *menuItem(const QString &name) const { return m_main->findChild<QAction *>(name); }
+    QStringList column(const QString &sql) const
+    {
+        QSqlQuery query(store().database());
+        QStringList out;
+        if (query.exec(sql))
+            while (query.next())
+                out << query.value(0).toString();
+        return out;
+    }
 
     // The store the window owns.
     Store &store() const { return *m_main->store(); }
@@ -273,6 +287,88 @@ void TestInterchangeCommands::importListSearch()
     dialog.findChild<QPushButton *>(u"cmdAll"_s)->click();
     QCOMPARE(dialog.chosen().size(), 2);
     QCOMPARE(dialog.chosen().last().longitude, 282);
+}
+
+
+// The review shows every change; only the ticked ones are made, as one
+// step that Undo takes back whole.
+void TestInterchangeCommands::updatesTranspondersAsReviewed()
+{
+    // A newer list for 19.2E: the first transponder with another rate, one
+    // more, and every other one as it is.
+    const QString tuning = u"SELECT Frequency||','||Polarization||','||SymbolRate FROM SatTransponder "
+                           u"WHERE Longitude=192 ORDER BY TransportNo"_s;
+    const QStringList before = column(tuning);
+    QVERIFY(before.size() >= 2);
+    QByteArray xml = "<satellites><sat name=\"19.2E\" position=\"192\">";
+    for (int i = 0; i < before.size(); ++i) {
+        const QStringList t = before[i].split(u',');
+        xml += "<transponder frequency=\"" + QByteArray::number(t[0].toInt() * 1000) + "\" symbol_rate=\""
+            + QByteArray::number((t[2].toInt() + (i == 0 ? 500 : 0)) * 1000) + "\" polarization=\""
+            + (t[1] == u"1"_s ? "0" : "1") + "\"/>";
+    }
+    xml += "<transponder frequency=\"12999000\" symbol_rate=\"27500000\" polarization=\"0\"/></sat></satellites>";
+    testsupport::writeFile(path(u"newer.xml"_s), xml);
+
+    QStringList rows;
+    onDialogs([&](QDialog *dialog) {
+        auto *list = dialog->findChild<QTreeWidget *>(u"lstChanges"_s);
+        if (!list)
+            return dialog->reject();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = list->topLevelItem(i);
+            rows << item->text(1) + u' ' + item->text(2);
+            if (item->text(1) == u"Add"_s)
+                item->setCheckState(0, Qt::Unchecked);
+        }
+        dialog->findChild<QPushButton *>(u"cmdOk"_s)->click();
+    });
+    m_chooser.chooseNext(path(u"newer.xml"_s));
+    menuItem(u"mnuFile_UpdateTransponders"_s)->trigger();
+    QCOMPARE(rows, (QStringList{u"Change TP1"_s, u"Add "_s}));
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QCOMPARE(m_prompt.messages().first().text, u"1 transponder(s) changed, 0 added, 0 removed."_s);
+    QVERIFY(m_main->documentState().bDBModified);
+    QStringList after = before;
+    const QStringList first = before[0].split(u',');
+    after[0] = first[0] + u',' + first[1] + u',' + QString::number(first[2].toInt() + 500);
+    QCOMPARE(column(tuning), after);
+
+    m_main->undoEdit();
+    QCOMPARE(column(tuning), before);
+    QVERIFY(!m_main->documentState().bDBModified);
+}
+
+void TestInterchangeCommands::importsCsvAsOneStep()
+{
+    const QByteArray exported = interchange::ChannelListCsv(store(), 0);
+    // The second TV channel to the front and renamed, in a ";" file.
+    QList<csv::Record> records = csv::read(csv::decode(exported), u',').value_or(QList<csv::Record>{});
+    QVERIFY(records.size() > 3);
+    records[2].fields[1] = u"1"_s;
+    records[2].fields[2] = u"Moved"_s;
+    QStringList lines;
+    for (const csv::Record &r : std::as_const(records)) {
+        QStringList fields;
+        for (const QString &f : r.fields)
+            fields << (f.contains(u';') || f.contains(u'"') ? u'"' + QString(f).replace(u"\""_s, u"\"\""_s) + u'"' : f);
+        lines << fields.join(u';');
+    }
+    testsupport::writeFile(path(u"edited.csv"_s), lines.join(u"\r\n"_s).toUtf8());
+
+    const QString names = u"SELECT ServiceName FROM SatService WHERE ServiceType=0 ORDER BY ChannelNo"_s;
+    const QStringList before = column(names);
+    m_chooser.chooseNext(path(u"edited.csv"_s));
+    menuItem(u"mnuFile_ImportCsv"_s)->trigger();
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QVERIFY2(m_prompt.messages().first().text.contains(u"2 renumbered, 1 renamed"_s),
+             qPrintable(m_prompt.messages().first().text));
+    QCOMPARE(column(names).mid(0, 3), (QStringList{u"Moved"_s, before[0], before[2]}));
+    QVERIFY(m_main->documentState().bDBModified);
+
+    m_main->undoEdit();
+    QCOMPARE(column(names), before);
+    QCOMPARE(interchange::ChannelListCsv(store(), 0), exported);
 }
 
 QTEST_MAIN(TestInterchangeCommands)

@@ -29,14 +29,15 @@ QByteArray ChannelListCsv(Store &store, std::optional<int> serviceType)
 
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
-    // The favourite groups of each service, by name, in group order.
+    // The favourite groups of each service, by name, in group order; a list
+    // without a name has nothing to show.
     query.prepare(
         u"SELECT s.ServiceType, s.ChannelNo, s.ServiceName, n.SatName, s.Longitude, s.TransportNo, t.Frequency, "
         u"t.Polarization, t.SymbolRate, s.ServiceID, s.pmtPID, s.pcrPID, s.vidPID, s.audPID, s.ttxPID, "
         u"s.ParentLock, s.Scramble, s.Skip, s.AC3Flag, s.HDTV, "
         u"(SELECT group_concat(ListName, ';') FROM (SELECT f.ListName FROM FavoriteListMember m "
         u"  JOIN FavoriteList f ON f.ListNo=m.ListNo WHERE m.ServiceType=s.ServiceType AND m.ChannelNo=s.ChannelNo "
-        u"  AND m.SystemType=0 ORDER BY m.ListNo)) "
+        u"  AND m.SystemType=0 AND TRIM(IFNULL(f.ListName,''))<>'' ORDER BY m.ListNo)) "
         u"FROM SatService s LEFT JOIN SatNetwork n ON n.Longitude=s.Longitude "
         u"LEFT JOIN SatTransponder t ON t.Longitude=s.Longitude AND t.TransportNo=s.TransportNo "
         u"WHERE (? IS NULL OR s.ServiceType=?) ORDER BY s.ServiceType, s.ChannelNo"_s);

@@ -240,7 +240,7 @@ bool isCommandWord(const QString &word)
         u"info"_s,    u"check"_s,   u"dump"_s,   u"connect"_s,         u"send"_s,
         u"receive"_s, u"new"_s,     u"export-csv"_s, u"import-satellites"_s, u"import-services"_s,
         u"log"_s, u"backup"_s, u"restore"_s, u"export-enigma2"_s, u"diff"_s, u"detect"_s, u"lint"_s,
-        u"merge"_s,
+        u"merge"_s, u"import-csv"_s, u"update-transponders"_s,
     };
     return commands.contains(word);
 }

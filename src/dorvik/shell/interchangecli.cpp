@@ -4,8 +4,10 @@
 #include "cli.h"
 #include "document/databasedocument.h"
 #include "interchange/channelcsv.h"
+#include "interchange/channelcsvimport.h"
 #include "interchange/importer.h"
 #include "interchange/servicelistimport.h"
+#include "interchange/transponderupdate.h"
 #include "platform/commandline.h"
 #include "platform/prompt.h"
 #include "platform/wholefile.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,10 +54,18 @@ std::optional<QByteArray> readInput(Prompt &prompt, const QString &path)
     return bytes;
 }
 
-// Loads the database, runs the import on its store and saves it when
-// anything was added.
-template <typename Import>
-int importInto(Prompt &prompt, const QString &database, Import import)
+// What a command did to the store: the lines to print, and whether it
+// failed or changed anything.
+struct Outcome {
+    QString text;
+    bool failed = false;
+    bool changed = false;
+};
+
+// Loads the database, runs the change on its store and saves it through the
+// safe save when anything changed.
+template <typename Change>
+int changeDatabase(Prompt &prompt, const QString &database, Change change)
 {
     QTemporaryDir work;
     std::unique_ptr<Store> store = CreateStore(prompt, work.filePath(u"import.db"_s));
@@ -63,11 +74,12 @@ int importInto(Prompt &prompt, const QString &database, Import import)
     const std::optional<document::DatabaseFile> db = document::OpenFile(prompt, database, *store, work.path());
     if (!db)
         return kFailed;
-    const interchange::ImportReport report = import(*store);
-    std::printf("%s\n", qPrintable(report.summary()));
-    if (report.failed)
+    const Outcome outcome = change(*store);
+    // A refusal is an error: standard error, and nothing on standard output.
+    std::fputs(qPrintable(outcome.text + u'\n'), outcome.failed ? stderr : stdout);
+    if (outcome.failed)
         return kFailed;
-    if (!report.changed())
+    if (!outcome.changed)
         return kDone;
     const QString records = QDir(work.path()).filePath(u"save.bin"_s);
     if (document::Save(prompt, *db, *store, database, records, true) != document::Failure::None) {
@@ -76,6 +88,37 @@ int importInto(Prompt &prompt, const QString &database, Import import)
     }
     std::printf("%s saved.\n", qPrintable(database));
     return kDone;
+}
+
+// Loads the database, runs the import on its store and saves it when
+// anything was added.
+template <typename Import>
+int importInto(Prompt &prompt, const QString &database, Import import)
+{
+    return changeDatabase(prompt, database, [&](Store &store) {
+        const interchange::ImportReport report = import(store);
+        return Outcome{report.summary(), bool(report.failed), report.changed()};
+    });
+}
+
+// Every change of the plan that can be applied is; the warnings are printed.
+Outcome updateTransponders(Store &store, const QList<satellitesxml::Satellite> &list, const QList<int> &positions)
+{
+    const interchange::TransponderPlan plan = interchange::PlanTransponderUpdate(store, list, positions);
+    QStringList lines = plan.notes;
+    if (!plan.satellitesCompared) {
+        lines << u"No satellite of the database is in the list; nothing to update."_s;
+        return {lines.join(u'\n'), true, false};
+    }
+    QList<interchange::TransponderChange> chosen;
+    for (const interchange::TransponderChange &change : plan.changes) {
+        lines << (change.applicable() ? QString() : u"warning: "_s) + change.text();
+        if (change.applicable())
+            chosen << change;
+    }
+    const interchange::TransponderUpdateReport report = interchange::ApplyTransponderUpdate(store, chosen);
+    lines << report.summary();
+    return {lines.join(u'\n'), !report.ok(), report.ok() && report.changed + report.added + report.removed > 0};
 }
 
 } // namespace
@@ -93,13 +136,24 @@ QString interchangeUsage()
            u"                               services already there are updated; DVB-S2 ones, which\n"
            u"                               the receiver cannot tune, only with --include-dvb-s2\n"
            u"       dorvik export-csv DB.ssu -o FILE [--type tv|radio]\n"
-           u"                               write the channel list as CSV for spreadsheets\n"_s;
+           u"                               write the channel list as CSV for spreadsheets\n"
+           u"       dorvik import-csv DB.ssu FILE.csv\n"
+           u"                               take the numbers, names, flags and favourite lists of\n"
+           u"                               a channel list CSV (as export-csv writes it, edited in\n"
+           u"                               a spreadsheet) into the channels it names\n"
+           u"       dorvik update-transponders DB.ssu satellites.xml [--positions 192,130]\n"
+           u"                               bring the transponders of the database's satellites up\n"
+           u"                               to a newer satellites.xml: new symbol rates taken, new\n"
+           u"                               transponders added, vanished ones without channels\n"
+           u"                               removed; prints each change\n"_s;
 }
 
 std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
 {
     const QString command = arguments.value(0);
-    if (command != u"import-satellites"_s && command != u"import-services"_s && command != u"export-csv"_s)
+    static const QStringList commands{u"import-satellites"_s, u"import-services"_s, u"export-csv"_s,
+                                      u"import-csv"_s, u"update-transponders"_s};
+    if (!commands.contains(command))
         return std::nullopt;
     QString why;
     const std::optional<commandline::Parsed> given = commandline::parse(arguments.mid(1),
@@ -126,7 +180,7 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         if (operands.size() != 1 || !output)
             return usageError(u"export-csv needs DB.ssu and -o FILE"_s);
         if (positions)
-            return usageError(u"--positions goes with import-satellites"_s);
+            return usageError(u"--positions goes with import-satellites and update-transponders"_s);
         std::optional<int> serviceType;
         if (type) {
             if (*type != u"tv"_s && *type != u"radio"_s)
@@ -153,7 +207,19 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
         return usageError(u"-o and --type go with export-csv"_s);
     QString error;
 
-    if (command == u"import-satellites"_s) {
+    if (command == u"import-csv"_s) {
+        if (positions)
+            return usageError(u"--positions goes with import-satellites and update-transponders"_s);
+        const std::optional<QByteArray> input = readInput(prompt, operands.at(1));
+        if (!input)
+            return kFailed;
+        return changeDatabase(prompt, operands.first(), [&](Store &store) {
+            const interchange::CsvImportReport report = interchange::ImportChannelCsv(store, *input);
+            return Outcome{report.summary(std::numeric_limits<int>::max()), !report.ok(), report.changed()};
+        });
+    }
+
+    if (command == u"import-satellites"_s || command == u"update-transponders"_s) {
         const std::optional<QByteArray> input = readInput(prompt, operands.at(1));
         if (!input)
             return kFailed;
@@ -169,6 +235,9 @@ std::optional<int> runInterchange(const QStringList &arguments, Prompt &prompt)
             prompt.warning(error);
             return kFailed;
         }
+        if (command == u"update-transponders"_s)
+            return changeDatabase(prompt, operands.first(),
+                                  [&](Store &store) { return updateTransponders(store, file->satellites, chosen); });
         const auto satellites = interchange::ChooseSatellites(file->satellites, chosen);
         if (satellites.isEmpty()) {
             prompt.warning(u"The satellite list has no satellite at the positions given."_s);

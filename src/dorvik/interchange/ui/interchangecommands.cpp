@@ -8,9 +8,12 @@
 #include "channelprint.h"
 #include "frmimportsatellites.h"
 #include "frmimportservicelist.h"
+#include "frmupdatetransponders.h"
+#include "interchange/channelcsvimport.h"
 #include "interchange/importer.h"
 #include "interchange/referencelist.h"
 #include "interchange/servicelistimport.h"
+#include "interchange/transponderupdate.h"
 #include "editor/ui/frmdatabase.h"
 #include "platform/filechooser.h"
 #include "platform/prompt.h"
@@ -71,7 +74,9 @@ InterchangeCommands::InterchangeCommands(InterchangeHost &host, Prompt &prompt, 
         host, this,
         {{u"mnuFile_ImportSatellites"_s, u"Import Satellites..."_s, [this] { importSatellites(); }},
          {u"mnuFile_ImportServices"_s, u"Import Service List..."_s, [this] { importServiceList(); }},
+         {u"mnuFile_UpdateTransponders"_s, u"Update Transponders..."_s, [this] { updateTransponders(); }},
          {u"mnuFile_ApplyReference"_s, u"Apply Reference List..."_s, [this] { applyReferenceList(); }},
+         {u"mnuFile_ImportCsv"_s, u"Import CSV..."_s, [this] { importChannelList(); }},
          {u"mnuFile_ExportCsv"_s, u"Export Channel List..."_s, [this] { exportChannelList(); }},
          {u"mnuFile_ExportPdf"_s, u"Export PDF..."_s, [this] { exportPdf(); }},
          {u"mnuFile_Print"_s, u"Print..."_s, [this] { printChannelList(); }}});
@@ -176,6 +181,72 @@ void InterchangeCommands::importServiceList()
         report = interchange::ImportServiceList(*m_host.store(), *files, options);
     }
     reportImport(report, title);
+}
+
+void InterchangeCommands::updateTransponders()
+{
+    if (!DatabaseOpen(m_host))
+        return;
+    const QString title = u"Update Transponders"_s;
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s));
+    if (!bytes)
+        return;
+    QString error;
+    const std::optional<satellitesxml::File> file = satellitesxml::parse(*bytes, &error);
+    if (!file) {
+        m_prompt.warning(error, title);
+        return;
+    }
+    const interchange::TransponderPlan plan = interchange::PlanTransponderUpdate(*m_host.store(), file->satellites, {});
+    if (!plan.satellitesCompared) {
+        m_prompt.warning(u"No satellite of the database is in this satellite list."_s, title);
+        return;
+    }
+    if (plan.changes.isEmpty()) {
+        m_prompt.information(u"The transponders of the %1 satellite(s) in the list are up to date."_s.arg(
+                                 plan.satellitesCompared),
+                             title);
+        return;
+    }
+    frmUpdateTransponders dialog(plan, &m_host.hostWindow());
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
+        return;
+    interchange::TransponderUpdateReport report;
+    {
+        WaitCursor wait;
+        report = interchange::ApplyTransponderUpdate(*m_host.store(), dialog.chosen());
+    }
+    if (!report.ok())
+        m_prompt.warning(report.summary(), title);
+    else if (report.changed + report.added + report.removed > 0)
+        changed(report.summary(), title);
+    else
+        m_prompt.information(report.summary(), title);
+}
+
+void InterchangeCommands::importChannelList()
+{
+    if (!DatabaseOpen(m_host))
+        return;
+    const QString title = u"Import CSV"_s;
+    const std::optional<QByteArray> bytes = readAll(
+        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
+                             u"CSV Files (*.csv)|*.csv|All Files (*.*)|*.*"_s, u"csv"_s));
+    if (!bytes)
+        return;
+    interchange::CsvImportReport report;
+    {
+        WaitCursor wait;
+        report = interchange::ImportChannelCsv(*m_host.store(), *bytes);
+    }
+    if (!report.ok())
+        m_prompt.warning(report.summary(), title);
+    else if (report.changed())
+        changed(report.summary(), title);
+    else
+        m_prompt.information(report.summary(), title);
 }
 
 void InterchangeCommands::applyReferenceList()

@@ -29,6 +29,8 @@ public:
     void printChannelList();
     void exportPdf();
     void applyReferenceList();
+    void updateTransponders();
+    void importChannelList();
 
 private:
     // 0 TV, 1 radio, 2 both; -1 when the user cancelled.
