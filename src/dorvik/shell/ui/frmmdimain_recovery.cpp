@@ -56,7 +56,7 @@ QStringList frmMDIMain::pictureCopies(recovery::Document document, const std::op
         chosen << m_wallpaper->strSrcName;
     else if (document == recovery::Document::Logo)
         chosen << m_logo->m_strNamePO << m_logo->m_strNameTV << m_logo->m_strNameRD;
-    if (m_folders.strWorkPath.isEmpty())
+    if (m_folders.WorkFolder().isEmpty())
         return chosen;
     QStringList copies = before ? before->pictures : QStringList();
     copies.resize(chosen.size());
@@ -70,7 +70,7 @@ QStringList frmMDIMain::pictureCopies(recovery::Document document, const std::op
             continue; // a recovered copy, or copied already
         const QImage image =
             document == recovery::Document::Wallpaper ? m_wallpaper->chosenImage() : m_logo->chosenImage(int(i));
-        const QString copy = QDir(m_folders.strWorkPath).filePath(kPictureCopy.arg(index).arg(i));
+        const QString copy = QDir(m_folders.WorkFolder()).filePath(kPictureCopy.arg(index).arg(i));
         QFile::remove(copy);
         if (image.isNull() || !image.save(copy, "PNG")) {
             qWarning().noquote() << "Recovery: the chosen picture" << chosen[i] << "could not be copied to" << copy;
