@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,8 +115,7 @@ void attach(frmMDIMain &window, DocumentCommands &documents)
     });
     dialogs->start(20);
     auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
-    auto *pending = new QByteArray;
-    QObject::connect(&window, &QObject::destroyed, [pending] { delete pending; });
+    auto pending = std::make_shared<QByteArray>();
     QObject::connect(input, &QSocketNotifier::activated, &window, [&window, &documents, input, pending] {
         char buffer[4096];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
