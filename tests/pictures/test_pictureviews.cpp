@@ -11,7 +11,9 @@
 #include "shell/ui/documentcommands.h"
 #include "state/documentstate.h"
 #include "shell/ui/frmmdimain.h"
+#include "store/recovery.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void preview();
     void saveAndReopen_data();
     void saveAndReopen();
+    void recoveredAfterTheProgramEnded_data();
+    void recoveredAfterTheProgramEnded();
 
 private:
     QString path(const QString &name) const { return m_dir->folder() + name; }
@@ -329,6 +333,82 @@ void TestPictureViews::saveAndReopen()
     const double psnr = lumaPsnr(wanted, reopened);
     QVERIFY2(psnr >= 33, QByteArray::number(psnr).constData());
     QVERIFY(lumaPsnr(makePicture(1), reopened) < 25);
+}
+
+void TestPictureViews::recoveredAfterTheProgramEnded_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wallpaper, 800 x 600 scaled") << 4 << QSize(800, 600);
+    QTest::newRow("radio logo") << 7 << QSize(704, 576);
+}
+
+void TestPictureViews::recoveredAfterTheProgramEnded()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    m_fit = PictureFit::Scale;
+    // A window with a store, as the program has.
+    m_main.reset();
+    std::unique_ptr<Store> store = testsupport::startProgramState(*m_dir, m_prompt);
+    QVERIFY(store);
+    const QString storePath = store->path();
+    m_main = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, std::move(store),
+                                          AppFolders::of(m_dir->paths()));
+    m_commands = new DocumentCommands(*m_main, m_prompt);
+    ConnectPictures(*m_main, m_prompt, m_chooser);
+    m_main->wallpaperView()->setFitChooser([this](const QImage &, const QString &) { return m_fit; });
+    m_main->logoView()->setFitChooser([this](const QImage &, const QString &) { return m_fit; });
+
+    ScriptedPrompt quiet;
+    const QString first = path(u"first.bin"_s);
+    testsupport::writeFile(first, mpegstill::encode(makePicture(1), 2));
+    const QString file = path(u"pictures.ssu"_s);
+    QVERIFY(kind == ssu::Wallpaper ? QMRWriteToWallpaperFile(quiet, headerOf(kind), first, file)
+                                   : QMRWriteToLogoFile(quiet, headerOf(kind), first, file, 1));
+    const QByteArray fileBefore = testsupport::readFile(file);
+    m_chooser.chooseNext(file);
+    m_main->button(u"OPEN"_s)->trigger();
+    const QString second = makePictureFile(u"second.png"_s, size, 2);
+    m_chooser.chooseNext(second);
+    child<QPushButton>(view(kind), namesOf(kind).select)->click();
+    QVERIFY(kind == ssu::Wallpaper ? m_main->documentState().bWPModified : m_main->documentState().bLGModified);
+
+    // The program ends without closing: the store is what it left, and the
+    // chosen picture may be gone by the next start.
+    std::optional<QList<recovery::Note>> notes = recovery::read(*m_main->store());
+    QVERIFY(notes);
+    QFile::remove(second);
+    QCOMPARE(int(recovery::inspect(storePath).state), int(recovery::Leftover::State::Unsaved));
+    QCOMPARE(recovery::inspect(storePath).unsaved.size(), 1);
+    notes = recovery::inspect(storePath).unsaved;
+
+    auto again = std::make_unique<frmMDIMain>(m_prompt, m_chooser, CommSettings{}, Store::open(storePath),
+                                              AppFolders::of(m_dir->paths()));
+    auto *commands = new DocumentCommands(*again, m_prompt);
+    const PictureHooks hooks = ConnectPictures(*again, m_prompt, m_chooser);
+    commands->showPicturePreview = hooks.showPreview;
+    commands->transformPicture = hooks.transform;
+    m_prompt.clear();
+    commands->Recover(*notes);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    const DocumentState &doc = again->documentState();
+    QVERIFY(kind == ssu::Wallpaper ? doc.bWPModified : doc.bLGModified);
+    QCOMPARE(kind == ssu::Wallpaper ? doc.docs.m_strWPActiveFile : doc.docs.m_strLGActiveFile, file);
+    QCOMPARE(testsupport::readFile(file), fileBefore);
+
+    // Saved, the file holds the picture as it was chosen and fitted.
+    again->fileSave();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.texts().join(u'|')));
+    QVERIFY(!(kind == ssu::Wallpaper ? doc.bWPModified : doc.bLGModified));
+    const QString data = path(u"saved.bin"_s);
+    QVERIFY(kind == ssu::Wallpaper ? QMRParseWallpaperFile(quiet, file, data) : QMRParseLogoFile(quiet, kind, file, data));
+    const QImage saved = mpegstill::decode(testsupport::readFile(data));
+    QVERIFY(!saved.isNull());
+    const QImage wanted = FitPicture(makePicture(2, size), PictureFit::Scale);
+    const double psnr = lumaPsnr(wanted, saved);
+    QVERIFY2(psnr >= 33, QByteArray::number(psnr).constData());
+    again.reset();
 }
 
 QTEST_MAIN(TestPictureViews)

@@ -41,7 +41,10 @@ void TestStartUp::preparesEverything()
     std::unique_ptr<Store> store;
     const auto lock = StartUp(prompt, paths, folders, comm, store, [&splash](const QString &text) { splash << text; });
     QVERIFY(lock);
-    QVERIFY(prompt.messages().isEmpty());
+    // The leftover is no store at all: said, and set aside rather than lost.
+    QCOMPARE(prompt.messages().size(), 1);
+    QVERIFY2(prompt.texts().first().contains(u"set aside as "_s), qPrintable(prompt.texts().first()));
+    QCOMPARE(QDir(paths.tempFolder()).entryList({u"dur32.db.damaged-*"_s}, QDir::Files).size(), 1);
     QCOMPARE(splash, QStringList{u"Loading..."_s});
     QCOMPARE(folders.strAppPath, dir.folder());
     QCOMPARE(folders.strIniPath, dir.folder() + u"dur32.ini"_s);

@@ -16,6 +16,9 @@ Answer defaultAnswerOf(const Message &message)
         return Answer::Yes;
     case Buttons::RetryCancel:
         return Answer::Retry;
+    case Buttons::RecoverDiscardLater:
+        // Nobody there to choose: keep what there is for a later look.
+        return Answer::Later;
     }
     return Answer::Ok;
 }

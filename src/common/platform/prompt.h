@@ -11,8 +11,8 @@
 namespace prompt {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class Answer { Ok, Cancel, Yes, No, Retry };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, RecoverDiscardLater };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Recover, Discard, Later };
 
 struct Message {
     QString text;

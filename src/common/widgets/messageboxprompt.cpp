@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messageboxprompt.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -35,6 +36,9 @@ QMessageBox::StandardButtons toButtons(prompt::Buttons buttons)
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case prompt::Buttons::RetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
+    case prompt::Buttons::RecoverDiscardLater:
+        // Recover, Discard and Later: Yes, Discard and Ignore renamed.
+        return QMessageBox::Yes | QMessageBox::Discard | QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
@@ -52,12 +56,22 @@ QMessageBox::StandardButton toButton(prompt::Answer answer)
         return QMessageBox::No;
     case prompt::Answer::Retry:
         return QMessageBox::Retry;
+    case prompt::Answer::Recover:
+        return QMessageBox::Yes;
+    case prompt::Answer::Discard:
+        return QMessageBox::Discard;
+    case prompt::Answer::Later:
+        return QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
 
 prompt::Answer fromButton(int button, const prompt::Message &message)
 {
+    if (message.buttons == prompt::Buttons::RecoverDiscardLater)
+        return button == QMessageBox::Yes       ? prompt::Answer::Recover
+            : button == QMessageBox::Discard    ? prompt::Answer::Discard
+                                                : prompt::Answer::Later;
     switch (button) {
     case QMessageBox::Ok:
         return prompt::Answer::Ok;
@@ -90,5 +104,11 @@ prompt::Answer MessageBoxPrompt::ask(const prompt::Message &message)
     const QString title = message.title.isEmpty() ? m_untitledCaption : message.title;
     QMessageBox box(toIcon(message.icon), title, message.text, toButtons(message.buttons), m_parent);
     box.setDefaultButton(toButton(prompt::defaultAnswerOf(message)));
+    if (message.buttons == prompt::Buttons::RecoverDiscardLater) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Recover"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("Discard"));
+        box.button(QMessageBox::Ignore)->setText(QStringLiteral("Later"));
+        box.setEscapeButton(QMessageBox::Ignore);
+    }
     return fromButton(box.exec(), message);
 }

@@ -3,6 +3,7 @@
 #include "shell/ui/documentcommands.h"
 #include "shell/ui/frmmdimain.h"
 #include "shell/ui/frmsplash.h"
+#include "shell/ui/testdriver.h"
 #include "newfilecli.h"
 #include "startup.h"
 
@@ -56,13 +57,17 @@ int runWindow(int argc, char *argv[])
         return dorvikcli::usageError(parsed ? u"one FILE at a time"_s : why);
     const QString file = parsed->operands.value(0);
 
-    MessageBoxPrompt prompt(u"Quillmar DB Tool"_s);
+    MessageBoxPrompt boxes(u"Quillmar DB Tool"_s);
+    testdriver::DriverPrompt driverPrompt;
+    const bool driven = testdriver::wanted();
+    Prompt &prompt = driven ? static_cast<Prompt &>(driverPrompt) : boxes;
     DialogFileChooser chooser;
 
     std::unique_ptr<StoreLock> storeLock;
     CommSettings comm;
     AppFolders folders;
     std::unique_ptr<Store> store;
+    QList<recovery::Note> recovered;
     const AppPaths paths = AppPaths::forExecutable();
     {
         frmSplash splash(u"Quillmar DB Tool"_s);
@@ -70,7 +75,7 @@ int runWindow(int argc, char *argv[])
         storeLock = StartUp(prompt, paths, folders, comm, store, [&splash](const QString &text) {
             splash.setStatus(text);
             QCoreApplication::processEvents();
-        });
+        }, &recovered);
         if (!storeLock)
             return 1;
         QThread::msleep(100);
@@ -90,13 +95,18 @@ int runWindow(int argc, char *argv[])
     new InterchangeCommands(window, prompt, chooser); // owned by the window
     new RoundTripCommands(window, prompt, chooser);   // owned by the window
     new CheckCommands(window, window, prompt);        // owned by the window
-    prompt.setParent(&window);
+    boxes.setParent(&window);
     chooser.setParent(&window);
     window.showAsLastTime();
     // Settings beside the program that a per-user folder stands in for
     // would otherwise be ignored without a word.
     if (const QString notice = UnusedFilesNotice(QCoreApplication::applicationDirPath(), paths); !notice.isEmpty())
         QTimer::singleShot(0, &window, [&prompt, notice] { prompt.information(notice); });
+    // What a run that ended without closing left unsaved, taken up as it was.
+    if (!recovered.isEmpty())
+        QTimer::singleShot(0, &window, [documents, recovered] { documents->Recover(recovered); });
+    if (driven)
+        testdriver::attach(window, *documents);
     // Opened as File > Open opens it, messages and all, once the window shows.
     if (!file.isEmpty()) {
         QTimer::singleShot(0, &window, [documents, path = QFileInfo(file).absoluteFilePath()] {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store.h"
 
+#include "recovery.h"
 #include "schema.h"
 #include "sqlitestatement.h"
 
@@ -61,11 +62,13 @@ std::unique_ptr<Store> Store::open(const QString &path, SqlError *error)
             *error = errorOf(db.lastError());
         return nullptr;
     }
-    // The store is scratch space, rebuilt at every start: speed over
-    // durability.
+    // The store is what a later start recovers unsaved edits from: the
+    // write-ahead log keeps every committed transaction whole whatever ends
+    // the program, and FULL syncs the log at each commit, so that a power
+    // cut costs at most the edit being made.
     QSqlQuery pragma(db);
-    pragma.exec(u"PRAGMA journal_mode=MEMORY"_s);
-    pragma.exec(u"PRAGMA synchronous=OFF"_s);
+    pragma.exec(u"PRAGMA journal_mode=WAL"_s);
+    pragma.exec(u"PRAGMA synchronous=FULL"_s);
     return store;
 }
 
@@ -154,6 +157,10 @@ std::unique_ptr<Store> CreateStore(Prompt &prompt, const QString &path)
     const auto show = [&prompt](const SqlError &e) {
         prompt.warning(u"Error "_s + e.number + u":\n"_s + e.description, u"Open Database"_s);
     };
+    // A write-ahead log left beside the file would be replayed into the
+    // new store: it goes with the file.
+    for (const QString &companion : {u"-wal"_s, u"-shm"_s, u"-journal"_s})
+        QFile::remove(path + companion);
     if (QFile::exists(path)) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
@@ -172,6 +179,8 @@ std::unique_ptr<Store> CreateStore(Prompt &prompt, const QString &path)
     for (const QString &statement : schema::createStatements())
         if (const SqlStatus failed = store->exec(statement))
             show(*failed);
+    if (const SqlStatus failed = recovery::prepare(*store))
+        show(*failed);
     return store;
 }
 
@@ -181,5 +190,5 @@ void DropStore(std::unique_ptr<Store> &store)
         return;
     const QString path = store->path();
     store.reset();
-    QFile::remove(path);
+    recovery::removeStoreFiles(path);
 }

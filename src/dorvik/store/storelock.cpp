@@ -13,13 +13,29 @@ StoreLock::StoreLock(const QString &storePath)
     m_lock.setStaleLockTime(0);
 }
 
-std::unique_ptr<StoreLock> StoreLock::acquire(const QString &tempFolder)
+QStringList StoreLock::storePaths(const QString &tempFolder)
 {
     const QDir dir(tempFolder);
-    for (int n = 1; n <= 100; ++n) {
-        const QString name = n == 1 ? u"dur32.db"_s : u"dur32-"_s + QString::number(n) + u".db"_s;
-        std::unique_ptr<StoreLock> lock(new StoreLock(dir.filePath(name)));
-        if (lock->m_lock.tryLock(0))
+    QStringList paths;
+    for (int n = 1; n <= 100; ++n)
+        paths << dir.filePath(n == 1 ? u"dur32.db"_s : u"dur32-"_s + QString::number(n) + u".db"_s);
+    return paths;
+}
+
+std::unique_ptr<StoreLock> StoreLock::take(const QString &storePath)
+{
+    std::unique_ptr<StoreLock> lock(new StoreLock(storePath));
+    if (lock->m_lock.tryLock(0))
+        return lock;
+    return nullptr;
+}
+
+std::unique_ptr<StoreLock> StoreLock::acquire(const QString &tempFolder, const std::function<bool(const QString &)> &skip)
+{
+    for (const QString &path : storePaths(tempFolder)) {
+        if (skip && skip(path))
+            continue;
+        if (std::unique_ptr<StoreLock> lock = take(path))
             return lock;
     }
     return nullptr;

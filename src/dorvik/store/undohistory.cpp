@@ -24,9 +24,50 @@ QString quoted(QString name)
     return u'"' + name.replace(u'"', u"\"\""_s) + u'"';
 }
 
+// The log lives in the store file itself, beside the data, so that the way
+// back survives the program: a store taken over after a crash resumes it.
 QString logTable(const QString &table)
 {
-    return u"temp.undo_"_s + table;
+    return u"main.undo_"_s + table;
+}
+
+const QString kStateTable = u"main.undo_state"_s;
+
+QString stepText(const QList<QList<std::pair<qint64, qint64>>> &steps)
+{
+    QStringList out;
+    for (const auto &step : steps) {
+        QStringList ranges;
+        for (const auto &[first, last] : step)
+            ranges << QString::number(first) + u':' + QString::number(last);
+        out << ranges.join(u',');
+    }
+    return out.join(u';');
+}
+
+std::optional<QList<QList<std::pair<qint64, qint64>>>> stepsOf(const QString &text, qsizetype tables)
+{
+    QList<QList<std::pair<qint64, qint64>>> steps;
+    if (text.isEmpty())
+        return steps;
+    for (const QString &stepPart : text.split(u';')) {
+        const QStringList ranges = stepPart.split(u',');
+        if (ranges.size() != tables)
+            return std::nullopt;
+        QList<std::pair<qint64, qint64>> step;
+        for (const QString &range : ranges) {
+            const QStringList ends = range.split(u':');
+            bool firstOk = false;
+            bool lastOk = false;
+            if (ends.size() != 2)
+                return std::nullopt;
+            step.append({ends[0].toLongLong(&firstOk), ends[1].toLongLong(&lastOk)});
+            if (!firstOk || !lastOk)
+                return std::nullopt;
+        }
+        steps.append(step);
+    }
+    return steps;
 }
 
 QString prefixed(const QStringList &columns, const QString &prefix)
@@ -59,6 +100,7 @@ const QStringList &UndoHistory::tables()
 
 SqlStatus UndoHistory::start(bool matchesFile)
 {
+    m_detached = false;
     stop();
     m_columns.clear();
     QStringList statements;
@@ -76,8 +118,8 @@ SqlStatus UndoHistory::start(bool matchesFile)
         const QString log = logTable(table);
         // A trigger names the table it writes without its schema.
         const QString written = u"undo_"_s + table;
-        const QString trigger = u"temp.undo_"_s + table;
-        const QString target = u"main."_s + table;
+        const QString trigger = u"main.undo_"_s + table;
+        const QString target = table; // a trigger of the main schema names its table plainly
         const QString all = columns.join(u", "_s);
         statements << u"CREATE TABLE "_s + log + u" (seq INTEGER PRIMARY KEY AUTOINCREMENT, rid INTEGER, existed INTEGER, "_s +
                           all + u')'
@@ -88,16 +130,124 @@ SqlStatus UndoHistory::start(bool matchesFile)
                               u" BEGIN INSERT INTO "_s + written + u" (rid, existed, "_s + all +
                               u") VALUES (old.rowid, 1, "_s + prefixed(columns, u"old."_s) + u"); END"_s;
     }
-    for (const QString &sql : statements)
-        if (SqlStatus failed = m_store.exec(sql)) {
+    statements << u"CREATE TABLE "_s + kStateTable +
+                      u" (UndoSteps TEXT, RedoSteps TEXT, Marks TEXT, StartMatchesFile INTEGER, DroppedOldest INTEGER)"_s
+               << u"INSERT INTO "_s + kStateTable + u" VALUES ('', '', '', 0, 0)"_s;
+    {
+        Store::Transaction transaction(m_store);
+        for (const QString &sql : statements)
+            if (SqlStatus failed = m_store.exec(sql)) {
+                stop();
+                return failed;
+            }
+        m_running = true;
+        m_startMatchesFile = matchesFile;
+        m_droppedOldest = false;
+        m_marks = lastLogged();
+        if (SqlStatus failed = saveState(m_undo, m_redo)) {
             stop();
             return failed;
         }
-    m_running = true;
-    m_startMatchesFile = matchesFile;
-    m_droppedOldest = false;
-    m_marks = lastLogged();
+        if (!transaction.commit()) {
+            stop();
+            return SqlError{u"0"_s, u"The undo history could not be written to the store."_s};
+        }
+    }
     return {};
+}
+
+SqlStatus UndoHistory::resume()
+{
+    m_detached = false;
+    m_undo.clear();
+    m_redo.clear();
+    m_marks.clear();
+    m_running = false;
+    m_columns.clear();
+    for (const QString &table : tables()) {
+        QStringList columns;
+        QSqlQuery info(m_store.database());
+        if (!info.exec(u"PRAGMA main.table_info("_s + quoted(table) + u')'))
+            return Store::errorOf(info.lastError());
+        while (info.next())
+            columns.append(quoted(info.value(1).toString()));
+        m_columns.append(columns);
+        const std::optional<QVariant> triggers = m_store.scalar(
+            u"SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ? AND name LIKE 'undo_%'"_s,
+            {table});
+        if (!triggers || triggers->toInt() != 3)
+            return SqlError{u"0"_s, u"The store holds no undo history."_s};
+    }
+    QSqlQuery state(m_store.database());
+    if (!state.exec(u"SELECT UndoSteps, RedoSteps, Marks, StartMatchesFile, DroppedOldest FROM "_s + kStateTable))
+        return Store::errorOf(state.lastError());
+    if (!state.next())
+        return SqlError{u"0"_s, u"The store holds no undo history."_s};
+    const qsizetype count = tables().size();
+    const auto undo = stepsOf(state.value(0).toString(), count);
+    const auto redo = stepsOf(state.value(1).toString(), count);
+    const auto marks = stepsOf(state.value(2).toString(), count);
+    if (!undo || !redo || !marks || marks->size() != 1)
+        return SqlError{u"0"_s, u"The undo history in the store is damaged."_s};
+    const auto toSteps = [](const QList<QList<std::pair<qint64, qint64>>> &from) {
+        QList<Step> steps;
+        for (const auto &ranges : from) {
+            Step step;
+            for (const auto &[first, last] : ranges)
+                step.append(Range{first, last});
+            steps.append(step);
+        }
+        return steps;
+    };
+    m_undo = toSteps(*undo);
+    m_redo = toSteps(*redo);
+    for (const auto &[unused, last] : marks->first())
+        m_marks.append(last);
+    m_startMatchesFile = state.value(3).toBool();
+    m_droppedOldest = state.value(4).toBool();
+    m_running = true;
+    // Edits made after the last step was closed (the program ended before
+    // it could close it) become a step of their own.
+    checkpoint();
+    return {};
+}
+
+void UndoHistory::setStartMatchesFile(bool matchesFile)
+{
+    m_startMatchesFile = matchesFile;
+    if (m_running)
+        if (SqlStatus failed = saveState(m_undo, m_redo))
+            qWarning().noquote() << "Undo history:" << failed->text();
+}
+
+SqlStatus UndoHistory::saveState(const QList<Step> &undo, const QList<Step> &redo)
+{
+    const auto toPairs = [](const QList<Step> &steps) {
+        QList<QList<std::pair<qint64, qint64>>> out;
+        for (const Step &step : steps) {
+            QList<std::pair<qint64, qint64>> ranges;
+            for (const Range &range : step)
+                ranges.append({range.first, range.last});
+            out.append(ranges);
+        }
+        return out;
+    };
+    QList<std::pair<qint64, qint64>> marks;
+    for (const qint64 mark : std::as_const(m_marks))
+        marks.append({0, mark});
+    return m_store.exec(u"UPDATE "_s + kStateTable +
+                            u" SET UndoSteps = ?, RedoSteps = ?, Marks = ?, StartMatchesFile = ?, DroppedOldest = ?"_s,
+                        {stepText(toPairs(undo)), stepText(toPairs(redo)), stepText({marks}),
+                         int(m_startMatchesFile), int(m_droppedOldest)});
+}
+
+void UndoHistory::forgetWithoutDropping()
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_marks.clear();
+    m_running = false;
+    m_detached = true;
 }
 
 void UndoHistory::stop()
@@ -106,11 +256,14 @@ void UndoHistory::stop()
     m_redo.clear();
     m_marks.clear();
     m_running = false;
+    if (m_detached)
+        return;
     for (const QString &table : tables()) {
         for (const QString &name : {u"_insert"_s, u"_update"_s, u"_delete"_s})
-            cleanUp(m_store, u"DROP TRIGGER IF EXISTS temp.undo_"_s + table + name);
+            cleanUp(m_store, u"DROP TRIGGER IF EXISTS main.undo_"_s + table + name);
         cleanUp(m_store, u"DROP TABLE IF EXISTS "_s + logTable(table));
     }
+    cleanUp(m_store, u"DROP TABLE IF EXISTS "_s + kStateTable);
 }
 
 QList<qint64> UndoHistory::lastLogged() const
@@ -142,6 +295,7 @@ bool UndoHistory::checkpoint()
     const Step step = stepSince(m_marks);
     if (std::all_of(step.begin(), step.end(), [](const Range &range) { return range.empty(); }))
         return false;
+    Store::Transaction transaction(m_store);
     m_marks = lastLogged();
     for (const Step &dropped : std::as_const(m_redo))
         forget(dropped);
@@ -151,6 +305,10 @@ bool UndoHistory::checkpoint()
         forget(m_undo.takeFirst());
         m_droppedOldest = true;
     }
+    if (SqlStatus failed = saveState(m_undo, m_redo))
+        qWarning().noquote() << "Undo history:" << failed->text();
+    if (!transaction.commit())
+        qWarning().noquote() << "Undo history: the step could not be written to the store.";
     return true;
 }
 
@@ -203,18 +361,31 @@ SqlStatus UndoHistory::replay(QList<Step> &from, QList<Step> &to)
     if (!m_running || from.isEmpty())
         return {};
     const Step step = from.last();
+    QList<Step> newFrom = from;
+    QList<Step> newTo = to;
+    const QList<qint64> oldMarks = m_marks;
     {
+        // The change, the log and the history's own record of its steps
+        // land together, so a store left by a program that died here holds
+        // either the step undone or not.
         Store::Transaction transaction(m_store);
         if (SqlStatus failed = restore(step))
             return failed;
         forget(step);
-        if (!transaction.commit())
-            return SqlError{u"0"_s, u"The change could not be written to the store."_s};
+        newFrom.removeLast();
+        // What the restore overwrote was noted as it went: that is the way
+        // back.
+        newTo.append(stepSince(m_marks));
+        m_marks = lastLogged();
+        const bool undoing = &from == &m_undo;
+        SqlStatus failed = saveState(undoing ? newFrom : newTo, undoing ? newTo : newFrom);
+        if (failed || !transaction.commit()) {
+            m_marks = oldMarks;
+            return failed ? failed : SqlStatus(SqlError{u"0"_s, u"The change could not be written to the store."_s});
+        }
     }
-    from.removeLast();
-    // What the restore overwrote was noted as it went: that is the way back.
-    to.append(stepSince(m_marks));
-    m_marks = lastLogged();
+    from = newFrom;
+    to = newTo;
     return {};
 }
 

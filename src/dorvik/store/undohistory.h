@@ -11,7 +11,9 @@
 //
 // While the history runs, triggers note every row of the data tables before
 // it changes (its rowid and old values; for a new row only its rowid) in log
-// tables of the connection's temporary schema. checkpoint() closes what was
+// tables of the store file, beside the data; the steps are written there too,
+// so that a store left behind by a program that ended without closing can
+// take its history up again (resume). checkpoint() closes what was
 // noted since the last one into a step. Undo puts every row a step touched
 // back as it was before the step, rowids included, and what it overwrites
 // becomes the step Redo replays. A step costs what it changed, not the size of
@@ -33,6 +35,16 @@ public:
     // and clears of the whole store).
     void stop();
     bool running() const { return m_running; }
+    // Takes up the history a store holds from an earlier run, its steps
+    // and what was changed after the last of them; an error when the store
+    // holds none (or a damaged one): the history is then not running.
+    SqlStatus resume();
+    // Whether undoing every step leaves what the document's file holds
+    // (false once the file has changed under the store).
+    void setStartMatchesFile(bool matchesFile);
+    // Lets go of the history and leaves what the store holds of it there
+    // (for a look at a store that belongs to no one yet).
+    void forgetWithoutDropping();
 
     // Closes the changes since the last checkpoint into one step; true when
     // there were any. A new step drops what could be redone.
@@ -70,6 +82,7 @@ private:
     SqlStatus restore(const Step &step);
     void forget(const Step &step);
     SqlStatus replay(QList<Step> &from, QList<Step> &to);
+    SqlStatus saveState(const QList<Step> &undo, const QList<Step> &redo);
 
     Store &m_store;
     QList<QStringList> m_columns; // per table, quoted
@@ -80,4 +93,5 @@ private:
     bool m_running = false;
     bool m_startMatchesFile = true;
     bool m_droppedOldest = false;
+    bool m_detached = false;
 };

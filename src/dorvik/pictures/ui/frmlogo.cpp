@@ -131,6 +131,31 @@ void frmLogo::selectFile(int tab)
     Q_EMIT modified(kFirstKind + tab);
 }
 
+QImage frmLogo::chosenImage(int tab) const
+{
+    if (tab < 0 || tab >= int(m_pages.size()))
+        return {};
+    const QString &name = tab == 0 ? m_strNamePO : tab == 1 ? m_strNameTV : m_strNameRD;
+    return name.isEmpty() ? QImage() : m_pages[static_cast<std::size_t>(tab)].image->pixmap().toImage();
+}
+
+bool frmLogo::setChosenPicture(int tab, const QString &path)
+{
+    if (tab < 0 || tab >= int(m_pages.size()))
+        return false;
+    const QImage image(path);
+    if (image.isNull())
+        return false;
+    Page &p = m_pages[static_cast<std::size_t>(tab)];
+    p.fit.reset();
+    p.preview->hide();
+    p.image->setPixmap(QPixmap::fromImage(image));
+    p.image->show();
+    p.path->setText(path);
+    chosenName(tab) = path;
+    return true;
+}
+
 bool frmLogo::showPreview(const QString &stillFile, int kind, Prompt &prompt)
 {
     const int tab = kind - kFirstKind;

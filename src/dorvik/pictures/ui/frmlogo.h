@@ -3,6 +3,7 @@
 
 #include "picturefitdialog.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -53,6 +54,12 @@ public:
     // the shown sub-tab; the path of its file, "" when it cannot be made.
     QString transformPicture(const QString &picture, qint64 maxBytes);
 
+    // The picture chosen on a sub-tab (0 power-on, 1 TV, 2 radio) as it
+    // will be saved (704 x 576); null when none.
+    QImage chosenImage(int tab) const;
+    // Takes the picture at path (704 x 576) as chosen on a sub-tab, as
+    // Select File does; false when it cannot be read.
+    bool setChosenPicture(int tab, const QString &path);
     void clearDocument();
     // Empties all sub-tabs and enables only the one of kind (5, 6 or 7).
     void prepareDocument(int kind);

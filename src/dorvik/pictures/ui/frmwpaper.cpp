@@ -99,6 +99,26 @@ void frmWPaper::selectFile()
     Q_EMIT modified(ssu::Wallpaper);
 }
 
+QImage frmWPaper::chosenImage() const
+{
+    return strSrcName.isEmpty() ? QImage() : m_imgPic->pixmap().toImage();
+}
+
+bool frmWPaper::setChosenPicture(const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull())
+        return false;
+    m_fit.reset();
+    m_picPreview->hide();
+    m_lblPic->hide();
+    m_imgPic->setPixmap(QPixmap::fromImage(image));
+    m_imgPic->show();
+    m_txtPic->setText(path);
+    strSrcName = path;
+    return true;
+}
+
 bool frmWPaper::showPreview(const QString &stillFile, Prompt &prompt)
 {
     if (!ShowPicturePreview(stillFile, *m_picPreview, prompt, m_progress))

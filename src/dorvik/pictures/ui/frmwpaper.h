@@ -3,6 +3,7 @@
 
 #include "picturefitdialog.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -46,6 +47,12 @@ public:
     // The still of picture in at most maxBytes, with the progress shown; the
     // path of its file, "" when it cannot be made.
     QString transformPicture(const QString &picture, qint64 maxBytes);
+
+    // The chosen picture as it will be saved (704 x 576); null when none.
+    QImage chosenImage() const;
+    // Takes the picture at path (704 x 576) as chosen, as Select File does;
+    // false when it cannot be read.
+    bool setChosenPicture(const QString &path);
 
     // A document discarded, or prepared for a new file.
     void clearDocument();

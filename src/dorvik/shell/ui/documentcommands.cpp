@@ -343,6 +343,7 @@ bool DocumentCommands::updateDatabase(const QString &records, const QString &fil
 
 void DocumentCommands::saved(const QString &file)
 {
+    m_main.noteFileWritten(file);
     m_main.updateCommands();
     m_main.setStatusText(file + u" Saved"_s);
 }

@@ -3,6 +3,9 @@
 
 #include "ssu/ssuheader.h"
 
+#include "store/recovery.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +39,10 @@ public:
     void CreateNewFile(const QString &file, const NewFileInfo &info);
     void Save();
     void SaveAs();
+    // Opens the documents a store taken over at start-up has unsaved
+    // changes of, as they were, marked modified; warns about each file that
+    // changed on disk since it was opened.
+    void Recover(const QList<recovery::Note> &notes);
     bool Save_Wallpaper();
     bool Save_Logo();
     bool Save_Database();
@@ -56,6 +63,8 @@ private:
     void openWallpaper(const QString &file);
     void openLogo(const QString &file, int kind);
     void openDatabase(const QString &file, const ssu::Header &header);
+    bool recoverDatabase(const recovery::Note &note, bool fileChanged);
+    bool recoverPictures(const recovery::Note &note);
     bool saveDatabaseAs(const QString &file, const ssu::Header &header, int kind, int banks, int backupBanks);
     bool savePictureAs(const QString &file, const ssu::Header &header, int kind, int banks);
     bool keepBackupOf(const QString &file);

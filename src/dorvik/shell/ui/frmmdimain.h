@@ -8,14 +8,17 @@
 #include "pictures/ui/picturehost.h"
 #include "state/appfolders.h"
 #include "state/documentstate.h"
+#include "store/recovery.h"
 #include "store/store.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FileChooser;
 class LinkSession;
@@ -99,6 +102,20 @@ public:
     void stopUndoHistory();
     void undoEdit();
     void redoEdit();
+    // Takes up the undo history the store holds from the run that left it;
+    // fileChanged: the file is no longer what the history started from.
+    void resumeUndoHistory(bool fileChanged);
+
+    // What a later start needs to recover the open documents is kept in the
+    // store beside the data (the file of each, how it was when opened or
+    // saved, whether it has unsaved changes, a wallpaper's or logo's chosen
+    // pictures). Written whenever the document state changes (with
+    // updateCommands), when nothing has changed nothing is written.
+    void noteRecovery();
+    // The file was written anew (saved): its mark is taken again.
+    void noteFileWritten(const QString &file);
+    // A recovered document goes on with the note it had.
+    void keepRecoveryNote(const recovery::Note &note);
     // mode "OPEN", "NEW" or "SAVEAS"; "" when the user cancels.
     QString ShowFileDialog(const QString &mode, const QString &name, const QString &extension) override;
 
@@ -219,4 +236,10 @@ private:
     QList<QAction *> m_recentActions;
     QAction *m_recentSeparator = nullptr;
     std::unique_ptr<UndoHistory> m_history;
+    recovery::Note currentNote(recovery::Document document) const;
+    QStringList pictureCopies(recovery::Document document, const std::optional<recovery::Note> &before);
+    std::array<std::optional<recovery::Note>, 3> m_noted;
+    std::array<bool, 3> m_remark{};
+    std::array<bool, 3> m_edited{};
+    std::array<QStringList, 3> m_copiedFrom; // the chosen pictures the copies were made of
 };

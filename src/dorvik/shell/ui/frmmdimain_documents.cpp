@@ -72,6 +72,7 @@ commands::State frmMDIMain::commandState() const
 
 void frmMDIMain::updateCommands()
 {
+    noteRecovery();
     const QSet<commands::Command> enabled = commands::Enabled(commandState());
     for (const commands::CommandEntry &entry : commands::table())
         if (QAction *action = entry.button.isEmpty() ? m_menuItems.value(entry.menuItem) : m_buttons.value(entry.button))
@@ -219,14 +220,17 @@ void frmMDIMain::SetModified(int fileType)
         m_doc.bDBModified = true;
         if (UndoHistory *history = undoHistory())
             history->checkpoint();
+        m_edited[int(recovery::Document::Database)] = true;
         break;
     case 4:
         m_doc.bWPModified = true;
+        m_edited[int(recovery::Document::Wallpaper)] = true;
         break;
     case 5:
     case 6:
     case 7:
         m_doc.bLGModified = true;
+        m_edited[int(recovery::Document::Logo)] = true;
         break;
     default:
         return;

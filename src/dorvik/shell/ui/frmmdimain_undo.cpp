@@ -28,10 +28,26 @@ void frmMDIMain::dropStore()
 
 void frmMDIMain::startUndoHistory(bool matchesFile)
 {
+    // Opened, made or saved: the file is what it is now.
+    m_remark[int(recovery::Document::Database)] = true;
     if (UndoHistory *history = undoHistory())
         if (SqlStatus failed = history->start(matchesFile))
             // Editing goes on; only the way back is missing.
             m_prompt.warning(u"Undo is not available for this database.\n"_s + failed->text(), u"WARNING!!"_s);
+    updateCommands();
+}
+
+void frmMDIMain::resumeUndoHistory(bool fileChanged)
+{
+    if (UndoHistory *history = undoHistory()) {
+        if (SqlStatus failed = history->resume()) {
+            // The edits are there; the way back to the file is not.
+            if (SqlStatus notStarted = history->start(false))
+                m_prompt.warning(u"Undo is not available for this database.\n"_s + notStarted->text(), u"WARNING!!"_s);
+        } else if (fileChanged) {
+            history->setStartMatchesFile(false);
+        }
+    }
     updateCommands();
 }
 
@@ -65,6 +81,7 @@ void frmMDIMain::replayEdit(bool back)
     if (failed)
         m_prompt.warning(failed->text(), back ? u"Undo"_s : u"Redo"_s);
     m_doc.bDBModified = !history->matchesFile();
+    m_edited[int(recovery::Document::Database)] = true;
     m_database->reloadKeepingPlace();
     updateCommands();
 }
