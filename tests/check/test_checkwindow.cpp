@@ -78,6 +78,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void fixAllSafeIsOneStepOfUndo();
+    void aMergeWithErrorsOpensTheList();
     void unsafeFixAsksFirst();
     void doubleClickGoesToTheRow();
     void sendStopsAtErrors_data();
@@ -166,6 +167,23 @@ void TestCheckWindow::fixAllSafeIsOneStepOfUndo()
 
     item(u"mnuEdit_Undo"_s)->trigger();
     QCOMPARE(testsupport::storeContents(store()), broken);
+}
+
+void TestCheckWindow::aMergeWithErrorsOpensTheList()
+{
+    // Nothing wrong, or only warnings: nothing opens.
+    m_checks->checkAfter(u"the merge"_s);
+    QVERIFY(!m_checks->checkWindow());
+    edit({u"UPDATE SatService SET ChannelNo=ChannelNo+10 WHERE ServiceType=0 AND ChannelNo>2"_s});
+    m_checks->checkAfter(u"the merge"_s);
+    QVERIFY(!m_checks->checkWindow());
+
+    // Two channels under one number: an error.
+    edit({u"UPDATE SatService SET ChannelNo=1 WHERE ServiceType=0 AND ChannelNo=2"_s});
+    m_checks->checkAfter(u"the merge"_s);
+    QVERIFY(m_checks->checkWindow() && m_checks->checkWindow()->isVisible());
+    QCOMPARE(m_checks->checkWindow()->findChild<QLabel *>(u"lblNote"_s)->text(),
+             u"After the merge the database has 1 error(s) and 1 warning(s)."_s);
 }
 
 void TestCheckWindow::unsafeFixAsksFirst()

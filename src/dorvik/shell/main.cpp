@@ -93,8 +93,11 @@ int runWindow(int argc, char *argv[])
     new SafeFlashCommands(window, prompt, folders.strIniPath,
                           transferlog::logFileIn(folders.strAppPath)); // owned by the window
     new InterchangeCommands(window, prompt, chooser); // owned by the window
-    new RoundTripCommands(window, prompt, chooser);   // owned by the window
-    new CheckCommands(window, window, prompt);        // owned by the window
+    auto *roundTrips = new RoundTripCommands(window, prompt, chooser); // owned by the window
+    auto *checks = new CheckCommands(window, window, prompt);          // owned by the window
+    // What a merge brought in is checked at once.
+    QObject::connect(roundTrips, &RoundTripCommands::merged, checks,
+                     [checks] { checks->checkAfter(u"the merge"_s); });
     boxes.setParent(&window);
     chooser.setParent(&window);
     window.showAsLastTime();

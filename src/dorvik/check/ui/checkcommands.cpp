@@ -69,6 +69,19 @@ CheckCommands::CheckCommands(InterchangeHost &host, LinkHost &link, Prompt &prom
         connect(action, &QAction::triggered, this, &CheckCommands::checkDatabase);
 }
 
+void CheckCommands::checkAfter(const QString &change)
+{
+    Store *store = m_host.store();
+    if (!store || m_host.documentState().docs.m_strDBActiveFile.isEmpty())
+        return;
+    const dbcheck::Report report = dbcheck::Check(*store, context());
+    if (report.errors() == 0)
+        return;
+    checkDatabase();
+    m_window->showNote(u"After "_s + change + u" the database has "_s + QString::number(report.errors())
+                       + u" error(s) and "_s + QString::number(report.warnings()) + u" warning(s)."_s);
+}
+
 dbcheck::Context CheckCommands::context() const
 {
     const Documents &docs = m_host.documentState().docs;

@@ -23,6 +23,9 @@ public:
     CheckCommands(InterchangeHost &host, LinkHost &link, Prompt &prompt);
 
     void checkDatabase();
+    // After a change brought in from elsewhere (a merge): the list opens
+    // when the database now has errors, with a note saying what came first.
+    void checkAfter(const QString &change);
     // The window shown, if any.
     frmCheckDatabase *checkWindow() const { return m_window; }
 
