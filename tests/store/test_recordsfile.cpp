@@ -46,7 +46,7 @@ private Q_SLOTS:
     void nullsSaveAsZero();
     void favoriteMaskOnSave_data();
     void favoriteMaskOnSave();
-    void orphansAreCountedNotWritten();
+    void orphansAreLeftOutAndNotCounted();
     void emptyStore();
     void replacesReadOnlyFile();
     void saveRefused_data();
@@ -478,7 +478,7 @@ void TestRecordsFile::favoriteMaskOnSave()
     QCOMPARE(s.favoriteBit, mask != 0 ? 1 : 0);
 }
 
-void TestRecordsFile::orphansAreCountedNotWritten()
+void TestRecordsFile::orphansAreLeftOutAndNotCounted()
 {
     m_f->exec(u"INSERT INTO SatNetwork (SatNo, Longitude) VALUES (?, ?)"_s, {1, 10});
     m_f->exec(u"INSERT INTO SatTransponder (Longitude, TransportNo) VALUES (?, ?)"_s, {10, 1});
@@ -488,10 +488,16 @@ void TestRecordsFile::orphansAreCountedNotWritten()
     m_f->exec(service, {10, 2, u"no transponder"_s});
     m_f->exec(service, {20, 1, u"no satellite"_s});
 
-    const QByteArray file = save();
+    // The counts describe the records that follow, so the file reads back
+    // whole; the user hears what had no place in it.
+    QVERIFY(SaveRecordsFile(m_f->prompt, path(u"out.bin"_s), *m_f->store));
+    QCOMPARE(m_f->prompt.texts(),
+             QStringList{u"1 transponder(s) without their satellite and 2 channel(s) without their transponder "
+                         u"were left out of the file."_s});
+    const QByteArray file = testsupport::readFile(path(u"out.bin"_s));
     QCOMPARE(file.size(), 8 + 30 + 16 + 44);
     const records::Info info = records::decodeInfo(file.constData());
-    QCOMPARE((QList<int>{info.satellites, info.transponders, info.services}), (QList<int>{1, 2, 3}));
+    QCOMPARE((QList<int>{info.satellites, info.transponders, info.services}), (QList<int>{1, 1, 1}));
     QCOMPARE(records::serviceName(records::decodeService(file.constData() + 54).name), u"kept"_s);
 }
 

@@ -59,6 +59,17 @@ public:
         readTransponders();
         readServices();
         writeSatellites();
+        // A transponder or channel whose satellite or transponder is gone has
+        // no place in the file: the counts say what was written, and the
+        // user hears what was left out.
+        m_out.replace(0, records::kInfoSize, records::encode(m_written));
+        const int transpondersLeft = info.transponders - m_written.transponders;
+        const int servicesLeft = info.services - m_written.services;
+        if (transpondersLeft > 0 || servicesLeft > 0)
+            m_prompt.warning(QString::number(transpondersLeft) + u" transponder(s) without their satellite and "_s
+                                 + QString::number(servicesLeft)
+                                 + u" channel(s) without their transponder were left out of the file."_s,
+                             kSaveTitle);
         return m_out;
     }
 
@@ -215,6 +226,8 @@ private:
                 longitude ? m_transponders.value(*longitude) : none;
             satellite.transponderCount = int(transponders.size());
             m_out += records::encode(satellite);
+            ++m_written.satellites;
+            m_written.transponders += int(transponders.size());
             for (int j = 0; j < transponders.size(); ++j) {
                 setStatus(u"Saving satellite "_s + progress(i + 1, total) + u", TP "_s
                           + progress(j + 1, int(transponders.size())) + u"..."_s);
@@ -230,6 +243,7 @@ private:
         records::Transponder t = row.record;
         t.serviceCount = int(services.size());
         m_out += records::encode(t);
+        m_written.services += int(services.size());
         for (int k = 0; k < services.size(); ++k) {
             setStatus(u"Saving service "_s + progress(k + 1, int(services.size())) + u"..."_s);
             m_out += services[k];
@@ -240,6 +254,7 @@ private:
     Store &m_store;
     const StatusCallback &m_status;
     QByteArray m_out;
+    records::Info m_written; // what went into m_out
     QHash<ServiceKey, int> m_favorites; // (service type, channel) -> list mask
     QHash<qint64, QList<TransponderRow>> m_transponders; // by longitude, in TransportNo order
     QHash<ServiceKey, QList<QByteArray>> m_services; // by (longitude, transport), encoded, in channel order
