@@ -22,8 +22,17 @@ QString serviceTypeText(int serviceType)
 QString Where::text() const
 {
     QStringList place;
-    if (longitude >= 0)
-        place << (satellite.isEmpty() ? longitudeText(longitude) : longitudeText(longitude) + u' ' + satellite);
+    if (longitude >= 0) {
+        // A name that starts with its position ("13.0E Hotbird") is not
+        // given the position twice.
+        const QString position = longitudeText(longitude);
+        if (satellite.isEmpty())
+            place << position;
+        else if (satellite.startsWith(position))
+            place << satellite;
+        else
+            place << position + u' ' + satellite;
+    }
     if (transportNo >= 0) {
         QString tp = u"TP "_s + QString::number(transportNo);
         if (frequency > 0)
