@@ -41,4 +41,16 @@ std::optional<CheckedFile> CheckFile(Prompt &prompt, const QString &path, const 
     return checked;
 }
 
+QStringList ErrorsBeforeSending(Prompt &prompt, const QString &path, const STBInfo &receiver)
+{
+    const std::optional<CheckedFile> checked = CheckFile(prompt, path, &receiver);
+    if (!checked)
+        return {u"The database cannot be read, so it was not checked."_s};
+    QStringList errors;
+    for (const dbcheck::Problem &p : checked->report.problems)
+        if (p.severity == dbcheck::Severity::Error)
+            errors << dbcheck::describe(p);
+    return errors;
+}
+
 } // namespace document

@@ -5,6 +5,7 @@
 #include "databasedocument.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -32,5 +33,9 @@ dbcheck::Context ContextOf(const DatabaseFile &file, const STBInfo *receiver);
 // Nothing when the file cannot be opened as a database or default database
 // (the messages have been shown).
 std::optional<CheckedFile> CheckFile(Prompt &prompt, const QString &path, const STBInfo *receiver);
+
+// The errors that should stop a database file from going to the receiver,
+// one line each; a file that cannot be read is one of them.
+QStringList ErrorsBeforeSending(Prompt &prompt, const QString &path, const STBInfo &receiver);
 
 } // namespace document

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clilink.h"
 
-#include "check/databasecheck.h"
 #include "container/downloadrule.h"
 #include "document/checkfile.h"
 #include "link/connect.h"
@@ -358,14 +357,7 @@ bool databaseMayGo(Prompt &prompt, const QString &file, const ssu::Header &heade
     const int type = ssu::fileType(header);
     if (type != ssu::Database && type != ssu::DefaultDatabase)
         return true;
-    const std::optional<document::CheckedFile> checked = document::CheckFile(prompt, file, &receiver);
-    QStringList errors;
-    if (!checked)
-        errors << u"The database cannot be read, so it was not checked."_s;
-    else
-        for (const dbcheck::Problem &p : checked->report.problems)
-            if (p.severity == dbcheck::Severity::Error)
-                errors << dbcheck::describe(p);
+    const QStringList errors = document::ErrorsBeforeSending(prompt, file, receiver);
     if (errors.isEmpty())
         return true;
     prompt.plain(errors.join(u'\n'));

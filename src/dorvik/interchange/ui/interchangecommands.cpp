@@ -61,6 +61,22 @@ QString chooseFile(FileChooser &chooser, FileDialogRequest::Mode mode, const QSt
     return chooser.choose(request);
 }
 
+// A satellites.xml the user chooses, read and parsed; nothing when the
+// dialog was cancelled or the file cannot be used (the user was told why).
+std::optional<satellitesxml::File> chooseSatelliteList(Prompt &prompt, FileChooser &chooser, const QString &title)
+{
+    const std::optional<QByteArray> bytes =
+        readAll(prompt, chooseFile(chooser, FileDialogRequest::Mode::Open, title,
+                                   u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s));
+    if (!bytes)
+        return std::nullopt;
+    QString error;
+    std::optional<satellitesxml::File> file = satellitesxml::parse(*bytes, &error);
+    if (!file)
+        prompt.warning(error, title);
+    return file;
+}
+
 } // namespace
 
 InterchangeCommands::InterchangeCommands(InterchangeHost &host, Prompt &prompt, FileChooser &chooser)
@@ -122,17 +138,9 @@ void InterchangeCommands::importSatellites()
     if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Import Satellites"_s;
-    const std::optional<QByteArray> bytes = readAll(
-        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
-                             u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s));
-    if (!bytes)
+    const std::optional<satellitesxml::File> file = chooseSatelliteList(m_prompt, m_chooser, title);
+    if (!file)
         return;
-    QString error;
-    const std::optional<satellitesxml::File> file = satellitesxml::parse(*bytes, &error);
-    if (!file) {
-        m_prompt.warning(error, title);
-        return;
-    }
     QSet<int> present;
     QSqlQuery query(m_host.store()->database());
     if (query.exec(u"SELECT Longitude FROM SatNetwork"_s))
@@ -188,17 +196,9 @@ void InterchangeCommands::updateTransponders()
     if (!DatabaseOpen(m_host))
         return;
     const QString title = u"Update Transponders"_s;
-    const std::optional<QByteArray> bytes = readAll(
-        m_prompt, chooseFile(m_chooser, FileDialogRequest::Mode::Open, title,
-                             u"Satellite Lists (*.xml)|*.xml|All Files (*.*)|*.*"_s, u"xml"_s));
-    if (!bytes)
+    const std::optional<satellitesxml::File> file = chooseSatelliteList(m_prompt, m_chooser, title);
+    if (!file)
         return;
-    QString error;
-    const std::optional<satellitesxml::File> file = satellitesxml::parse(*bytes, &error);
-    if (!file) {
-        m_prompt.warning(error, title);
-        return;
-    }
     const interchange::TransponderPlan plan = interchange::PlanTransponderUpdate(*m_host.store(), file->satellites, {});
     if (!plan.satellitesCompared) {
         m_prompt.warning(u"No satellite of the database is in this satellite list."_s, title);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transfercommands.h"
 
-#include "check/databasecheck.h"
 #include "container/downloadrule.h"
 #include "document/checkfile.h"
 #include "link/connect.h"
@@ -267,14 +266,7 @@ bool TransferCommands::databaseMayGo(const QString &file, int fileType)
     if (fileType != ssu::Database && fileType != ssu::DefaultDatabase)
         return true;
     const STBInfo receiver = m_window.linkSession().info();
-    const std::optional<document::CheckedFile> checked = document::CheckFile(m_prompt, file, &receiver);
-    QStringList errors;
-    if (!checked)
-        errors << u"The database cannot be read, so it was not checked."_s;
-    else
-        for (const dbcheck::Problem &p : checked->report.problems)
-            if (p.severity == dbcheck::Severity::Error)
-                errors << dbcheck::describe(p);
+    const QStringList errors = document::ErrorsBeforeSending(m_prompt, file, receiver);
     if (errors.isEmpty())
         return true;
     // A box stays readable: the first errors, and how many more.
