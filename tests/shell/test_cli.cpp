@@ -31,6 +31,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The service record's newest line about a file: other tests that run the
+// real program at the same time write into the same record.
+QByteArray lastLineNaming(const QByteArray &record, const QString &file)
+{
+    const QList<QByteArray> lines = record.trimmed().split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (line->contains(file.toLocal8Bit()))
+            return *line;
+    return {};
+}
+
 // A file Dorvik accepts: header, whole 64 KB banks, the length field equal to
 // the real length and the right CRC.
 QByteArray ssuFile(int type, int banks = 1)
@@ -566,12 +577,12 @@ void TestCli::verifyAndLog()
     startDorvik(log, {u"log"_s});
     QVERIFY(log.waitForFinished(30000));
     QCOMPARE(log.exitCode(), 0);
-    const QList<QByteArray> lines = log.readAllStandardOutput().trimmed().split('\n');
+    const QByteArray line = lastLineNaming(log.readAllStandardOutput(), file);
     const QByteArray crc = whole.right(ssu::kCrcSize).toHex().toUpper();
     const QByteArray expected = "  send  "_ba + (exitCode == 0 ? "done"_ba : "failed"_ba)
                                 + "  quillmar / 731 / pelorine / 0.01a  "_ba + device.toLocal8Bit() + "  "_ba
                                 + file.toLocal8Bit() + " (CRC "_ba + crc + ")  "_ba + message;
-    QVERIFY2(lines.last().endsWith(expected), lines.last().constData());
+    QVERIFY2(line.endsWith(expected), line.constData());
 }
 
 // A receiver that restarts after the update has the file written, not
@@ -609,10 +620,9 @@ void TestCli::restartingReceiverTraced()
     QProcess log;
     startDorvik(log, {u"log"_s});
     QVERIFY(log.waitForFinished(30000));
-    const QList<QByteArray> lines = log.readAllStandardOutput().trimmed().split('\n');
-    QVERIFY2(lines.last().contains("  send  written-not-verified  "), lines.last().constData());
-    QVERIFY2(lines.last().endsWith("  trace "_ba + QFileInfo(trace).absoluteFilePath().toLocal8Bit()),
-             lines.last().constData());
+    const QByteArray line = lastLineNaming(log.readAllStandardOutput(), file);
+    QVERIFY2(line.contains("  send  written-not-verified  "), line.constData());
+    QVERIFY2(line.endsWith("  trace "_ba + QFileInfo(trace).absoluteFilePath().toLocal8Bit()), line.constData());
 }
 
 // The real program and the virtual receiver on a pseudo-terminal: a
