@@ -28,28 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kNetworkPage = 0;
-constexpr int kTransponderPage = 1;
-constexpr int kTvPage = 2;
-constexpr int kRadioPage = 3;
-
-bool selectRow(DisplayGrid *grid, const QString &field, int value)
-{
-    DisplayTableModel *model = grid ? grid->displayModel() : nullptr;
-    if (!model)
-        return false;
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (model->fieldName(column).compare(field, Qt::CaseInsensitive) == 0) {
-            const int row = model->find(column, QString::number(value));
-            if (row < 0)
-                return false;
-            grid->setCurrentCell(row, column);
-            grid->setFocus();
-            return true;
-        }
-    return false;
-}
-
 bool sameProblem(const dbcheck::Problem &a, const dbcheck::Problem &b)
 {
     return a.kind == b.kind && a.fix == b.fix && a.target.rowid == b.target.rowid
@@ -190,27 +168,12 @@ void CheckCommands::goTo(const dbcheck::Problem &problem)
         return;
     const dbcheck::Where &w = problem.where;
     bool shown = false;
-    if (w.channelNo >= 0 && (w.serviceType == 0 || w.serviceType == 1) && w.listNo < 0) {
-        ChannelPage *page = w.serviceType == 1 ? database->radioPage() : database->tvPage();
-        database->selectPage(w.serviceType == 1 ? kRadioPage : kTvPage);
-        page->filterBox()->clear();
-        page->selectNode(u"R"_s);
-        shown = selectRow(page->grid(), u"ChannelNo"_s, w.channelNo);
-    } else if (w.transportNo >= 0 && w.longitude >= 0) {
-        database->selectPage(kTransponderPage);
-        TransponderPage *page = database->transponderPage();
-        QTreeWidgetItem *root = page->tree()->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i)
-            if (root->child(i)->data(0, Qt::UserRole).toString() == u"S"_s + QString::number(w.longitude)) {
-                page->tree()->setCurrentItem(root->child(i));
-                page->refresh();
-                break;
-            }
-        shown = selectRow(page->grid(), u"TransportNo"_s, w.transportNo);
-    } else if (w.longitude >= 0 && w.listNo < 0) {
-        database->selectPage(kNetworkPage);
-        shown = selectRow(database->networkPage()->grid(), u"Longitude"_s, w.longitude);
-    }
+    if (w.channelNo >= 0 && (w.serviceType == 0 || w.serviceType == 1) && w.listNo < 0)
+        shown = database->showChannel(w.serviceType, w.channelNo);
+    else if (w.transportNo >= 0 && w.longitude >= 0)
+        shown = database->showTransponder(w.longitude, w.transportNo);
+    else if (w.longitude >= 0 && w.listNo < 0)
+        shown = database->showSatellite(w.longitude);
     m_window->showNote(shown ? QString()
                              : u"This one has no row of its own to go to (a favourite entry, the file as a whole, "
                                u"or a row the pages do not show)."_s);

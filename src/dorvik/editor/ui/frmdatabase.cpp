@@ -22,9 +22,38 @@
 #include <QTabBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kNetworkPage = 0;
+constexpr int kTransponderPage = 1;
+constexpr int kTvPage = 2;
+constexpr int kRadioPage = 3;
+
+// The row of the grid whose field shows value, made current; false when
+// there is none.
+bool selectRow(DisplayGrid *grid, const QString &field, int value)
+{
+    DisplayTableModel *model = grid ? grid->displayModel() : nullptr;
+    if (!model)
+        return false;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->fieldName(column).compare(field, Qt::CaseInsensitive) == 0) {
+            const int row = model->find(column, QString::number(value));
+            if (row < 0)
+                return false;
+            grid->setCurrentCell(row, column);
+            grid->setFocus();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
 
 frmDatabase::frmDatabase(Store *store, PageHost *host, QWidget *parent)
     : QWidget(parent)
@@ -90,6 +119,35 @@ int frmDatabase::currentPage() const
 void frmDatabase::selectPage(int page)
 {
     m_SSTabDB->setCurrentIndex(page);
+}
+
+bool frmDatabase::showSatellite(int longitude)
+{
+    selectPage(kNetworkPage);
+    return selectRow(networkPage()->grid(), u"Longitude"_s, longitude);
+}
+
+bool frmDatabase::showTransponder(int longitude, int transportNo)
+{
+    selectPage(kTransponderPage);
+    TransponderPage *page = transponderPage();
+    QTreeWidgetItem *root = page->tree()->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->data(0, Qt::UserRole).toString() == u"S"_s + QString::number(longitude)) {
+            page->tree()->setCurrentItem(root->child(i));
+            page->refresh();
+            break;
+        }
+    return selectRow(page->grid(), u"TransportNo"_s, transportNo);
+}
+
+bool frmDatabase::showChannel(int serviceType, int channelNo)
+{
+    ChannelPage *page = serviceType == 1 ? radioPage() : tvPage();
+    selectPage(serviceType == 1 ? kRadioPage : kTvPage);
+    page->filterBox()->clear();
+    page->selectNode(u"R"_s);
+    return selectRow(page->grid(), u"ChannelNo"_s, channelNo);
 }
 
 void frmDatabase::setPagesEnabled(bool enabled)

@@ -34,6 +34,12 @@ public:
 
     int currentPage() const;
     void selectPage(int page);
+    // The row of a satellite, a transponder or a channel shown on its page
+    // and made current (the channel list unfiltered); false when the page
+    // has no such row.
+    bool showSatellite(int longitude);
+    bool showTransponder(int longitude, int transportNo);
+    bool showChannel(int serviceType, int channelNo);
     void setPagesEnabled(bool enabled);
     void setAddEnabled(bool enabled);
     void RefreshNetworkData();

@@ -35,30 +35,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kNetworkPage = 0;
-constexpr int kTransponderPage = 1;
-constexpr int kTvPage = 2;
-constexpr int kRadioPage = 3;
-
-// The row of the grid whose field shows value, made current; false when
-// there is none.
-bool selectRow(DisplayGrid *grid, const QString &field, int value)
-{
-    DisplayTableModel *model = grid ? grid->displayModel() : nullptr;
-    if (!model)
-        return false;
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (model->fieldName(column).compare(field, Qt::CaseInsensitive) == 0) {
-            const int row = model->find(column, QString::number(value));
-            if (row < 0)
-                return false;
-            grid->setCurrentCell(row, column);
-            grid->setFocus();
-            return true;
-        }
-    return false;
-}
-
 } // namespace
 
 RoundTripCommands::RoundTripCommands(InterchangeHost &host, Prompt &prompt, FileChooser &chooser)
@@ -261,30 +237,14 @@ void RoundTripCommands::showInPage(const interchange::DiffRow &chosen)
     bool shown = false;
     switch (row.kind) {
     case interchange::DiffRow::Satellite:
-        database->selectPage(kNetworkPage);
-        shown = selectRow(database->networkPage()->grid(), u"Longitude"_s, row.longitude);
+        shown = database->showSatellite(row.longitude);
         break;
-    case interchange::DiffRow::Transponder: {
-        database->selectPage(kTransponderPage);
-        TransponderPage *page = database->transponderPage();
-        QTreeWidgetItem *root = page->tree()->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i)
-            if (root->child(i)->data(0, Qt::UserRole).toString() == u"S"_s + QString::number(row.longitude)) {
-                page->tree()->setCurrentItem(root->child(i));
-                page->refresh();
-                break;
-            }
-        shown = selectRow(page->grid(), u"TransportNo"_s, row.transportNo);
+    case interchange::DiffRow::Transponder:
+        shown = database->showTransponder(row.longitude, row.transportNo);
         break;
-    }
-    case interchange::DiffRow::Channel: {
-        ChannelPage *page = row.serviceType == 1 ? database->radioPage() : database->tvPage();
-        database->selectPage(row.serviceType == 1 ? kRadioPage : kTvPage);
-        page->filterBox()->clear();
-        page->selectNode(u"R"_s);
-        shown = selectRow(page->grid(), u"ChannelNo"_s, row.channelNo);
+    case interchange::DiffRow::Channel:
+        shown = database->showChannel(row.serviceType, row.channelNo);
         break;
-    }
     }
     m_compare->showNote(shown ? QString() : u"It is not in the open database any more."_s);
 }
